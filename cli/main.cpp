@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kalmira-calc: one calculation run on the command line, reported line by line
+// in the order things happen:
+//   FIELD=TEXT     a result written into a read-out field
+//   Meldung: TEXT  a message box shown
+//   Fehler: TEXT   the error that ended the run, as the error box shows it
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/meldung.h"
+#include "numbertext/codepage.h"
+#include "numbertext/decimal_separator.h"
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "run/calculation_run.h"
+#include "run/error_box_text.h"
+#include "run/fields.h"
+
+namespace {
+
+using namespace kalmira;
+
+constexpr const char* kUsage =
+    "Usage: kalmira-calc [--sep=C] [FIELD=TEXT ...]\n"
+    "\n"
+    "Runs one calculation of the 16 parameter fields and prints, in order,\n"
+    "  FIELD=TEXT     for each result written,\n"
+    "  Meldung: TEXT  for each message box,\n"
+    "  Fehler: TEXT   for the error that ends the run.\n"
+    "\n"
+    "  --sep=C   decimal separator (default: the locale's)\n"
+    "  --help    this text\n"
+    "\n"
+    "A field not given keeps its initial text. Fields:\n";
+
+void PrintLine(std::string_view prefix, const std::string& cp1252Text)
+{
+    const std::string utf8 = Utf8FromCp1252(cp1252Text);
+    std::fwrite(prefix.data(), 1, prefix.size(), stdout);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void PrintUsage(std::FILE* to)
+{
+    std::fputs(kUsage, to);
+    for (const auto& field : kParameterFields)
+        std::fprintf(to, "  %.*s (initial \"%.*s\")\n", static_cast<int>(field.name.size()),
+                     field.name.data(), static_cast<int>(field.initialText.size()),
+                     field.initialText.data());
+}
+
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "kalmira-calc: %s\n", what.c_str());
+    std::fputs("Try 'kalmira-calc --help'.\n", stderr);
+    return 2;
+}
+
+// The parameter fields hold their texts; writing a read-out field prints it.
+class PrintingFields : public FieldTexts {
+public:
+    PrintingFields()
+    {
+        for (const auto& field : kParameterFields)
+            texts_[std::string(field.name)] = std::string(field.initialText);
+    }
+    void Set(std::string_view field, std::string text) { texts_[std::string(field)] = std::move(text); }
+    std::string Text(std::string_view field) const override
+    {
+        const auto it = texts_.find(std::string(field));
+        return it == texts_.end() ? std::string() : it->second;
+    }
+    void SetText(std::string_view field, const std::string& text) override
+    {
+        texts_[std::string(field)] = text;
+        PrintLine(std::string(field) + "=", text);
+    }
+
+private:
+    std::map<std::string, std::string> texts_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    EstablishFloatingPointSetting();
+    ReadDecimalSeparatorFromLocale();
+
+    PrintingFields fields;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        }
+        if (arg.starts_with("--sep=")) {
+            const std::string separator = Cp1252FromUtf8(arg.substr(6));
+            if (separator.size() != 1)
+                return UsageError("--sep takes exactly one character");
+            SetDecimalSeparator(separator[0]);
+            continue;
+        }
+        if (arg.starts_with("-"))
+            return UsageError("unknown option '" + std::string(arg) + "'");
+        const auto eq = arg.find('=');
+        if (eq == std::string_view::npos)
+            return UsageError("expected FIELD=TEXT, got '" + std::string(arg) + "'");
+        const std::string_view name = arg.substr(0, eq);
+        if (FindParameterField(name) == nullptr)
+            return UsageError("unknown field '" + std::string(name) + "'");
+        fields.Set(name, Cp1252FromUtf8(arg.substr(eq + 1)));
+    }
+
+    ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
+    try {
+        RunCalculation(fields);
+    } catch (const Exception& e) {
+        PrintLine("Fehler: ", ErrorBoxText(e.Message()));
+    } catch (const std::bad_alloc&) {
+        PrintLine("Fehler: ", ErrorBoxText("Zu wenig Arbeitsspeicher"));
+    }
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Meldung: a message to the user that waits until it has been read. The window
+// shows a modal box, the command line prints a line, tests record the text.
+
+#include <functional>
+#include <string>
+
+namespace kalmira {
+
+// Receives the Windows-1252 text; returns when the user has closed the box.
+using MeldungSink = std::function<void(const std::string& text)>;
+
+void Meldung(const std::string& text);
+
+// Installs a sink and returns the one it replaces. Without one, messages go to
+// standard error.
+MeldungSink SetMeldungSink(MeldungSink sink);
+
+// Installs a sink for the lifetime of the object.
+class ScopedMeldungSink {
+public:
+    explicit ScopedMeldungSink(MeldungSink sink) : previous_(SetMeldungSink(std::move(sink))) {}
+    ~ScopedMeldungSink() { SetMeldungSink(std::move(previous_)); }
+    ScopedMeldungSink(const ScopedMeldungSink&) = delete;
+    ScopedMeldungSink& operator=(const ScopedMeldungSink&) = delete;
+
+private:
+    MeldungSink previous_;
+};
+
+}  // namespace kalmira

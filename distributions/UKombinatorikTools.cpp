@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "distributions/UKombinatorikTools.h"
+
+#include "common/meldung.h"
+#include "distributions/count_arithmetic.h"
+#include "distributions/primitives.h"
+#include "numbertext/fpu_setting.h"
+#include "numbertext/number_texts.h"
+
+namespace kalmira {
+
+namespace {
+
+// The guard: refuses only when the rounded sum exceeds the limit; equality
+// passes.
+bool ProductTooLarge(extended a, extended b)
+{
+    return Checked::Add(Log10(a), Log10(b)) > Log10Grenze;
+}
+
+}  // namespace
+
+extended Fakultaet(std::int32_t n, bool& ok)
+{
+    // 1.
+    ok = true;
+    if (n < 2)
+        return 1.0L;
+    // 2. The test comes before every multiplication.
+    extended r = 1.0L;
+    for (std::int64_t i = 2; i <= n; ++i) {
+        const auto factor = static_cast<extended>(i);
+        if (ProductTooLarge(r, factor)) {
+            Meldung(ReellKurzText(static_cast<extended>(n)) + "! zu gro\xDF f\xFCr extended");
+            ok = false;
+            return 0.0L;
+        }
+        r = Checked::Mul(r, factor);
+    }
+    // 3.
+    return r;
+}
+
+extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok)
+{
+    // 1.
+    ok = true;
+    // 2. Silent refusal.
+    if (k > n) {
+        ok = false;
+        return 0.0L;
+    }
+    // 3. The smaller half.
+    if (n < WrapTwice(k))
+        k = WrapSub(n, k);
+    // 4.
+    if (k == 0)
+        return 1.0L;
+    if (k == 1)
+        return static_cast<extended>(n);
+    // 5. After the pass for i, v = C(n - k + i, i).
+    const std::int32_t nMinusK = WrapSub(n, k);
+    extended v = static_cast<extended>(WrapAdd(nMinusK, 1));
+    // 6. Bound the product before the division.
+    for (std::int64_t i = 2; i <= k; ++i) {
+        const auto factor = static_cast<extended>(WrapAdd(nMinusK, static_cast<std::int32_t>(i)));
+        if (ProductTooLarge(v, factor)) {
+            Meldung(ReellKurzText(static_cast<extended>(n)) + " \xFC" "ber " +
+                    ReellKurzText(static_cast<extended>(k)) + " zu gro\xDF f\xFCr extended");
+            ok = false;
+            return 0.0L;
+        }
+        v = Checked::Mul(v, factor);
+        v = Checked::Div(v, static_cast<extended>(i));
+    }
+    // 7.
+    return v;
+}
+
+}  // namespace kalmira

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/calculation_run.h"
+
+#include "distributions/UDiskrVerteilungen.h"
+#include "distributions/UStetigeVerteilungen.h"
+#include "distributions/primitives.h"
+#include "numbertext/fpu_setting.h"
+#include "numbertext/number_texts.h"
+
+namespace kalmira {
+
+namespace {
+
+void WriteResult(FieldTexts& fields, std::string_view field, extended value)
+{
+    fields.SetText(field, ReellAlsText(value, 12, 11));
+}
+
+}  // namespace
+
+void RunCalculation(FieldTexts& fields)
+{
+    // Start from a clean floating-point state whatever ran before.
+    EstablishFloatingPointSetting();
+
+    // 1. Binomial parameters.
+    const std::int32_t n = GanzAusText(fields.Text("Edit_n_BinVert"));
+    const extended p = ReellAusText(fields.Text("Edit_p_BinVert"));
+    const std::int32_t k = GanzAusText(fields.Text("Edit_k_BinVert"));
+    // 2. Mean.
+    const extended m = Checked::Mul(static_cast<extended>(n), p);
+    // 3. Standard deviation, n * p formed again.
+    const extended np = Checked::Mul(static_cast<extended>(n), p);
+    const extended q = Checked::Sub(1.0L, p);
+    const extended s = Sqrt(Checked::Mul(np, q));
+    // 4. Both computed before either is written.
+    fields.SetText("Edit_mue_BinVert", ReellAlsText(m, 8, 2));
+    fields.SetText("Edit_sigma_BinVert", ReellAlsText(s, 8, 3));
+    // 5. and 6.
+    WriteResult(fields, "Edit_BinBnpkErg", BinomVert(n, k, p));
+    WriteResult(fields, "Edit_BinFnpkErg", BinomVertSumme(n, k, p));
+
+    // 7. Hypergeometric parameters, read M, NGr, n, k.
+    const std::int32_t hypM = GanzAusText(fields.Text("Edit_M_Hyp"));
+    const std::int32_t hypNGr = GanzAusText(fields.Text("Edit_NGross_Hyp"));
+    const std::int32_t hypN = GanzAusText(fields.Text("Edit_nHyp"));
+    const std::int32_t hypK = GanzAusText(fields.Text("Edit_kHyp"));
+    // 8.
+    WriteResult(fields, "Edit_HypergeoErg", HypGeoVert(hypN, hypNGr, hypM, hypK));
+    WriteResult(fields, "Edit_HypoFMNnkErg", HypGeoVertSumme(hypN, hypNGr, hypM, hypK));
+
+    // 9. Poisson parameters.
+    const extended mu = ReellAusText(fields.Text("Edit_MuePoisson"));
+    const std::int32_t poissonK = GanzAusText(fields.Text("Edit_kPoisson"));
+    // 10.
+    WriteResult(fields, "Edit_PoissonErg", PoissonVert(poissonK, mu));
+    WriteResult(fields, "Edit_PoissFmuekErg", PoissonVertSumme(poissonK, mu));
+
+    // 11. Geometric parameters.
+    const extended geoP = ReellAusText(fields.Text("Edit_p_GeoVert"));
+    const std::int32_t geoK = GanzAusText(fields.Text("Edit_k_GeoVert"));
+    // 12.
+    WriteResult(fields, "Edit_GeometrErg", GeoVert(geoK, geoP));
+    WriteResult(fields, "Edit_GeoFpkErg", GeoVertSumme(geoK, geoP));
+
+    // 13. Normal parameters.
+    const extended x = ReellAusText(fields.Text("Edit_xNormalVert"));
+    const extended normalMu = ReellAusText(fields.Text("Edit_MueNormalVert"));
+    const extended sigma = ReellAusText(fields.Text("Edit_SigmNormalVert"));
+    // 14.
+    WriteResult(fields, "Edit_NormalvertErg", NormalVertDichte(x, normalMu, sigma));
+    WriteResult(fields, "Edit_PhiNormalVErg", NormalVertPhi(x, normalMu, sigma));
+
+    // 15. Exponential parameters.
+    const extended lambda = ReellAusText(fields.Text("Edit_LambdaExpoVert"));
+    const extended expoX = ReellAusText(fields.Text("Edit_xExpoVert"));
+    // 16.
+    WriteResult(fields, "Edit_ExponentialErg", ExpoVertDichte(lambda, expoX));
+    WriteResult(fields, "Edit_ExpoFxLambdaErg", ExpoVertVerteilung(lambda, expoX));
+}
+
+}  // namespace kalmira

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The one command of the program: read the parameter texts group by group,
+// compute, and write each result the moment it is ready.
+
+#include "run/fields.h"
+
+namespace kalmira {
+
+// Throws EConvertError or EMathError at the first bad text or fault; fields
+// written before that keep their new texts, later ones are not touched.
+void RunCalculation(FieldTexts& fields);
+
+}  // namespace kalmira
