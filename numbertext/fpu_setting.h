@@ -17,7 +17,7 @@ namespace kalmira {
 // x87 status-word bits of the three faults that raise errors.
 inline constexpr unsigned short kFaultInvalid = 0x01;
 inline constexpr unsigned short kFaultZeroDivide = 0x04;
-inline constexpr unsigned short kFaultOverflow = 0x10;
+inline constexpr unsigned short kFaultOverflow = 0x08;
 inline constexpr unsigned short kFaultMask = kFaultInvalid | kFaultZeroDivide | kFaultOverflow;
 
 // 64-bit significand, round to nearest, all exceptions masked, no pending flag.

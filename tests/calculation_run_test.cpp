@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "numbertext/errors.h"
+#include "run/calculation_run.h"
+#include "run/error_box_text.h"
+#include "run/fields.h"
+#include "test_support.h"
+
+namespace kalmira {
+namespace {
+
+// The window's fields as a map, with every write and message recorded in the
+// order it happened.
+class RecordingFields : public FieldTexts {
+public:
+    RecordingFields()
+    {
+        for (const auto& f : kParameterFields)
+            texts[std::string(f.name)] = std::string(f.initialText);
+        for (const auto f : kResultFields)
+            texts[std::string(f)] = "old";
+    }
+    std::string Text(std::string_view field) const override { return texts.at(std::string(field)); }
+    void SetText(std::string_view field, const std::string& text) override
+    {
+        texts[std::string(field)] = text;
+        events.push_back(std::string(field) + "=" + text);
+    }
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> events;
+};
+
+class CalculationRunTest : public testing::Test {
+protected:
+    // Runs and records the Meldung texts and the error box text as events.
+    void Run()
+    {
+        ScopedMeldungSink sink([this](const std::string& text) { fields.events.push_back("Meldung: " + text); });
+        try {
+            RunCalculation(fields);
+        } catch (const Exception& e) {
+            fields.events.push_back("Fehler: " + ErrorBoxText(e.Message()));
+        }
+    }
+    test::SeparatorScope comma{','};
+    RecordingFields fields;
+};
+
+const std::vector<std::string> kInitialResults = {
+    "Edit_mue_BinVert=14",
+    "Edit_sigma_BinVert=2,0493902",
+    "Edit_BinBnpkErg=0,0038592819309",
+    "Edit_BinFnpkErg=0,00513816153512",
+    "Edit_HypergeoErg=0,364080877494",
+    "Edit_HypoFMNnkErg=0,674051803885",
+    "Edit_PoissonErg=0,0297701813049",
+    "Edit_PoissFmuekErg=0,978636565512",
+    "Edit_GeometrErg=0,0106502602362",
+    "Edit_GeoFpkErg=0,655641585696",
+    "Edit_NormalvertErg=0,151612210461",
+    "Edit_PhiNormalVErg=0,625515825952",
+    "Edit_ExponentialErg=0,0134064009207",
+    "Edit_ExpoFxLambdaErg=0,329679953964",
+};
+
+std::vector<std::string> FirstResults(std::size_t count)
+{
+    return {kInitialResults.begin(), kInitialResults.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+TEST_F(CalculationRunTest, InitialTextsFillAllFourteenFieldsInOrder)
+{
+    Run();
+    EXPECT_EQ(fields.events, kInitialResults);
+}
+
+TEST_F(CalculationRunTest, HexadecimalCountIsReadAsTwenty)
+{
+    fields.texts["Edit_n_BinVert"] = "$14";
+    Run();
+    EXPECT_EQ(fields.events, kInitialResults);
+}
+
+struct StopCase {
+    const char* name;
+    std::map<std::string, std::string> texts;
+    std::size_t writtenBefore;  // how many of the initial results are written first
+    std::string error;
+};
+
+const std::string kUe = "\xFC";
+
+TEST_F(CalculationRunTest, StopsAtTheFirstErrorAndKeepsEarlierWrites)
+{
+    const StopCase cases[] = {
+        {"empty k", {{"Edit_k_BinVert", ""}}, 0, "Fehler: '' ist kein g" + kUe + "ltiger Integerwert."},
+        {"p above 1", {{"Edit_p_BinVert", "1,5"}}, 0, "Fehler: Ung" + kUe + "ltige Gleitkommaoperation."},
+        {"point in p", {{"Edit_p_BinVert", "0.7"}}, 0, "Fehler: '0.7' ist kein g" + kUe + "ltiger Gleitkommawert."},
+        {"huge p overflows n*p", {{"Edit_p_BinVert", "1e4931"}}, 0, "Fehler: Gleitkomma" + kUe + "berlauf."},
+        {"bad hypergeometric n", {{"Edit_nHyp", "5 "}}, 4, "Fehler: '5 ' ist kein g" + kUe + "ltiger Integerwert."},
+        {"text is data", {{"Edit_kPoisson", "%s%n"}}, 6, "Fehler: '%s%n' ist kein g" + kUe + "ltiger Integerwert."},
+        {"sigma 0", {{"Edit_SigmNormalVert", "0"}}, 10, "Fehler: Gleitkommadivision durch Null."},
+        {"sigma 0 at x = mu", {{"Edit_SigmNormalVert", "0"}, {"Edit_xNormalVert", "0,7"}}, 10,
+         "Fehler: Ung" + kUe + "ltige Gleitkommaoperation."},
+        {"bad exponential x", {{"Edit_xExpoVert", "x"}}, 12, "Fehler: 'x' ist kein g" + kUe + "ltiger Gleitkommawert."},
+    };
+    for (const auto& c : cases) {
+        fields = RecordingFields();
+        for (const auto& [field, text] : c.texts)
+            fields.texts[field] = text;
+        Run();
+        std::vector<std::string> expected = FirstResults(c.writtenBefore);
+        expected.push_back(c.error);
+        EXPECT_EQ(fields.events, expected) << c.name;
+        // Fields after the stop keep their old texts.
+        for (std::size_t i = c.writtenBefore; i < kResultFields.size(); ++i)
+            EXPECT_EQ(fields.texts[std::string(kResultFields[i])], "old") << c.name;
+    }
+}
+
+TEST_F(CalculationRunTest, RefusedHypergeometricTermsShowBoxesAndTheRunGoesOn)
+{
+    fields.texts["Edit_kHyp"] = "31";
+    Run();
+    const std::string box = "Meldung: M=30  N=50  n=5  k=31#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet";
+    std::vector<std::string> expected = FirstResults(4);
+    expected.push_back(box);
+    expected.push_back("Edit_HypergeoErg=0");
+    expected.push_back(box);
+    // Terms 6 .. 30 pass the check with a negative lower argument, where the
+    // coefficient is n - k + 1; worked out exactly.
+    expected.push_back("Edit_HypoFMNnkErg=15709,4192273");
+    expected.insert(expected.end(), kInitialResults.begin() + 6, kInitialResults.end());
+    EXPECT_EQ(fields.events, expected);
+}
+
+TEST_F(CalculationRunTest, PoissonMeanIsReal)
+{
+    fields.texts["Edit_MuePoisson"] = "2,5";
+    Run();
+    ASSERT_EQ(fields.events.size(), 14u);
+    EXPECT_EQ(fields.events[6], "Edit_PoissonErg=0,00310644265674");
+    EXPECT_EQ(fields.events[7], "Edit_PoissFmuekErg=0,998859747167");
+}
+
+TEST_F(CalculationRunTest, MeanAndDeviationPadTheirExponents)
+{
+    fields.texts["Edit_n_BinVert"] = "1";
+    fields.texts["Edit_p_BinVert"] = "1e-9";
+    fields.texts["Edit_k_BinVert"] = "0";
+    Run();
+    ASSERT_GE(fields.events.size(), 2u);
+    EXPECT_EQ(fields.events[0], "Edit_mue_BinVert=1E-09");
+    EXPECT_EQ(fields.events[1], "Edit_sigma_BinVert=3,1622777E-005");
+}
+
+TEST_F(CalculationRunTest, PointLocaleRefusesTheInitialRealTexts)
+{
+    test::SeparatorScope point('.');
+    Run();
+    EXPECT_EQ(fields.events, std::vector<std::string>{"Fehler: '0,7' ist kein g" + kUe + "ltiger Gleitkommawert."});
+}
+
+TEST(ErrorBoxText, PeriodRule)
+{
+    EXPECT_EQ(ErrorBoxText("Gleitkommadivision durch Null"), "Gleitkommadivision durch Null.");
+    EXPECT_EQ(ErrorBoxText("Ende 9"), "Ende 9.");
+    EXPECT_EQ(ErrorBoxText("Doppelpunkt:"), "Doppelpunkt:.");
+    EXPECT_EQ(ErrorBoxText("gr\xFC\xFC"), "gr\xFC\xFC.");
+    for (const std::string ends : {".", " ", "'", ")", "!", ",", "-"})
+        EXPECT_EQ(ErrorBoxText("Text" + ends), "Text" + ends) << ends;
+    EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+}  // namespace
+}  // namespace kalmira

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kalmira-calc as a user runs it: whole transcripts on standard output.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    std::string out;
+    int exitCode;
+};
+
+// Runs the tool with arguments already quoted for the shell.
+Outcome RunCalc(const std::string& arguments)
+{
+    const std::string command = std::string("'") + KALMIRA_CALC + "' " + arguments + " 2>/dev/null";
+    Outcome o{"", -1};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return o;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        o.out.append(buffer, n);
+    const int status = pclose(pipe);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+const std::string kInitialTranscript =
+    "Edit_mue_BinVert=14\n"
+    "Edit_sigma_BinVert=2,0493902\n"
+    "Edit_BinBnpkErg=0,0038592819309\n"
+    "Edit_BinFnpkErg=0,00513816153512\n"
+    "Edit_HypergeoErg=0,364080877494\n"
+    "Edit_HypoFMNnkErg=0,674051803885\n"
+    "Edit_PoissonErg=0,0297701813049\n"
+    "Edit_PoissFmuekErg=0,978636565512\n"
+    "Edit_GeometrErg=0,0106502602362\n"
+    "Edit_GeoFpkErg=0,655641585696\n"
+    "Edit_NormalvertErg=0,151612210461\n"
+    "Edit_PhiNormalVErg=0,625515825952\n"
+    "Edit_ExponentialErg=0,0134064009207\n"
+    "Edit_ExpoFxLambdaErg=0,329679953964\n";
+
+TEST(KalmiraCalc, InitialTexts)
+{
+    const Outcome o = RunCalc("--sep=,");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, kInitialTranscript);
+}
+
+TEST(KalmiraCalc, Transcripts)
+{
+    const struct {
+        const char* arguments;
+        const char* transcript;
+    } cases[] = {
+        {"--sep=. Edit_n_BinVert=20", "Fehler: '0,7' ist kein gültiger Gleitkommawert.\n"},
+        {"--sep=, Edit_k_BinVert=", "Fehler: '' ist kein gültiger Integerwert.\n"},
+        {"--sep=, Edit_k_BinVert=ä", "Fehler: 'ä' ist kein gültiger Integerwert.\n"},
+        {"--sep=, Edit_k_BinVert=→", "Fehler: '?' ist kein gültiger Integerwert.\n"},
+        {"--sep=, Edit_p_BinVert=1,5", "Fehler: Ungültige Gleitkommaoperation.\n"},
+        {"--sep=, Edit_MuePoisson=4 Edit_kPoisson=1755 Edit_M_Hyp=30",
+         "Edit_mue_BinVert=14\n"
+         "Edit_sigma_BinVert=2,0493902\n"
+         "Edit_BinBnpkErg=0,0038592819309\n"
+         "Edit_BinFnpkErg=0,00513816153512\n"
+         "Edit_HypergeoErg=0,364080877494\n"
+         "Edit_HypoFMNnkErg=0,674051803885\n"
+         "Meldung: 1755! zu groß für extended\n"
+         "Fehler: Gleitkommadivision durch Null.\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = RunCalc(c.arguments);
+        EXPECT_EQ(o.exitCode, 0) << c.arguments;
+        EXPECT_EQ(o.out, c.transcript) << c.arguments;
+    }
+}
+
+TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
+{
+    const Outcome o = RunCalc("--sep=, Edit_kHyp=31 Edit_xNormalVert=-1e5000");
+    EXPECT_EQ(o.exitCode, 0);
+    const std::string box =
+        "Meldung: M=30  N=50  n=5  k=31#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet\n";
+    EXPECT_EQ(o.out, "Edit_mue_BinVert=14\n"
+                     "Edit_sigma_BinVert=2,0493902\n"
+                     "Edit_BinBnpkErg=0,0038592819309\n"
+                     "Edit_BinFnpkErg=0,00513816153512\n" +
+                         box + "Edit_HypergeoErg=0\n" + box +
+                         "Edit_HypoFMNnkErg=15709,4192273\n"
+                         "Edit_PoissonErg=0,0297701813049\n"
+                         "Edit_PoissFmuekErg=0,978636565512\n"
+                         "Edit_GeometrErg=0,0106502602362\n"
+                         "Edit_GeoFpkErg=0,655641585696\n"
+                         "Fehler: '-1e5000' ist kein gültiger Gleitkommawert.\n");
+}
+
+TEST(KalmiraCalc, UsageErrorsExitWithTwo)
+{
+    for (const char* arguments : {"--frobnicate", "Edit_Unknown=5", "Edit_mue_BinVert=5", "justtext", "--sep=ab"}) {
+        const Outcome o = RunCalc(arguments);
+        EXPECT_EQ(o.exitCode, 2) << arguments;
+        EXPECT_EQ(o.out, "") << arguments;
+    }
+    const Outcome help = RunCalc("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Edit_n_BinVert"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Expected texts come from exact arithmetic (Python's fractions and decimal
+// modules at 60 digits), rounded to 12 significant digits by hand.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "distributions/UDiskrVerteilungen.h"
+#include "distributions/UKombinatorikTools.h"
+#include "distributions/UStetigeVerteilungen.h"
+#include "distributions/primitives.h"
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "numbertext/number_texts.h"
+#include "test_support.h"
+
+namespace kalmira {
+namespace {
+
+using test::MeldungRecorder;
+using test::SeparatorScope;
+
+std::string Text12(extended v) { return ReellAlsText(v, 12, 11); }
+
+class DistributionsTest : public testing::Test {
+protected:
+    void SetUp() override { EstablishFloatingPointSetting(); }
+    SeparatorScope comma{','};
+    MeldungRecorder meldungen;
+};
+
+struct ValueCase {
+    const char* call;
+    std::function<extended()> compute;
+    const char* expected;
+};
+
+// The initial values of the window.
+TEST_F(DistributionsTest, InitialValuesMatchTheExactExpressions)
+{
+    const ValueCase cases[] = {
+        {"BinomVert(20, 8, 0.7)", [] { return BinomVert(20, 8, 0.7L); }, "0,0038592819309"},
+        {"BinomVertSumme(20, 8, 0.7)", [] { return BinomVertSumme(20, 8, 0.7L); }, "0,00513816153512"},
+        {"HypGeoVert(5, 50, 30, 3)", [] { return HypGeoVert(5, 50, 30, 3); }, "0,364080877494"},
+        {"HypGeoVertSumme(5, 50, 30, 3)", [] { return HypGeoVertSumme(5, 50, 30, 3); }, "0,674051803885"},
+        {"PoissonVert(8, 4)", [] { return PoissonVert(8, 4.0L); }, "0,0297701813049"},
+        {"PoissonVertSumme(8, 4)", [] { return PoissonVertSumme(8, 4.0L); }, "0,978636565512"},
+        {"GeoVert(35, 0.03)", [] { return GeoVert(35, 0.03L); }, "0,0106502602362"},
+        {"GeoVertSumme(35, 0.03)", [] { return GeoVertSumme(35, 0.03L); }, "0,655641585696"},
+        {"NormalVertDichte(1.5, 0.7, 2.5)", [] { return NormalVertDichte(1.5L, 0.7L, 2.5L); }, "0,151612210461"},
+        // Through the erfc approximation, evaluated exactly in decimal.
+        {"NormalVertPhi(1.5, 0.7, 2.5)", [] { return NormalVertPhi(1.5L, 0.7L, 2.5L); }, "0,625515825952"},
+        {"ExpoVertDichte(0.02, 20)", [] { return ExpoVertDichte(0.02L, 20.0L); }, "0,0134064009207"},
+        {"ExpoVertVerteilung(0.02, 20)", [] { return ExpoVertVerteilung(0.02L, 20.0L); }, "0,329679953964"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
+    EXPECT_TRUE(meldungen.texts.empty());
+}
+
+TEST_F(DistributionsTest, FurtherValues)
+{
+    const ValueCase cases[] = {
+        {"BinomVert(20, 0, 0.7) = 0.3^20", [] { return BinomVert(20, 0, 0.7L); }, "3,486784401E-11"},
+        {"BinomVert(20, 15, 0.7) reduced", [] { return BinomVert(20, 15, 0.7L); }, "0,17886305057"},
+        {"BinomVertSumme(20, 20, 0.7)", [] { return BinomVertSumme(20, 20, 0.7L); }, "1"},
+        {"HypGeoVert(5, 50, 48, 4)", [] { return HypGeoVert(5, 50, 48, 4); }, "0,183673469388"},
+        {"PoissonVert(8, 2.5)", [] { return PoissonVert(8, 2.5L); }, "0,00310644265674"},
+        {"StdNormalPhi(0) is not one half", [] { return StdNormalPhi(0.0L); }, "0,499999985"},
+        {"Exp(1)", [] { return Exp(1.0L); }, "2,71828182846"},
+        {"Log10(1000)", [] { return Log10(1000.0L); }, "3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
+}
+
+TEST_F(DistributionsTest, ExactValuesAtTheEdges)
+{
+    EXPECT_EQ(BinomVert(0, 0, 0.3L), 1.0L);
+    EXPECT_EQ(BinomVert(5, 0, 0.0L), 1.0L);
+    EXPECT_EQ(BinomVert(5, 2, 0.0L), 0.0L);
+    EXPECT_EQ(BinomVert(5, 5, 0.0L), 0.0L);
+    EXPECT_EQ(BinomVert(5, 5, 1.0L), 1.0L);
+    EXPECT_EQ(BinomVert(5, 0, 1.0L), 0.0L);
+    EXPECT_EQ(BinomVert(5, 3, 1.0L), 0.0L);
+    EXPECT_EQ(PoissonVert(0, 0.0L), 1.0L);
+    EXPECT_EQ(PoissonVert(3, 0.0L), 0.0L);
+    EXPECT_EQ(GeoVert(0, 0.3L), 0.0L);
+    EXPECT_EQ(GeoVertSumme(0, 0.3L), 0.0L);
+    EXPECT_EQ(GeoVert(1, 1.0L), 1.0L);
+    EXPECT_EQ(GeoVert(2, 1.0L), 0.0L);
+    EXPECT_EQ(GeoVertSumme(10, 0.0L), 0.0L);
+    EXPECT_EQ(ExpoVertDichte(0.02L, 0.0L), 0.02L);
+    EXPECT_EQ(ExpoVertVerteilung(0.02L, 0.0L), 0.0L);
+    // For large |x| the error function is exactly 1 or -1.
+    EXPECT_EQ(GaussFehlerFkt(10.0L), 1.0L);
+    EXPECT_EQ(GaussFehlerFkt(-10.0L), -1.0L);
+    // Outside the probabilities: k > n gives p^(2k - n); a negative k for the
+    // coefficient gives n - k + 1.
+    EXPECT_EQ(BinomVert(2, 3, 0.5L), 0.0625L);
+    bool ok;
+    EXPECT_EQ(BinomKoeff(20, -3, ok), 24.0L);
+}
+
+TEST_F(DistributionsTest, PowerFollowsTheBinaryMethod)
+{
+    EXPECT_EQ(Power(2.0L, 34.0L), 17179869184.0L);
+    EXPECT_EQ(Power(-2.0L, 3.0L), -8.0L);
+    EXPECT_EQ(Power(2.0L, -2.0L), 0.25L);
+    EXPECT_EQ(Power(0.0L, 0.0L), 1.0L);
+    EXPECT_EQ(Power(0.0L, 5.0L), 0.0L);
+    EXPECT_THROW(Power(0.0L, -1.0L), EZeroDivide);
+    EXPECT_THROW(Power(10.0L, 5000.0L), EOverflow);
+    // For m = 34 the base is squared five times and multiplied into the
+    // result twice, as b^2 and as b^32; 1.1 is inexact, so the rounding of
+    // every step shows.
+    const extended b = 1.1L;
+    const extended b2 = b * b, b4 = b2 * b2, b8 = b4 * b4, b16 = b8 * b8, b32 = b16 * b16;
+    EXPECT_EQ(IntPower(b, 34), b2 * b32);
+    EXPECT_EQ(IntPower(b, -34), 1.0L / (b2 * b32));
+}
+
+TEST_F(DistributionsTest, ExpAndLogFaults)
+{
+    EXPECT_EQ(Exp(0.0L), 1.0L);
+    EXPECT_EQ(Exp(-20000.0L), 0.0L);  // underflow is silent
+    EXPECT_THROW(Exp(20000.0L), EOverflow);
+    EXPECT_THROW(Log10(0.0L), EZeroDivide);
+    EXPECT_THROW(Log10(-1.0L), EInvalidOp);
+}
+
+TEST_F(DistributionsTest, FakultaetGuard)
+{
+    bool ok = false;
+    EXPECT_EQ(Fakultaet(0, ok), 1.0L);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Fakultaet(1, ok), 1.0L);
+    EXPECT_EQ(Fakultaet(-5, ok), 1.0L);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Fakultaet(10, ok), 3628800.0L);
+    EXPECT_EQ(ReellKurzText(Fakultaet(1754, ok)), "1,97926189010501E4930");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(meldungen.texts.empty());
+
+    EXPECT_EQ(Fakultaet(1755, ok), 0.0L);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Fakultaet(100000, ok), 0.0L);
+    ASSERT_EQ(meldungen.texts.size(), 2u);
+    EXPECT_EQ(meldungen.texts[0], "1755! zu gro" + test::kSz + " f" + test::kUe + "r extended");
+    EXPECT_EQ(meldungen.texts[1], "100000! zu gro" + test::kSz + " f" + test::kUe + "r extended");
+}
+
+TEST_F(DistributionsTest, BinomKoeffGuard)
+{
+    bool ok = true;
+    EXPECT_EQ(BinomKoeff(5, 7, ok), 0.0L);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(meldungen.texts.empty()) << "k > n is refused silently";
+
+    EXPECT_EQ(BinomKoeff(50, 5, ok), 2118760.0L);
+    EXPECT_EQ(BinomKoeff(50, 45, ok), 2118760.0L);
+    EXPECT_EQ(ReellKurzText(BinomKoeff(16378, 8189, ok)), "1,15896943737676E4928");
+    EXPECT_TRUE(ok);
+
+    const std::string tooLarge = " zu gro" + test::kSz + " f" + test::kUe + "r extended";
+    const std::string ueber = " " + test::kUe + "ber ";
+    EXPECT_EQ(BinomKoeff(16379, 8189, ok), 0.0L);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(BinomKoeff(16379, 16379 - 8189, ok), 0.0L);
+    EXPECT_EQ(BinomKoeff(30000, 20000, ok), 0.0L);
+    ASSERT_EQ(meldungen.texts.size(), 3u);
+    EXPECT_EQ(meldungen.texts[0], "16379" + ueber + "8189" + tooLarge);
+    EXPECT_EQ(meldungen.texts[1], "16379" + ueber + "8189" + tooLarge);
+    EXPECT_EQ(meldungen.texts[2], "30000" + ueber + "10000" + tooLarge);
+}
+
+const std::string kHypCondition = "#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet";
+
+TEST_F(DistributionsTest, HypGeoVertRefusalMessage)
+{
+    EXPECT_EQ(HypGeoVert(5, 50, 30, 31), 0.0L);
+    ASSERT_EQ(meldungen.texts.size(), 1u);
+    EXPECT_EQ(meldungen.texts[0], "M=30  N=50  n=5  k=31" + kHypCondition);
+}
+
+TEST_F(DistributionsTest, HypGeoVertSummeShowsOneMessagePerRefusedTerm)
+{
+    EXPECT_EQ(Text12(HypGeoVertSumme(5, 50, 48, 4)), "0,191836734694");
+    ASSERT_EQ(meldungen.texts.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(meldungen.texts[static_cast<std::size_t>(i)],
+                  "M=48  N=50  n=5  k=" + std::to_string(i) + kHypCondition);
+}
+
+// A refused divisor is followed by the division by its 0.
+TEST_F(DistributionsTest, RefusedDivisorsEndInFaults)
+{
+    const std::string tooLarge = " zu gro" + test::kSz + " f" + test::kUe + "r extended";
+    EXPECT_THROW(HypGeoVert(10000, 20000, 10000, 5000), EZeroDivide);
+    ASSERT_EQ(meldungen.texts.size(), 1u);
+    EXPECT_EQ(meldungen.texts[0], "20000 " + test::kUe + "ber 10000" + tooLarge);
+
+    EXPECT_THROW(PoissonVert(1755, 4.0L), EZeroDivide);
+    EXPECT_THROW(PoissonVert(1755, 0.0L), EInvalidOp);
+    ASSERT_EQ(meldungen.texts.size(), 3u);
+    EXPECT_EQ(meldungen.texts[1], "1755!" + tooLarge);
+    EXPECT_EQ(meldungen.texts[2], "1755!" + tooLarge);
+}
+
+TEST_F(DistributionsTest, ArithmeticFaults)
+{
+    EXPECT_THROW(BinomVert(100000, 10000, 0.5L), EOverflow);
+    EXPECT_THROW(PoissonVert(1700, 1000.0L), EOverflow);
+    EXPECT_THROW(GeoVert(20000, 3.0L), EOverflow);
+    EXPECT_THROW(NormalVertDichte(1.0L, 1.0L, 0.0L), EInvalidOp);
+    EXPECT_THROW(NormalVertDichte(2.0L, 1.0L, 0.0L), EZeroDivide);
+    EXPECT_THROW(ExpoVertDichte(-1.0L, 20000.0L), EOverflow);
+    EXPECT_THROW(ExpoVertVerteilung(-1.0L, 20000.0L), EOverflow);
+    EXPECT_TRUE(meldungen.texts.empty());
+    // The state is clean afterwards.
+    EXPECT_EQ(Text12(BinomVert(20, 8, 0.7L)), "0,0038592819309");
+}
+
+}  // namespace
+}  // namespace kalmira

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <limits>
+
+#include "distributions/primitives.h"
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "test_support.h"
+
+namespace kalmira {
+namespace {
+
+TEST(FaultClasses, MessagesAndHierarchy)
+{
+    EXPECT_EQ(EInvalidOp().Message(), "Ung" + test::kUe + "ltige Gleitkommaoperation");
+    EXPECT_EQ(EZeroDivide().Message(), "Gleitkommadivision durch Null");
+    EXPECT_EQ(EOverflow().Message(), "Gleitkomma" + test::kUe + "berlauf");
+    const EZeroDivide zero;
+    const Exception& asException = zero;
+    EXPECT_NE(dynamic_cast<const EMathError*>(&asException), nullptr);
+    EXPECT_NE(dynamic_cast<const EExternal*>(&asException), nullptr);
+    const EConvertError convert("x");
+    const Exception& convertAsException = convert;
+    EXPECT_EQ(dynamic_cast<const EMathError*>(&convertAsException), nullptr);
+}
+
+// Each operation raises its own class, and afterwards the next operation runs
+// as if nothing had happened.
+TEST(CheckedArithmetic, RaisesAtTheFaultingOperationAndRecovers)
+{
+    EstablishFloatingPointSetting();
+    const extended zero = 0.0L;
+    const extended huge = LDBL_MAX;
+    EXPECT_THROW(Checked::Div(1.0L, zero), EZeroDivide);
+    EXPECT_EQ(Checked::Add(1.0L, 2.0L), 3.0L);
+    EXPECT_THROW(Checked::Div(zero, zero), EInvalidOp);
+    EXPECT_EQ(Checked::Mul(2.0L, 3.0L), 6.0L);
+    EXPECT_THROW(Checked::Mul(huge, 2.0L), EOverflow);
+    EXPECT_THROW(Checked::Add(huge, huge), EOverflow);
+    EXPECT_THROW(Checked::Sub(-huge, huge), EOverflow);
+    EXPECT_THROW(Sqrt(-1.0L), EInvalidOp);
+    EXPECT_EQ(Checked::Sub(5.0L, 2.0L), 3.0L);
+    EXPECT_EQ(StatusWordAfter(0.0L) & kFaultMask, 0);
+}
+
+TEST(CheckedArithmetic, UnderflowDenormalsAndInexactAreSilent)
+{
+    EstablishFloatingPointSetting();
+    EXPECT_EQ(Checked::Mul(1e-4000L, 1e-4000L), 0.0L);
+    EXPECT_GT(Checked::Div(LDBL_MIN, 1024.0L), 0.0L);  // a denormal
+    EXPECT_EQ(Checked::Mul(LDBL_TRUE_MIN, 2.0L), 2.0L * LDBL_TRUE_MIN);
+    EXPECT_NO_THROW(Checked::Div(1.0L, 3.0L));
+}
+
+}  // namespace
+}  // namespace kalmira

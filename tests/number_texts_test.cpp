@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "numbertext/codepage.h"
+#include "numbertext/decimal_exponent.h"
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "numbertext/number_texts.h"
+#include "test_support.h"
+
+namespace kalmira {
+namespace {
+
+using test::SeparatorScope;
+
+// ---------------------------------------------------------------- ReellAlsText
+
+struct FormatCase {
+    const char* name;
+    extended value;
+    int precision;
+    int exponentDigits;
+    const char* comma;  // expected with "," as separator
+};
+
+// Expected texts worked out by hand or with Python's decimal module.
+const FormatCase kFormatCases[] = {
+    {"one half", 0.5L, 12, 11, "0,5"},
+    {"fourteen at 8", 14.0L, 8, 2, "14"},
+    {"twelve hundred", 1200.0L, 12, 11, "1200"},
+    {"four digits and one", 1234.5L, 12, 11, "1234,5"},
+    {"minus two and a half", -2.5L, 12, 11, "-2,5"},
+    {"1e-4 still fixed", 1e-4L, 12, 11, "0,0001"},
+    {"1e-5 plain exponent", 1e-5L, 12, 11, "1E-5"},
+    {"1e-5 two exponent digits", 1e-5L, 8, 2, "1E-05"},
+    {"1e-5 three exponent digits", 1e-5L, 8, 3, "1E-005"},
+    {"1e-5 four exponent digits", 1e-5L, 12, 4, "1E-0005"},
+    {"1e-5 exponent digits 0", 1e-5L, 12, 0, "1E-5"},
+    {"1e-5 negative exponent digits", 1e-5L, 12, -1, "1E-5"},
+    {"twelve digits fixed", 123456789012.0L, 12, 11, "123456789012"},
+    {"thirteen digits scientific", 1234567890123.0L, 12, 11, "1,23456789012E12"},
+    {"just below 1e12 rounds up", 999999999999.9L, 12, 11, "1E12"},
+    {"1e20", 1e20L, 12, 11, "1E20"},
+    {"two thirds", 2.0L / 3.0L, 12, 11, "0,666666666667"},
+    {"one third at 18", 1.0L / 3.0L, 18, 11, "0,333333333333333333"},
+    {"precision clamped up to 2", 1.0L / 3.0L, 1, 11, "0,33"},
+    {"precision clamped down to 18", 1.0L / 3.0L, 40, 11, "0,333333333333333333"},
+    {"minus zero", -0.0L, 12, 11, "0"},
+    {"denormal", LDBL_TRUE_MIN, 12, 11, "0"},
+    {"smallest normal", LDBL_MIN, 12, 11, "3,36210314311E-4932"},
+    {"largest", LDBL_MAX, 12, 11, "1,18973149536E4932"},
+    {"negative scientific", -1.5e300L, 12, 11, "-1,5E300"},
+    {"positive exponent padded", 1.5e20L, 8, 3, "1,5E020"},
+    {"0.1 at 18 digits", 0.1L, 18, 11, "0,1"},
+    {"sqrt 4.2 at 8", 2.04939015319191986L, 8, 3, "2,0493902"},
+    {"carry through nines", 0.99999999999996L, 12, 11, "1"},
+    {"carry keeps scientific", 9.9999999999996e-7L, 12, 11, "1E-6"},
+    {"exactly 1e27", 1e27L, 12, 11, "1E27"},
+    {"1e-3 fixed", 1e-3L, 12, 11, "0,001"},
+    {"whole number padded with zeros", 1.5e11L, 12, 11, "150000000000"},
+};
+
+class ReellAlsTextTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ReellAlsTextTest, CommaSeparator)
+{
+    SeparatorScope comma(',');
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(ReellAlsText(c.value, c.precision, c.exponentDigits), c.comma);
+}
+
+TEST_P(ReellAlsTextTest, PointSeparatorChangesOnlyTheSeparator)
+{
+    SeparatorScope point('.');
+    const FormatCase& c = GetParam();
+    std::string expected = c.comma;
+    for (char& ch : expected)
+        if (ch == ',')
+            ch = '.';
+    EXPECT_EQ(ReellAlsText(c.value, c.precision, c.exponentDigits), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReellAlsTextTest, testing::ValuesIn(kFormatCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST(ReellKurzText, WholeNumbersBelow1e15AreWrittenInFull)
+{
+    SeparatorScope comma(',');
+    EXPECT_EQ(ReellKurzText(1755.0L), "1755");
+    EXPECT_EQ(ReellKurzText(16379.0L), "16379");
+    EXPECT_EQ(ReellKurzText(999999999999999.0L), "999999999999999");
+    EXPECT_EQ(ReellKurzText(-2147483648.0L), "-2147483648");
+}
+
+TEST(GanzAlsText, Table)
+{
+    EXPECT_EQ(GanzAlsText(0), "0");
+    EXPECT_EQ(GanzAlsText(7), "7");
+    EXPECT_EQ(GanzAlsText(-31), "-31");
+    EXPECT_EQ(GanzAlsText(INT_MAX), "2147483647");
+    EXPECT_EQ(GanzAlsText(INT_MIN), "-2147483648");
+}
+
+// The decimal exponent decides fixed or scientific notation and the digits; it
+// must be exact right at the powers of ten.
+TEST(DecimalExponent, ExactAtPowersOfTen)
+{
+    EXPECT_EQ(DecimalExponent(1.0L), 1);
+    EXPECT_EQ(DecimalExponent(std::nextafter(1.0L, 0.0L)), 0);
+    EXPECT_EQ(DecimalExponent(1e27L), 28);  // exact in extended
+    EXPECT_EQ(DecimalExponent(std::nextafter(1e27L, 0.0L)), 27);
+    // The extended nearest 0.1 lies above 0.1, the one before it below.
+    EXPECT_EQ(DecimalExponent(0.1L), 0);
+    EXPECT_EQ(DecimalExponent(std::nextafter(0.1L, 0.0L)), -1);
+    EXPECT_EQ(DecimalExponent(LDBL_MAX), 4933);
+    EXPECT_EQ(DecimalExponent(LDBL_MIN), -4931);
+}
+
+TEST(DecimalExponent, EstimateAgreesWithExactComparisonNearPowersOfTen)
+{
+    for (int q = -4930; q <= 4931; q += 7) {
+        const extended v = std::pow(10.0L, static_cast<extended>(q));
+        const auto [m, e2] = Decompose(v);
+        const int side = CompareWithPowerOfTen(m, e2, q);
+        const int expected = side >= 0 ? q + 1 : q;
+        EXPECT_EQ(DecimalExponent(v), expected) << "10^" << q;
+    }
+}
+
+// ---------------------------------------------------------------- ScanGanz
+
+struct GanzScanCase {
+    const char* text;
+    std::int32_t position;
+    std::int32_t value;  // checked only for position 0
+};
+
+const GanzScanCase kGanzScanCases[] = {
+    {"", 1, 0},
+    {"-", 2, 0},
+    {"  ", 3, 0},
+    {"3.", 2, 0},
+    {"1e", 2, 0},
+    {" 5", 0, 5},
+    {"5 ", 2, 0},
+    {"+5", 0, 5},
+    {"$1F", 0, 31},
+    {"$14", 0, 20},
+    {"0x1F", 0, 31},
+    {"X1f", 0, 31},
+    {"-$1", 0, -1},
+    {"$", 2, 0},
+    {"0x", 3, 0},
+    {"$FFFFFFFF", 0, -1},
+    {"$80000000", 0, INT_MIN},
+    {"-$80000000", 0, INT_MIN},
+    {"$100000000", 10, 0},
+    {"2147483647", 0, INT_MAX},
+    {"-2147483648", 0, INT_MIN},
+    {"2147483648", 11, 0},
+    {"-2147483649", 12, 0},
+    {"10000000000", 11, 0},
+    {"99999999999", 10, 0},
+    {"0000000000005", 0, 5},
+    {"--5", 2, 0},
+    {"2#", 2, 0},
+    {"4,5", 2, 0},
+    {"#5", 1, 0},
+    {"5\t", 2, 0},
+};
+
+TEST(ScanGanz, PositionsAndValues)
+{
+    for (const auto& c : kGanzScanCases) {
+        const GanzScan scan = ScanGanz(c.text);
+        EXPECT_EQ(scan.position, c.position) << "'" << c.text << "'";
+        if (c.position == 0) {
+            EXPECT_EQ(scan.value, c.value) << "'" << c.text << "'";
+        }
+    }
+}
+
+TEST(GanzAusText, AcceptsWhatTheScanAccepts)
+{
+    for (const auto& c : kGanzScanCases) {
+        if (c.position == 0) {
+            EXPECT_EQ(GanzAusText(c.text), c.value) << c.text;
+        } else {
+            EXPECT_THROW(GanzAusText(c.text), EConvertError) << c.text;
+        }
+    }
+}
+
+TEST(GanzAusText, MessageQuotesTheWholeText)
+{
+    const auto message = [](const std::string& text) {
+        try {
+            GanzAusText(text);
+        } catch (const EConvertError& e) {
+            return e.Message();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message(""), "'' ist kein g" + test::kUe + "ltiger Integerwert");
+    EXPECT_EQ(message("5 "), "'5 ' ist kein g" + test::kUe + "ltiger Integerwert");
+    // A field text is data, never a format.
+    EXPECT_EQ(message("%s%n%d"), "'%s%n%d' ist kein g" + test::kUe + "ltiger Integerwert");
+}
+
+// ---------------------------------------------------------------- ReellAusText
+
+std::string ConvertMessage(const std::string& text)
+{
+    try {
+        ReellAusText(text);
+    } catch (const EConvertError& e) {
+        return e.Message();
+    }
+    return "accepted";
+}
+
+TEST(ReellAusText, AcceptedTextsUnderComma)
+{
+    SeparatorScope comma(',');
+    EXPECT_EQ(ReellAusText(" 0,7 "), 0.7L);
+    EXPECT_EQ(ReellAusText(","), 0.0L);
+    EXPECT_EQ(ReellAusText("5,"), 5.0L);
+    EXPECT_EQ(ReellAusText("1e"), 1.0L);
+    EXPECT_EQ(ReellAusText("1,5E3"), 1500.0L);
+    EXPECT_EQ(ReellAusText("-2,5"), -2.5L);
+    EXPECT_EQ(ReellAusText("+,5e+1"), 5.0L);
+    EXPECT_EQ(ReellAusText("2,5"), 2.5L);
+    EXPECT_EQ(ReellAlsText(ReellAusText("1e500"), 12, 11), "1E500");
+    EXPECT_EQ(ReellAlsText(ReellAusText("1e0500"), 12, 11), "1E500");
+    EXPECT_EQ(ReellAlsText(ReellAusText("1e4932"), 12, 11), "1E4932");
+    EXPECT_EQ(ReellAusText("1e-4999"), 0.0L);
+    EXPECT_EQ(ReellAusText("1,5e-4950") > 0.0L, true) << "underflow to a denormal is accepted";
+    // Thousands of fraction digits scale by 10^-5120 or less: 0, no fault.
+    EXPECT_EQ(ReellAusText("0," + std::string(6000, '0') + "1"), 0.0L);
+}
+
+TEST(ReellAusText, RefusedTextsUnderComma)
+{
+    SeparatorScope comma(',');
+    for (const std::string text :
+         {"0.7", "", "-", "e5", "1 5", "1e5000", "1e4999", "2e4932", "1,5,", "5-", "$3", "#5",
+          "1e+-5", " ", "1\t"}) {
+        EXPECT_EQ(ConvertMessage(text), "'" + text + "' ist kein g" + test::kUe + "ltiger Gleitkommawert")
+            << "'" << text << "'";
+    }
+    // A digit string too long for extended overflows: refused, not raised.
+    EXPECT_THROW(ReellAusText(std::string(5000, '9')), EConvertError);
+}
+
+TEST(ReellAusText, PointLocaleRefusesTheInitialTexts)
+{
+    SeparatorScope point('.');
+    EXPECT_THROW(ReellAusText("0,7"), EConvertError);
+    EXPECT_EQ(ReellAusText("0.7"), 0.7L);
+}
+
+TEST(ReellAusText, LeavesControlWordAndFlagsAsItFoundThem)
+{
+    SeparatorScope comma(',');
+    const auto state = [] {
+        unsigned short cw, sw;
+        asm volatile("fnstcw %0" : "=m"(cw));
+        asm volatile("fnstsw %0" : "=a"(sw));
+        return std::pair<unsigned short, unsigned short>(cw, static_cast<unsigned short>(sw & 0x3F));
+    };
+    EstablishFloatingPointSetting();
+    const auto clean = state();
+    ReellAusText("0,7");
+    EXPECT_EQ(state(), clean);
+    EXPECT_THROW(ReellAusText("1e4999x"), EConvertError);  // refused by its form
+    EXPECT_EQ(state(), clean);
+    EXPECT_THROW(ReellAusText("1e4999"), EConvertError);  // refused by overflow
+    EXPECT_EQ(state(), clean);
+    // Flags that were already pending stay pending.
+    volatile extended huge = LDBL_MAX;
+    const extended inf = Unchecked::Mul(huge, 2.0L);
+    EXPECT_TRUE(FaultedBy(inf));
+    const auto pending = state();
+    EXPECT_NE(pending, clean);
+    ReellAusText("0,5");
+    EXPECT_EQ(state(), pending);
+    EstablishFloatingPointSetting();
+}
+
+// ---------------------------------------------------------------- ScanReell
+
+TEST(ScanReell, Positions)
+{
+    const struct {
+        const char* text;
+        std::int32_t position;
+    } cases[] = {
+        {"", 1},    {"-", 2},   {"3.", 0},  {".", 0},    {"1e", 3},   {"1e+", 4},    {" 5", 0},
+        {"5 ", 2},  {"$1F", 1}, {"1,5", 2}, {"1.5.3", 4}, {"1.5e-3", 0}, {"e5", 0}, {".5", 0},
+        {"  ", 3},  {"- 5", 2}, {"1ex", 3}, {"1e5x", 4}, {"+", 2},     {"5.e2", 0},  {"#", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanReell(c.text).position, c.position) << "'" << c.text << "'";
+}
+
+TEST(ScanReell, Values)
+{
+    EXPECT_EQ(ScanReell("3.").value, 3.0L);
+    EXPECT_EQ(ScanReell(".").value, 0.0L);
+    EXPECT_EQ(ScanReell("e5").value, 0.0L);
+    EXPECT_EQ(ScanReell("-2.5").value, -2.5L);
+    EXPECT_EQ(ScanReell("1.5e-3").value, 1.5L / 1000.0L);
+    // A scaling exponent of 5120 or more is infinite without a fault.
+    EXPECT_TRUE(std::isinf(ScanReell("1e99999999999999999999").value));
+    EXPECT_EQ(ScanReell("1e-99999999999999999999").value, 0.0L);
+}
+
+TEST(ScanReell, OverflowIsRaisedNotReported)
+{
+    EXPECT_THROW(ScanReell(std::string(5000, '9')), EOverflow);
+    EXPECT_THROW(ScanReell("1e5000"), EOverflow);
+    // The state is clean again for the next operation.
+    EXPECT_EQ(ScanReell("0.5").value, 0.5L);
+}
+
+// ---------------------------------------------------------------- Code page
+
+TEST(Codepage, RoundTripAndReplacement)
+{
+    EXPECT_EQ(Cp1252FromUtf8("\xC3\xA4\xE2\x82\xAC"), "\xE4\x80");  // a-umlaut, euro
+    EXPECT_EQ(Cp1252FromUtf8("\xE2\x86\x92"), "?");                 // arrow: not in the code page
+    EXPECT_EQ(Cp1252FromUtf8("\xFF\xC3"), "??");                     // malformed bytes
+    for (int c = 1; c < 256; ++c) {
+        const std::string one(1, static_cast<char>(c));
+        EXPECT_EQ(Cp1252FromUtf8(Utf8FromCp1252(one)), one) << c;
+    }
+}
+
+}  // namespace
+}  // namespace kalmira
