@@ -4,17 +4,22 @@
 //   FIELD=TEXT     a result written into a read-out field
 //   Meldung: TEXT  a message box shown
 //   Fehler: TEXT   the error that ended the run, as the error box shows it
+// With --check it runs the field checks instead, one line per field.
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/meldung.h"
+#include "input/UZahlenEditfeldCheck.h"
 #include "numbertext/codepage.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
+#include "numbertext/number_texts.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
@@ -25,11 +30,15 @@ using namespace kalmira;
 
 constexpr const char* kUsage =
     "Usage: kalmira-calc [--sep=C] [FIELD=TEXT ...]\n"
+    "       kalmira-calc --check [--sep=C] FIELD=TEXT ...\n"
     "\n"
     "Runs one calculation of the 16 parameter fields and prints, in order,\n"
     "  FIELD=TEXT     for each result written,\n"
     "  Meldung: TEXT  for each message box,\n"
     "  Fehler: TEXT   for the error that ends the run.\n"
+    "\n"
+    "With --check, checks each text as leaving the field would and prints\n"
+    "  FIELD: ok  or  FIELD: Fehler an der Position N  (or FIELD: Fehler: TEXT).\n"
     "\n"
     "  --sep=C   decimal separator (default: the locale's)\n"
     "  --help    this text\n"
@@ -84,6 +93,52 @@ private:
     std::map<std::string, std::string> texts_;
 };
 
+struct Options {
+    bool check = false;
+    std::vector<std::pair<std::string, std::string>> fields;  // name, Windows-1252 text
+};
+
+// The line --check prints for one field: what leaving the field would show.
+std::string CheckLine(const ParameterField& field, const std::string& text)
+{
+    std::int32_t position = 0;
+    try {
+        if (field.kind == FieldKind::Ganzzahl) {
+            std::int32_t value;
+            PruefeGanzText(text, value, position);
+        } else {
+            extended value;
+            PruefeReellText(text, value, position);
+        }
+    } catch (const Exception& e) {
+        return "Fehler: " + ErrorBoxText(e.Message());
+    }
+    return position <= 0 ? "ok" : "Fehler an der Position " + GanzAlsText(position);
+}
+
+int RunChecks(const Options& options)
+{
+    for (const auto& [name, text] : options.fields)
+        PrintLine(name + ": ", CheckLine(*FindParameterField(name), text));
+    return 0;
+}
+
+int RunOneCalculation(const Options& options)
+{
+    PrintingFields fields;
+    for (const auto& [name, text] : options.fields)
+        fields.Set(name, text);
+    ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
+    try {
+        RunCalculation(fields);
+    } catch (const Exception& e) {
+        PrintLine("Fehler: ", ErrorBoxText(e.Message()));
+    } catch (const std::bad_alloc&) {
+        PrintLine("Fehler: ", ErrorBoxText("Zu wenig Arbeitsspeicher"));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,12 +146,16 @@ int main(int argc, char** argv)
     EstablishFloatingPointSetting();
     ReadDecimalSeparatorFromLocale();
 
-    PrintingFields fields;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
             return 0;
+        }
+        if (arg == "--check") {
+            options.check = true;
+            continue;
         }
         if (arg.starts_with("--sep=")) {
             const std::string separator = Cp1252FromUtf8(arg.substr(6));
@@ -113,17 +172,10 @@ int main(int argc, char** argv)
         const std::string_view name = arg.substr(0, eq);
         if (FindParameterField(name) == nullptr)
             return UsageError("unknown field '" + std::string(name) + "'");
-        fields.Set(name, Cp1252FromUtf8(arg.substr(eq + 1)));
+        options.fields.emplace_back(std::string(name), Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
-    ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
-    try {
-        RunCalculation(fields);
-    } catch (const Exception& e) {
-        PrintLine("Fehler: ", ErrorBoxText(e.Message()));
-    } catch (const std::bad_alloc&) {
-        PrintLine("Fehler: ", ErrorBoxText("Zu wenig Arbeitsspeicher"));
-    }
+    const int code = options.check ? RunChecks(options) : RunOneCalculation(options);
     std::fflush(stdout);
-    return 0;
+    return code;
 }

@@ -101,6 +101,22 @@ TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
                          "Fehler: '-1e5000' ist kein gültiger Gleitkommawert.\n");
 }
 
+TEST(KalmiraCalc, CheckReportsWhatLeavingTheFieldWouldShow)
+{
+    const Outcome o = RunCalc("--check Edit_p_BinVert=5, Edit_n_BinVert= Edit_k_BinVert='$20' Edit_MuePoisson=0,7 "
+                              "Edit_xNormalVert=" + std::string(6000, '7') + " 'Edit_nHyp=4,5' Edit_kHyp=ä");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out,
+              "Edit_p_BinVert: Fehler an der Position 2\n"
+              "Edit_n_BinVert: Fehler an der Position 1\n"
+              "Edit_k_BinVert: ok\n"
+              "Edit_MuePoisson: ok\n"
+              "Edit_xNormalVert: Fehler: Gleitkommaüberlauf.\n"
+              "Edit_nHyp: Fehler an der Position 2\n"
+              "Edit_kHyp: Fehler an der Position 1\n");
+    EXPECT_EQ(RunCalc("--check Edit_Unknown=1").exitCode, 2);
+}
+
 TEST(KalmiraCalc, UsageErrorsExitWithTwo)
 {
     for (const char* arguments : {"--frobnicate", "Edit_Unknown=5", "Edit_mue_BinVert=5", "justtext", "--sep=ab"}) {

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "input/UZahlenEditfeldCheck.h"
+
+#include "common/meldung.h"
+#include "numbertext/number_texts.h"
+
+namespace kalmira {
+
+namespace {
+
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+constexpr char kEscape = 27;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What every filter lets through: the three control keys, "#", "$" and digits.
+bool InCommonSet(char c)
+{
+    return c == kBackspace || c == kEnter || c == kEscape || c == '#' || c == '$' || IsDigit(c);
+}
+
+void PointBecomesComma(char& key)
+{
+    if (key == '.')
+        key = ',';
+}
+
+void RefuseUnless(bool inSet, char& key)
+{
+    if (!inSet)
+        key = 0;
+}
+
+void ReportPosition(CheckedField& field, std::int32_t position)
+{
+    Meldung("Fehler an der Position " + GanzAlsText(position));
+    field.SetFocus();
+}
+
+}  // namespace
+
+void EnterZumNaechsten(FocusWindow& window, char key)
+{
+    if (key == kEnter)
+        window.SelectNext();
+}
+
+void TasteReellMitVorzeichen(FocusWindow& window, char& key)
+{
+    PointBecomesComma(key);
+    RefuseUnless(InCommonSet(key) || key == ',' || key == '-', key);
+    EnterZumNaechsten(window, key);
+}
+
+void TasteReellPositiv(FocusWindow& window, char& key)
+{
+    PointBecomesComma(key);
+    RefuseUnless(InCommonSet(key) || key == ',', key);
+    EnterZumNaechsten(window, key);
+}
+
+void TasteGanzzahl(FocusWindow& window, char& key)
+{
+    RefuseUnless(InCommonSet(key), key);
+    EnterZumNaechsten(window, key);
+}
+
+bool PruefeReellText(std::string text, extended& value, std::int32_t& position)
+{
+    // 1. Every comma becomes a point; the length stays, so positions still
+    // count the characters the user sees.
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    // 2.
+    const ReellScan scan = ScanReell(text);
+    value = scan.value;
+    position = scan.position;
+    // 3. A text ending in the separator is refused at its last character,
+    // whatever the scan said.
+    if (!text.empty() && text.back() == '.')
+        position = static_cast<std::int32_t>(text.size());
+    // 4.
+    return position <= 0;
+}
+
+bool PruefeGanzText(const std::string& text, std::int32_t& value, std::int32_t& position)
+{
+    const GanzScan scan = ScanGanz(text);
+    value = scan.value;
+    position = scan.position;
+    return position <= 0;
+}
+
+void PruefeReellFeld(CheckedField& field)
+{
+    extended value;
+    std::int32_t position;
+    if (!PruefeReellText(field.Text(), value, position))
+        ReportPosition(field, position);
+}
+
+void PruefeGanzFeld(CheckedField& field)
+{
+    std::int32_t value;
+    std::int32_t position;
+    if (!PruefeGanzText(field.Text(), value, position))
+        ReportPosition(field, position);
+}
+
+}  // namespace kalmira

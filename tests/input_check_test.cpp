@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "input/UZahlenEditfeldCheck.h"
+#include "numbertext/errors.h"
+#include "test_support.h"
+
+namespace kalmira {
+namespace {
+
+class CountingWindow : public FocusWindow {
+public:
+    void SelectNext() override { ++moves; }
+    int moves = 0;
+};
+
+using Filter = void (*)(FocusWindow&, char&);
+
+struct FilterCase {
+    const char* name;
+    Filter filter;
+    std::string letThrough;  // the set, written out
+    bool pointToComma;
+};
+
+const FilterCase kFilters[] = {
+    {"TasteReellMitVorzeichen", TasteReellMitVorzeichen, std::string("\x08\x0D\x1B#$,-0123456789"), true},
+    {"TasteReellPositiv", TasteReellPositiv, std::string("\x08\x0D\x1B#$,0123456789"), true},
+    {"TasteGanzzahl", TasteGanzzahl, std::string("\x08\x0D\x1B#$0123456789"), false},
+};
+
+TEST(KeyFilters, EveryCodeAgainstTheSets)
+{
+    for (const auto& f : kFilters) {
+        for (int code = 0; code < 256; ++code) {
+            const char original = static_cast<char>(code);
+            char key = original;
+            CountingWindow window;
+            f.filter(window, key);
+            char expected = original;
+            if (f.pointToComma && expected == '.')
+                expected = ',';
+            if (f.letThrough.find(expected) == std::string::npos || code == 0)
+                expected = 0;
+            EXPECT_EQ(key, expected) << f.name << " code " << code;
+            EXPECT_EQ(window.moves, code == 13 ? 1 : 0) << f.name << " code " << code;
+        }
+    }
+}
+
+TEST(KeyFilters, EnterZumNaechstenMovesOnlyOnEnter)
+{
+    CountingWindow window;
+    EnterZumNaechsten(window, 10);
+    EnterZumNaechsten(window, 0);
+    EXPECT_EQ(window.moves, 0);
+    EnterZumNaechsten(window, 13);
+    EXPECT_EQ(window.moves, 1);
+}
+
+TEST(PruefeReellText, Examples)
+{
+    const struct {
+        const char* text;
+        std::int32_t position;
+    } cases[] = {
+        {"0,7", 0}, {",5", 0},  {"5,", 2},   {",", 1},     {"20,", 3},   {"#5", 1},     {"5#", 2},
+        {"$3", 1},  {"5-", 2},  {"1#2,", 4}, {"1,5,3", 4}, {"", 1},      {"0.7", 0},    {"-3,5", 0},
+        {"1e5", 0}, {"1,5e", 5}, {"1,5e-", 6}, {" 5", 0},  {"5 ", 2},    {"1.,", 3},
+    };
+    for (const auto& c : cases) {
+        extended value = -1;
+        std::int32_t position = -1;
+        EXPECT_EQ(PruefeReellText(c.text, value, position), c.position == 0) << c.text;
+        EXPECT_EQ(position, c.position) << "'" << c.text << "'";
+    }
+    extended value;
+    std::int32_t position;
+    ASSERT_TRUE(PruefeReellText("-2,5e1", value, position));
+    EXPECT_EQ(value, -25.0L);
+}
+
+TEST(PruefeReellText, TooManyDigitsRaiseTheOverflow)
+{
+    extended value;
+    std::int32_t position;
+    EXPECT_THROW(PruefeReellText(std::string(5000, '7'), value, position), EOverflow);
+}
+
+TEST(PruefeGanzText, Examples)
+{
+    const struct {
+        const char* text;
+        std::int32_t position;
+        std::int32_t value;
+    } cases[] = {
+        {"20", 0, 20}, {"2147483647", 0, 2147483647}, {"2#", 2, 0}, {"4,5", 2, 0},
+        {"", 1, 0},    {"$20", 0, 32},                {"$", 2, 0},  {"-7", 0, -7},
+    };
+    for (const auto& c : cases) {
+        std::int32_t value = -1;
+        std::int32_t position = -1;
+        EXPECT_EQ(PruefeGanzText(c.text, value, position), c.position == 0) << c.text;
+        EXPECT_EQ(position, c.position) << "'" << c.text << "'";
+        if (c.position == 0) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+class FakeField : public CheckedField {
+public:
+    explicit FakeField(std::string t) : text(std::move(t)) {}
+    std::string Text() const override { return text; }
+    void SetFocus() override { ++focusReturns; }
+    std::string text;
+    int focusReturns = 0;
+};
+
+TEST(FieldChecks, BadTextNamesThePositionAndTakesTheFocusBack)
+{
+    test::MeldungRecorder meldungen;
+    FakeField real("5,");
+    PruefeReellFeld(real);
+    FakeField integer("");
+    PruefeGanzFeld(integer);
+    FakeField good("0,7");
+    PruefeReellFeld(good);
+    FakeField goodInteger("$14");
+    PruefeGanzFeld(goodInteger);
+
+    EXPECT_EQ(meldungen.texts, (std::vector<std::string>{"Fehler an der Position 2", "Fehler an der Position 1"}));
+    EXPECT_EQ(real.focusReturns, 1);
+    EXPECT_EQ(integer.focusReturns, 1);
+    EXPECT_EQ(good.focusReturns, 0);
+    EXPECT_EQ(goodInteger.focusReturns, 0);
+    EXPECT_EQ(real.text, "5,") << "the check never changes the text";
+}
+
+}  // namespace
+}  // namespace kalmira
