@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/TEdit.h"
+
+#include <QKeyEvent>
+#include <QList>
+#include <limits>
+
+#include "numbertext/codepage.h"
+#include "window/event_handler.h"
+#include "window/qt_text.h"
+
+namespace kalmira {
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // Characters reach the field only as key events, so the key filter sees
+    // each of them; an input method would commit text around it.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAcceptDrops(false);
+    // Fields have no length limit (QLineEdit's default is 32767).
+    setMaxLength(std::numeric_limits<int>::max());
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool TEdit::RunExit()
+{
+    if (!onExit_)
+        return true;
+    inExit_ = true;
+    focusTakenBack_ = false;
+    // An error in the check (a scan overflowing) is shown by the error box and
+    // the move goes on, as no position message was given.
+    RunEventHandler(onExit_);
+    inExit_ = false;
+    return !focusTakenBack_;
+}
+
+std::string TEdit::Text() const { return Cp1252FromQString(text()); }
+
+void TEdit::SetFocus()
+{
+    if (inExit_)
+        focusTakenBack_ = true;
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<char> typed = onKeyPress_ ? CharacterOf(*event) : std::nullopt;
+    if (!typed) {
+        // Alt combinations type nothing into a field (they would be menu
+        // accelerators); everything else without a character edits as usual.
+        if (onKeyPress_ && (event->modifiers() & Qt::AltModifier) &&
+            !(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    char key = *typed;
+    RunEventHandler([&] { onKeyPress_(key); });
+    if (key == 0) {
+        event->accept();
+        return;
+    }
+    if (key == *typed) {
+        // Control codes the field acts on (Backspace, Enter, Escape) keep
+        // their key; printable characters insert their own text.
+        if (static_cast<unsigned char>(key) < 32) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+    }
+    const QString text(QChar(static_cast<char16_t>(UnicodeFromCp1252(static_cast<unsigned char>(key)))));
+    QKeyEvent changed(event->type(), Qt::Key_unknown, Qt::NoModifier, text,
+                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QLineEdit::keyPressEvent(&changed);
+    event->setAccepted(changed.isAccepted());
+}
+
+std::optional<char> CharacterOf(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & Qt::AltModifier;
+    const int key = event.key();
+    switch (key) {
+    case Qt::Key_Backspace:
+        return static_cast<char>(ctrl ? 127 : 8);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return static_cast<char>(ctrl ? 10 : 13);
+    case Qt::Key_Escape:
+        return static_cast<char>(27);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Plain and Shift+Tab move the focus before any key event; what is
+        // left (Ctrl+Tab) types a tab character.
+        return static_cast<char>(9);
+    default:
+        break;
+    }
+    if (alt && !ctrl)
+        return std::nullopt;
+    if (ctrl && !alt) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return static_cast<char>(key - Qt::Key_A + 1);
+        if (key == Qt::Key_BracketLeft)
+            return static_cast<char>(27);
+        if (key == Qt::Key_Backslash)
+            return static_cast<char>(28);
+        if (key == Qt::Key_BracketRight)
+            return static_cast<char>(29);
+        return std::nullopt;
+    }
+    const QString text = event.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    const char32_t u = text.toUcs4().value(0);
+    // Delete and other keys may report control text; only real characters and
+    // the codes handled above count as typed.
+    if (u < 32 || u == 127)
+        return std::nullopt;
+    return Cp1252FromUnicode(u);
+}
+
+}  // namespace kalmira

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A single-line edit field with the two events the program hangs its guards
+// on: OnKeyPress sees every typed character before the field does and may
+// change or swallow it; OnExit runs when the focus is about to move to
+// another control of the same window (TForm calls RunExit).
+
+#include <QLineEdit>
+#include <functional>
+#include <optional>
+
+#include "input/UZahlenEditfeldCheck.h"
+
+class QKeyEvent;
+
+namespace kalmira {
+
+class TEdit : public QLineEdit, public CheckedField {
+    Q_OBJECT
+
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+
+    // The key is an 8-bit code by reference; 0 swallows it.
+    using KeyPressHandler = std::function<void(char& key)>;
+    using ExitHandler = std::function<void()>;
+    void SetOnKeyPress(KeyPressHandler handler) { onKeyPress_ = std::move(handler); }
+    void SetOnExit(ExitHandler handler) { onExit_ = std::move(handler); }
+    bool HasOnExit() const { return static_cast<bool>(onExit_); }
+
+    // Runs OnExit before the focus leaves; false when the handler gave the
+    // focus back to this field, so the move must not happen.
+    bool RunExit();
+
+    // CheckedField: the text in Windows-1252, and the focus back with the
+    // whole text selected.
+    std::string Text() const override;
+    void SetFocus() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    KeyPressHandler onKeyPress_;
+    ExitHandler onExit_;
+    bool inExit_ = false;
+    bool focusTakenBack_ = false;
+};
+
+// The 8-bit character a key event types, as the program's key events receive
+// it: Backspace 8, Enter 13 (Ctrl+Enter 10), Escape 27, Ctrl+A..Z 1..26,
+// Ctrl+Backspace 127, printable text by its Windows-1252 code ("?" when the
+// code page lacks it). Nothing for keys that type no character (arrows, Home,
+// Delete, Insert, function keys) and for Alt combinations.
+std::optional<char> CharacterOf(const QKeyEvent& event);
+
+}  // namespace kalmira

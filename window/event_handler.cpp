@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/event_handler.h"
+
+#include <cstdio>
+#include <new>
+
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "run/error_box_text.h"
+
+namespace kalmira {
+
+namespace {
+ErrorBoxSink& CurrentSink()
+{
+    static ErrorBoxSink sink;
+    return sink;
+}
+}  // namespace
+
+ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink)
+{
+    ErrorBoxSink previous = std::move(CurrentSink());
+    CurrentSink() = std::move(sink);
+    return previous;
+}
+
+void ShowErrorBox(const std::string& message)
+{
+    const std::string text = ErrorBoxText(message);
+    if (CurrentSink()) {
+        CurrentSink()(text);
+        return;
+    }
+    std::fprintf(stderr, "Fehler: %s\n", text.c_str());
+}
+
+void RunEventHandler(const std::function<void()>& handler) noexcept
+{
+    try {
+        try {
+            handler();
+        } catch (const Exception& e) {
+            ShowErrorBox(e.Message());
+        } catch (const std::bad_alloc&) {
+            ShowErrorBox("Zu wenig Arbeitsspeicher");
+        } catch (const std::exception& e) {
+            ShowErrorBox(e.what());
+        }
+    } catch (...) {
+        // Showing the box failed as well; the handler is over either way.
+    }
+    // Whatever the handler left behind, the next one starts clean.
+    EstablishFloatingPointSetting();
+}
+
+}  // namespace kalmira
