@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -253,6 +255,41 @@ private slots:
         QCOMPARE(form->real->text(), QString("5,"));
         QCOMPARE(FocusIns(target), 0);
         QCOMPARE(form->clicks, 0);
+    }
+
+    // With a real modal box: the box taking the focus is no leaving, and once
+    // it is closed the field has the focus back with its text selected.
+    void aRealModalBoxKeepsTheFocusInTheField_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("click on the button") << "click button";
+    }
+
+    void aRealModalBoxKeepsTheFocusInTheField()
+    {
+        QFETCH(QString, how);
+        int boxes = 0;
+        ScopedMeldungSink realBox([&](const std::string& text) {
+            QMessageBox box(QMessageBox::NoIcon, "Test", QStringFromCp1252(text), QMessageBox::Ok, form.get());
+            QTimer::singleShot(30, &box, [&box] {
+                QVERIFY(QApplication::activeModalWidget() == &box);
+                box.accept();
+            });
+            ++boxes;
+            box.exec();
+        });
+        form->real->setText("5,");
+        Focus(form->real);
+        if (how == "tab")
+            QTest::keyClick(form->real, Qt::Key_Tab);
+        else
+            QTest::mouseClick(form->button, Qt::LeftButton);
+        QCOMPARE(boxes, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), form->real);
+        QCOMPARE(form->real->selectedText(), QString("5,"));
+        QCOMPARE(form->clicks, 0);
+        QCOMPARE(FocusIns(form->signedReal) + FocusIns(form->button), 0);
     }
 
     void leavingAGoodFieldIsUnnoticeable()

@@ -41,6 +41,10 @@ void TEdit::SetFocus()
 {
     if (inExit_)
         focusTakenBack_ = true;
+    // After a modal box the window may not be active again yet (that is up to
+    // the desktop); the focus is to be in this field when it is.
+    if (!window()->isActiveWindow())
+        window()->activateWindow();
     setFocus(Qt::OtherFocusReason);
     selectAll();
 }
