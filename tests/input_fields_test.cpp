@@ -40,13 +40,14 @@ public:
     TestForm()
     {
         resize(400, 200);
+        SetClientSize(400, 200);
         integer = AddEdit(10, 10);
         real = AddEdit(80, 10);
         signedReal = AddEdit(150, 10);
         readOut = AddEdit(220, 10);
-        label = new QLabel("n =", this);
+        label = new QLabel("n =", ClientArea());
         label->setGeometry(10, 100, 50, 20);
-        button = new QPushButton("S t a r t", this);
+        button = new QPushButton("S t a r t", ClientArea());
         button->setGeometry(290, 10, 90, 40);
         connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
 
@@ -69,7 +70,7 @@ public:
 
     TEdit* AddEdit(int x, int y)
     {
-        auto* edit = new TEdit(this);
+        auto* edit = new TEdit(ClientArea());
         edit->setGeometry(x, y, 60, 26);
         return edit;
     }

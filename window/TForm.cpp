@@ -2,13 +2,29 @@
 #include "window/TForm.h"
 
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "window/TEdit.h"
 
 namespace kalmira {
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {}
+TForm::TForm(QWidget* parent)
+    : QWidget(parent), scroller_(new QScrollArea(this)), client_(new QWidget)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroller_);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    // The scroll area is no control of its own: it must not take the focus
+    // from a click between the controls.
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setWidgetResizable(false);
+    scroller_->setWidget(client_);
+}
+
+void TForm::SetClientSize(int width, int height) { client_->setFixedSize(width, height); }
 
 void TForm::SelectNext() { focusNextPrevChild(true); }
 

@@ -10,10 +10,16 @@
 // event filter sees the press, and QLineEdit's focusOutEvent comes after the
 // move. So presses are caught on the form's native window, before Qt
 // dispatches them to a widget, and Tab moves in focusNextPrevChild.
+//
+// The controls live on a client area of fixed size inside a scroll area: when
+// the window is smaller than its content, scroll bars appear and nothing moves
+// or stretches.
 
 #include <QWidget>
 
 #include "input/UZahlenEditfeldCheck.h"
+
+class QScrollArea;
 
 namespace kalmira {
 
@@ -22,6 +28,10 @@ class TForm : public QWidget, public FocusWindow {
 
 public:
     explicit TForm(QWidget* parent = nullptr);
+
+    // Where the controls go, and its size.
+    QWidget* ClientArea() const { return client_; }
+    void SetClientSize(int width, int height);
 
     // Moves the focus to the next control in tab order, the field check
     // included, before returning (what Enter in a parameter field asks for).
@@ -40,6 +50,8 @@ private:
     // it: the nearest enabled widget from there up that takes click focus.
     QWidget* ClickFocusTarget(const QPoint& position) const;
 
+    QScrollArea* scroller_;
+    QWidget* client_;
     bool watchingWindow_ = false;
 };
 

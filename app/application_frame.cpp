@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application_frame.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <memory>
+
+#include "app/application_title.h"
+#include "app/message_boxes.h"
+#include "numbertext/decimal_separator.h"
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "window/UHauptfenster.h"
+#include "window/qt_text.h"
+
+namespace kalmira {
+
+namespace {
+
+// Reads the separator again whenever the desktop announces new locale
+// settings.
+class LocaleWatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LocaleChange && watched == qApp)
+            ReadDecimalSeparatorFromLocale();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int RunApplication(int argc, char** argv)
+{
+    EstablishFloatingPointSetting();
+    ReadDecimalSeparatorFromLocale();
+
+    QApplication app(argc, argv);
+    const QString title = ApplicationTitle(ProgramFilePath(QString::fromLocal8Bit(argv[0])));
+    QApplication::setApplicationName(title);
+    InstallMessageBoxes(title);
+    LocaleWatcher localeWatcher;
+    app.installEventFilter(&localeWatcher);
+
+    std::unique_ptr<TForm1> window;
+    try {
+        window = std::make_unique<TForm1>();
+    } catch (const std::exception& e) {
+        Form1 = nullptr;
+        const auto* error = dynamic_cast<const Exception*>(&e);
+        const QString message = error != nullptr ? QStringFromCp1252(error->Message()) : QString::fromLocal8Bit(e.what());
+        QMessageBox::critical(nullptr, "Anwendungsfehler", message);
+        return 1;
+    }
+    window->show();
+    return app.exec();
+}
+
+}  // namespace kalmira
