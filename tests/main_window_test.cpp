@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window as a new user meets it: layout, texts, fonts, colours, tab
+// order, Enter chains and the wiring of the button.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QApplication>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+#include "common/meldung.h"
+#include "numbertext/decimal_separator.h"
+#include "window/UHauptfenster.h"
+#include "window/event_handler.h"
+#include "window/qt_text.h"
+
+using namespace kalmira;
+
+namespace {
+
+// One control as the layout tables give it. face: nullptr for the default of
+// the controls inside a group (Arial, 15 pixels, bold).
+struct ControlRow {
+    const char* name;
+    const char* kind;  // group, button, panel, label, param, readout
+    const char* parent;
+    int left, top, width, height;
+    const char* text;  // as shown (Symbol captions as Greek letters)
+    const char* face = nullptr;
+    int pixels = 15;
+};
+
+const ControlRow kControls[] = {
+    {"GroupBox_Verteilungen", "group", "", 4, 5, 885, 724, "  Verteilungen  ", "Arial", 19},
+    {"Btn_Berechne_Verteilungen", "button", "GroupBox_Verteilungen", 744, 624, 121, 65, "S t a r t", "MS Serif", 20},
+    {"GroupBoxBinVert", "group", "GroupBox_Verteilungen", 16, 30, 841, 105, "  BinomialVerteilung  "},
+    {"GroupBoxHyperGeo", "group", "GroupBox_Verteilungen", 16, 145, 841, 105, "  Hypergeometrische Verteilung  "},
+    {"GroupBoxPoissonVert", "group", "GroupBox_Verteilungen", 16, 260, 841, 105, "  PoissonVerteilung  "},
+    {"GroupBoxGeometrischeV", "group", "GroupBox_Verteilungen", 16, 375, 841, 105, "  Geometrische Verteilung  "},
+    {"GroupBoxNormalVert", "group", "GroupBox_Verteilungen", 16, 490, 841, 105, "  NormalVerteilung  "},
+    {"GroupBoxExponentialVert", "group", "GroupBox_Verteilungen", 16, 605, 681, 105, "  ExponentialVerteilung  "},
+    // Binomial
+    {"PanelnBinV", "panel", "GroupBoxBinVert", 25, 24, 27, 25, "n ="},
+    {"Edit_n_BinVert", "param", "GroupBoxBinVert", 58, 24, 49, 26, "20"},
+    {"PanelpBinVert", "panel", "GroupBoxBinVert", 121, 24, 27, 25, "p ="},
+    {"Edit_p_BinVert", "param", "GroupBoxBinVert", 152, 24, 57, 26, "0,7"},
+    {"PanelkBinVert", "panel", "GroupBoxBinVert", 233, 24, 27, 25, "k ="},
+    {"Edit_k_BinVert", "param", "GroupBoxBinVert", 264, 24, 49, 26, "8"},
+    {"LabelMueBinV", "label", "GroupBoxBinVert", 376, 26, 25, 20, "μ =", "Symbol", 16},
+    {"Edit_mue_BinVert", "readout", "GroupBoxBinVert", 408, 24, 105, 26, ""},
+    {"LabelSigmBinV", "label", "GroupBoxBinVert", 528, 26, 26, 20, "σ =", "Symbol", 16},
+    {"Edit_sigma_BinVert", "readout", "GroupBoxBinVert", 558, 24, 105, 26, ""},
+    {"PanelBinVertErg", "panel", "GroupBoxBinVert", 16, 65, 73, 25, "B(n;p;k) ="},
+    {"Edit_BinBnpkErg", "readonly", "GroupBoxBinVert", 88, 65, 185, 26, ""},
+    {"PanelBinSummeErg", "panel", "GroupBoxBinVert", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_BinFnpkErg", "readonly", "GroupBoxBinVert", 408, 65, 185, 26, ""},
+    // Hypergeometric
+    {"LabelNHyper", "label", "GroupBoxHyperGeo", 21, 28, 24, 18, "N ="},
+    {"Edit_NGross_Hyp", "param", "GroupBoxHyperGeo", 48, 24, 49, 26, "50"},
+    {"LabelMHyper", "label", "GroupBoxHyperGeo", 124, 28, 22, 18, "M="},
+    {"Edit_M_Hyp", "param", "GroupBoxHyperGeo", 152, 24, 49, 26, "30"},
+    {"LabelnHyp", "label", "GroupBoxHyperGeo", 240, 28, 45, 18, "nHyp="},
+    {"Edit_nHyp", "param", "GroupBoxHyperGeo", 288, 24, 49, 26, "5"},
+    {"LabelkHyp", "label", "GroupBoxHyperGeo", 383, 28, 44, 18, "kHyp="},
+    {"Edit_kHyp", "param", "GroupBoxHyperGeo", 433, 24, 49, 26, "3"},
+    {"LabelHypergeoVertErg", "label", "GroupBoxHyperGeo", 16, 68, 79, 18, "Phypgeo = "},
+    {"Edit_HypergeoErg", "readout", "GroupBoxHyperGeo", 104, 65, 185, 26, ""},
+    {"Panel2", "panel", "GroupBoxHyperGeo", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_HypoFMNnkErg", "readout", "GroupBoxHyperGeo", 416, 65, 185, 26, ""},
+    // Poisson
+    {"LabelLambdaPoisson", "label", "GroupBoxPoissonVert", 44, 26, 25, 20, "λ =", "Symbol", 16},
+    {"Edit_MuePoisson", "param", "GroupBoxPoissonVert", 80, 24, 49, 26, "4"},
+    {"Panel1", "panel", "GroupBoxPoissonVert", 233, 24, 27, 25, "k ="},
+    {"Edit_kPoisson", "param", "GroupBoxPoissonVert", 264, 24, 49, 26, "8"},
+    {"Label1", "label", "GroupBoxPoissonVert", 376, 26, 50, 20, " μ = λ ", "Symbol", 16},
+    {"Label4", "label", "GroupBoxPoissonVert", 404, 26, 5, 20, "", "Symbol", 16},
+    {"Label5", "label", "GroupBoxPoissonVert", 552, 26, 16, 20, "σ ", "Symbol", 16},
+    {"Panel7", "panel", "GroupBoxPoissonVert", 566, 24, 30, 25, "² = ", "Arial", 16},
+    {"Label6", "label", "GroupBoxPoissonVert", 596, 26, 15, 20, "λ ", "Symbol", 16},
+    {"LabelPoissonVertErg", "label", "GroupBoxPoissonVert", 32, 68, 65, 18, "Ppoiss = "},
+    {"Edit_PoissonErg", "readout", "GroupBoxPoissonVert", 104, 65, 185, 26, ""},
+    {"Panel3", "panel", "GroupBoxPoissonVert", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_PoissFmuekErg", "readout", "GroupBoxPoissonVert", 416, 65, 185, 26, ""},
+    // Geometric
+    {"PanelpGeoVert", "panel", "GroupBoxGeometrischeV", 121, 24, 27, 25, "p ="},
+    {"Edit_p_GeoVert", "param", "GroupBoxGeometrischeV", 152, 24, 57, 26, "0,03"},
+    {"PanelkGeoVert", "panel", "GroupBoxGeometrischeV", 233, 24, 27, 25, "k ="},
+    {"Edit_k_GeoVert", "param", "GroupBoxGeometrischeV", 264, 24, 49, 26, "35"},
+    {"LabelGeomVertErg", "label", "GroupBoxGeometrischeV", 24, 68, 50, 18, "Pgeo ="},
+    {"Edit_GeometrErg", "readout", "GroupBoxGeometrischeV", 104, 65, 185, 26, ""},
+    {"Panel4", "panel", "GroupBoxGeometrischeV", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_GeoFpkErg", "readout", "GroupBoxGeometrischeV", 416, 65, 185, 26, ""},
+    // Normal
+    {"LabelNormalVertErg", "label", "GroupBoxNormalVert", 8, 28, 25, 18, "x = "},
+    {"Edit_xNormalVert", "param", "GroupBoxNormalVert", 58, 24, 63, 26, "1,5"},
+    {"LabelMueNormalV", "label", "GroupBoxNormalVert", 144, 26, 25, 20, "μ =", "Symbol", 16},
+    {"Edit_MueNormalVert", "param", "GroupBoxNormalVert", 176, 24, 57, 26, "0,7"},
+    {"LabelSigmNormalV", "label", "GroupBoxNormalVert", 264, 26, 26, 20, "σ =", "Symbol", 16},
+    {"Edit_SigmNormalVert", "param", "GroupBoxNormalVert", 296, 24, 57, 26, "2,5"},
+    {"PanelkleinPhiNormalV", "panel", "GroupBoxNormalVert", 13, 60, 23, 25, "φ", "Symbol", 19},
+    {"Label2", "label", "GroupBoxNormalVert", 35, 68, 35, 18, "(x) = "},
+    {"Edit_NormalvertErg", "readout", "GroupBoxNormalVert", 70, 65, 185, 26, ""},
+    {"PanelPhiNormalV", "panel", "GroupBoxNormalVert", 280, 64, 25, 26, "Φ", "Symbol", 19},
+    {"Panel6", "panel", "GroupBoxNormalVert", 305, 65, 104, 25, "(x) = P(X<=x) ="},
+    {"Edit_PhiNormalVErg", "readout", "GroupBoxNormalVert", 416, 65, 185, 26, ""},
+    // Exponential
+    {"LabellLambdaExp", "label", "GroupBoxExponentialVert", 44, 26, 25, 20, "λ =", "Symbol", 16},
+    {"Edit_LambdaExpoVert", "param", "GroupBoxExponentialVert", 82, 24, 49, 26, "0,02"},
+    {"PanelxExpVert", "panel", "GroupBoxExponentialVert", 177, 24, 27, 25, "x ="},
+    {"Edit_xExpoVert", "param", "GroupBoxExponentialVert", 210, 24, 63, 26, "20"},
+    {"Label1ExponentialVertErg", "label", "GroupBoxExponentialVert", 40, 68, 53, 18, "Pexp = "},
+    {"Edit_ExponentialErg", "readout", "GroupBoxExponentialVert", 96, 65, 185, 26, ""},
+    {"Panel5", "panel", "GroupBoxExponentialVert", 328, 65, 73, 25, "P(X<=x) ="},
+    {"Edit_ExpoFxLambdaErg", "readout", "GroupBoxExponentialVert", 400, 65, 185, 26, ""},
+};
+
+QString FreeFace(const QString& face)
+{
+    if (face == "MS Serif" || face == "Symbol")
+        return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+const QStringList kTabSequence = {
+    "Btn_Berechne_Verteilungen",
+    "Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert", "Edit_mue_BinVert", "Edit_sigma_BinVert",
+    "Edit_BinBnpkErg", "Edit_BinFnpkErg",
+    "Edit_NGross_Hyp", "Edit_M_Hyp", "Edit_nHyp", "Edit_kHyp", "Edit_HypergeoErg", "Edit_HypoFMNnkErg",
+    "Edit_MuePoisson", "Edit_kPoisson", "Edit_PoissonErg", "Edit_PoissFmuekErg",
+    "Edit_p_GeoVert", "Edit_k_GeoVert", "Edit_GeometrErg", "Edit_GeoFpkErg",
+    "Edit_xNormalVert", "Edit_MueNormalVert", "Edit_SigmNormalVert", "Edit_NormalvertErg", "Edit_PhiNormalVErg",
+    "Edit_LambdaExpoVert", "Edit_xExpoVert", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg",
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+    std::vector<std::string> meldungen;
+    std::vector<std::string> errorBoxes;
+    std::unique_ptr<ScopedMeldungSink> meldungSink;
+
+    QString Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "(none)"; }
+    TEdit* Field(const char* name) const { return form->findChild<TEdit*>(name); }
+
+private slots:
+    void init()
+    {
+        SetDecimalSeparator(',');
+        meldungen.clear();
+        errorBoxes.clear();
+        meldungSink = std::make_unique<ScopedMeldungSink>([this](const std::string& t) { meldungen.push_back(t); });
+        SetErrorBoxSink([this](const std::string& t) { errorBoxes.push_back(t); });
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        meldungSink.reset();
+        SetErrorBoxSink(nullptr);
+    }
+
+    void windowItself()
+    {
+        QCOMPARE(form->windowTitle(), QString("   Kalmira 2019   "));
+        QCOMPARE(Form1, form.get());
+        QCOMPARE(form->ClientArea()->size(), QSize(889, 729));
+        QCOMPARE(form->palette().color(QPalette::Window), QColor(255, 255, 255));
+        QCOMPARE(Focused(), QString("Btn_Berechne_Verteilungen"));
+        // The free faces are really there (installed by the setup).
+        QCOMPARE(QFontInfo(form->Edit_n_BinVert->font()).family(), QString("Liberation Sans"));
+        QCOMPARE(QFontInfo(form->Btn_Berechne_Verteilungen->font()).family(), QString("Liberation Serif"));
+    }
+
+    void everyControl()
+    {
+        int checked = 0;
+        for (const ControlRow& row : kControls) {
+            QWidget* w = form->findChild<QWidget*>(row.name);
+            QVERIFY2(w != nullptr, row.name);
+            const QString kind = row.kind;
+            const QString where = QString(row.name) + ": ";
+            QVERIFY2(w->geometry() == QRect(row.left, row.top, row.width, row.height),
+                     qPrintable(where + "geometry"));
+            QVERIFY2(row.parent[0] == '\0' ? w->parentWidget() == form->ClientArea()
+                                           : w->parentWidget()->objectName() == row.parent,
+                     qPrintable(where + "parent"));
+            const QString face = row.face != nullptr ? row.face : "Arial";
+            QVERIFY2(w->font().family() == FreeFace(face), qPrintable(where + "font " + w->font().family()));
+            QVERIFY2(w->font().pixelSize() == row.pixels, qPrintable(where + "pixel size"));
+            QVERIFY2(w->font().bold(), qPrintable(where + "bold"));
+            QString text;
+            if (auto* group = qobject_cast<TGroupBox*>(w))
+                text = group->Caption();
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                text = edit->text();
+            else if (auto* label = qobject_cast<QLabel*>(w))
+                text = label->text();
+            else if (auto* button = qobject_cast<QPushButton*>(w))
+                text = button->text();
+            QVERIFY2(text == QString::fromUtf8(row.text), qPrintable(where + "text " + text));
+
+            // Everything inside the outer box shows its light blue.
+            QVERIFY2(w->palette().color(QPalette::Window) == QColor(244, 250, 255), qPrintable(where + "colour"));
+            if (kind == "param")
+                QVERIFY2(w->palette().color(QPalette::Base) == QColor(255, 255, 255), qPrintable(where + "white"));
+            if (kind == "readout" || kind == "readonly")
+                QVERIFY2(w->palette().color(QPalette::Base) == QColor(255, 251, 240), qPrintable(where + "cream"));
+            if (kind == "label")
+                QVERIFY2(w->autoFillBackground(), qPrintable(where + "opaque"));
+            if (kind == "panel")
+                QVERIFY2(!w->autoFillBackground(), qPrintable(where + "parent colour"));
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                QVERIFY2(edit->isReadOnly() == (kind == "readonly"), qPrintable(where + "read-only"));
+            const bool stop = kind == "param" || kind == "readout" || kind == "readonly" || kind == "button";
+            QVERIFY2(((w->focusPolicy() & Qt::TabFocus) != 0) == stop, qPrintable(where + "tab stop"));
+            ++checked;
+        }
+        QCOMPARE(checked, 75);
+    }
+
+    void tabSequenceBothWays()
+    {
+        QCOMPARE(Focused(), kTabSequence.first());
+        for (qsizetype i = 1; i <= kTabSequence.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(Focused(), kTabSequence[i % kTabSequence.size()]);
+        }
+        for (qsizetype i = kTabSequence.size() - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(Focused(), kTabSequence[i]);
+        }
+        QVERIFY(meldungen.empty());
+    }
+
+    void enterChainsThroughEachGroup_data()
+    {
+        QTest::addColumn<QStringList>("chain");
+        QTest::newRow("binomial") << QStringList{"Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert", "Edit_mue_BinVert"};
+        QTest::newRow("hypergeometric")
+            << QStringList{"Edit_NGross_Hyp", "Edit_M_Hyp", "Edit_nHyp", "Edit_kHyp", "Edit_HypergeoErg"};
+        QTest::newRow("Poisson") << QStringList{"Edit_MuePoisson", "Edit_kPoisson", "Edit_PoissonErg"};
+        QTest::newRow("geometric") << QStringList{"Edit_p_GeoVert", "Edit_k_GeoVert", "Edit_GeometrErg"};
+        QTest::newRow("normal") << QStringList{"Edit_xNormalVert", "Edit_MueNormalVert", "Edit_SigmNormalVert",
+                                               "Edit_NormalvertErg"};
+        QTest::newRow("exponential") << QStringList{"Edit_LambdaExpoVert", "Edit_xExpoVert", "Edit_ExponentialErg"};
+    }
+
+    void enterChainsThroughEachGroup()
+    {
+        QFETCH(QStringList, chain);
+        TEdit* last = Field(qPrintable(chain.last()));
+        last->setText("x");
+        Field(qPrintable(chain.first()))->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 1; i < chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(Focused(), chain[i]);
+        }
+        // The read-out field at the end has its whole text selected and keeps
+        // the focus on Enter.
+        QCOMPARE(last->selectedText(), QString("x"));
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(Focused(), chain.last());
+    }
+
+    void arrowsOnTheButtonVisitTheGroups()
+    {
+        QWidget* button = form->Btn_Berechne_Verteilungen;
+        QTest::keyClick(button, Qt::Key_Right);
+        QCOMPARE(Focused(), QString("GroupBoxBinVert"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(Focused(), QString("Edit_n_BinVert"));
+        form->Btn_Berechne_Verteilungen->setFocus();
+        QTest::keyClick(button, Qt::Key_Left);
+        QCOMPARE(Focused(), QString("GroupBoxExponentialVert"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(Focused(), QString("Btn_Berechne_Verteilungen"));
+    }
+
+    void readOutFieldsTakeTypingExceptTheTwoReadOnlyOnes()
+    {
+        Field("Edit_BinBnpkErg")->setFocus();
+        QTest::keyClicks(Field("Edit_BinBnpkErg"), "abc");
+        QCOMPARE(Field("Edit_BinBnpkErg")->text(), QString());
+        Field("Edit_PoissonErg")->setFocus();
+        QTest::keyClicks(Field("Edit_PoissonErg"), "Abc -.1");
+        QCOMPARE(Field("Edit_PoissonErg")->text(), QString("Abc -.1"));
+    }
+
+    void startFillsAllFourteenFieldsAsTheCommandLineDoes()
+    {
+        QProcess calc;
+        calc.start(KALMIRA_CALC, {"--sep=,"});
+        QVERIFY(calc.waitForFinished(10000));
+        const QStringList lines = QString::fromUtf8(calc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 14);
+
+        QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Return);
+        for (const QString& line : lines) {
+            const QString name = line.section('=', 0, 0);
+            QCOMPARE(Field(qPrintable(name))->text(), line.section('=', 1));
+        }
+        QVERIFY(meldungen.empty());
+        QVERIFY(errorBoxes.empty());
+    }
+
+    void spaceAndClickPressTheButton()
+    {
+        QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Space);
+        QCOMPARE(Field("Edit_mue_BinVert")->text(), QString("14"));
+        Field("Edit_mue_BinVert")->clear();
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QCOMPARE(Field("Edit_mue_BinVert")->text(), QString("14"));
+    }
+
+    void aRunStoppedByAnErrorLeavesTheLaterFields()
+    {
+        for (const char* name : {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
+            Field(name)->setText("alt");
+        Field("Edit_SigmNormalVert")->setText("0");
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QCOMPARE(errorBoxes.size(), std::size_t{1});
+        QCOMPARE(QStringFromCp1252(errorBoxes[0]), QString("Gleitkommadivision durch Null."));
+        QCOMPARE(Field("Edit_GeoFpkErg")->text(), QString("0,655641585696"));
+        for (const char* name : {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
+            QCOMPARE(Field(name)->text(), QString("alt"));
+    }
+
+    void aClickOnStartFromABadFieldRunsNothing()
+    {
+        Field("Edit_p_BinVert")->setText("5,");
+        Field("Edit_p_BinVert")->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QCOMPARE(meldungen, std::vector<std::string>{"Fehler an der Position 2"});
+        QCOMPARE(Focused(), QString("Edit_p_BinVert"));
+        QCOMPARE(Field("Edit_mue_BinVert")->text(), QString());
+    }
+
+    void scrollBarsInsteadOfStretching()
+    {
+        form->resize(400, 300);
+        QTest::qWait(20);
+        const QRect before = form->Btn_Berechne_Verteilungen->geometry();
+        QCOMPARE(form->ClientArea()->size(), QSize(889, 729));
+        auto* scroller = form->findChild<QAbstractScrollArea*>();
+        QVERIFY(scroller->horizontalScrollBar()->isVisible());
+        QVERIFY(scroller->verticalScrollBar()->isVisible());
+        QCOMPARE(form->Btn_Berechne_Verteilungen->geometry(), before);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
