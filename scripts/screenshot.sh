@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Takes docs/window.png: the window with its initial values after one
+# calculation, under a real X server (Xvfb) with a simple window manager.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+need=()
+for p in xvfb openbox xdotool imagemagick locales; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if ((${#need[@]})); then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+# A comma locale, as the initial texts are written for one.
+if ! locale -a | grep -qi '^de_DE.utf8$'; then
+  sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen && locale-gen >/dev/null
+fi
+
+display=:97
+Xvfb "$display" -screen 0 1300x950x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+sleep 1
+export DISPLAY=$display
+openbox >/dev/null 2>&1 &
+sleep 1
+LC_ALL=de_DE.UTF-8 ./build/kalmira >/dev/null 2>&1 &
+app=$!
+for _ in $(seq 50); do
+  window=$(xdotool search --name "Kalmira 2019" 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+xdotool windowmove "$window" 200 40
+xdotool windowactivate --sync "$window"
+sleep 0.5
+xdotool key Return   # the button has the focus: one calculation
+sleep 1
+import -window root -crop 935x800+190+30 +repage docs/window.png
+kill $app
+echo "docs/window.png written"
