@@ -12,15 +12,17 @@ if [ "${1:-}" = "--calc" ]; then
   exec ./build/kalmira-calc --sep=, "$@"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
-  if [ "$(id -u)" -eq 0 ]; then
+if [ "$(locale decimal_point 2>/dev/null)" != "," ]; then
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' && [ "$(id -u)" -eq 0 ]; then
     if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales
     fi
     sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen && locale-gen >/dev/null
   fi
-fi
-if locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
-  export LC_NUMERIC=de_DE.UTF-8
+  if locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
+    [ -n "${LC_ALL:-}" ] && export LANG="$LC_ALL"
+    unset LC_ALL
+    export LC_NUMERIC=de_DE.UTF-8
+  fi
 fi
 exec ./build/kalmira "$@"
