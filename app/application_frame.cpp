@@ -29,6 +29,24 @@ public:
     }
 };
 
+// The show state a launcher asks for. Linux has no show state handed to a new
+// process, so a launcher says it on the command line, the way X programs
+// always have: "--maximized", or "--minimized" / "-iconic". Anything else is
+// ignored; the program has no options of its own.
+enum class ShowState { Normal, Maximized, Minimized };
+
+ShowState RequestedShowState(const QStringList& arguments)
+{
+    ShowState state = ShowState::Normal;
+    for (const QString& a : arguments.mid(1)) {
+        if (a == "--maximized")
+            state = ShowState::Maximized;
+        else if (a == "--minimized" || a == "-iconic")
+            state = ShowState::Minimized;
+    }
+    return state;
+}
+
 }  // namespace
 
 int RunApplication(int argc, char** argv)
@@ -53,7 +71,17 @@ int RunApplication(int argc, char** argv)
         QMessageBox::critical(nullptr, "Anwendungsfehler", message);
         return 1;
     }
-    window->show();
+    switch (RequestedShowState(QApplication::arguments())) {
+    case ShowState::Maximized:
+        window->showMaximized();
+        break;
+    case ShowState::Minimized:
+        window->showMinimized();
+        break;
+    case ShowState::Normal:
+        window->show();
+        break;
+    }
     return app.exec();
 }
 

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application frame: the title rule, the two real boxes, and an error in
+// a run as the user sees it.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "app/application_title.h"
+#include "app/message_boxes.h"
+#include "common/meldung.h"
+#include "numbertext/decimal_separator.h"
+#include "window/UHauptfenster.h"
+#include "window/event_handler.h"
+
+using namespace kalmira;
+
+class AppFrameTest : public QObject {
+    Q_OBJECT
+
+    // Runs `inspect` on the modal box as soon as it is up, then closes it with
+    // `closingKey`.
+    static void WhenBoxIsUp(std::function<void(QWidget*)> inspect, Qt::Key closingKey)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, inspect, closingKey] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr || !box->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            inspect(box);
+            QTest::keyClick(box, closingKey);
+        });
+        timer->start();
+    }
+
+private slots:
+    void titleRule_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "/usr/bin/Rechner" << "Rechner";
+        QTest::newRow("upper case with extension") << "/opt/RECHNER.EXE" << "Rechner";
+        QTest::newRow("two periods") << "ABC.DEF.exe" << "Abc";
+        QTest::newRow("one letter") << "x" << "x";
+        QTest::newRow("second period") << "/home/u/stoch.neu" << "stoch";
+        QTest::newRow("Windows path") << "C:\\Programme\\Rechner.exe" << "Rechner";
+        QTest::newRow("umlauts") << "/usr/bin/ÄRGERNIS" << "Ärgernis";
+        QTest::newRow("leading period") << "/tmp/.versteckt" << "";
+        QTest::newRow("the installed program") << "/usr/local/bin/kalmira" << "kalmira";
+    }
+
+    void titleRule()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(file), title);
+    }
+
+    void programFileIsTheRunningExecutable()
+    {
+        QVERIFY(ProgramFilePath("fallback").endsWith("/app_frame_test"));
+    }
+
+    void theRealMeldungBox()
+    {
+        QLineEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        field.setFocus();
+        bool inspected = false;
+        WhenBoxIsUp(
+            [&](QWidget* box) {
+                inspected = true;
+                QCOMPARE(box->windowTitle(), QString("Rechner"));
+                QCOMPARE(box->findChild<QLabel*>("MeldungText")->text(), QString("Fehler an der Position 2"));
+                const auto buttons = box->findChildren<QPushButton*>();
+                QCOMPARE(buttons.size(), 1);
+                QCOMPARE(buttons[0]->text(), QString("OK"));
+                QVERIFY(buttons[0]->isDefault());
+                QVERIFY(!(box->windowFlags() & Qt::WindowMinimizeButtonHint));
+                QVERIFY(!(box->windowFlags() & Qt::WindowMaximizeButtonHint));
+                QCOMPARE(box->minimumSize(), box->maximumSize());  // not resizable
+                QVERIFY(box->findChildren<QLabel*>().size() == 1);     // no icon
+                const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+                QVERIFY((box->frameGeometry().center() - centre).manhattanLength() <= 2);
+            },
+            Qt::Key_Escape);
+        ShowMeldungBox("Rechner", "Fehler an der Position 2");
+        QVERIFY(inspected);
+        QTRY_VERIFY(field.hasFocus());
+    }
+
+    void meldungWrapsAtHalfTheScreen()
+    {
+        const QString longText = QString("Wort ").repeated(400) + "\nZweite Zeile";
+        int labelWidth = 0;
+        int labelHeight = 0;
+        int lineHeight = 0;
+        WhenBoxIsUp(
+            [&](QWidget* box) {
+                auto* label = box->findChild<QLabel*>("MeldungText");
+                labelWidth = label->width();
+                labelHeight = label->height();
+                lineHeight = label->fontMetrics().height();
+            },
+            Qt::Key_Return);
+        ShowMeldungBox("Rechner", longText);
+        QVERIFY(labelWidth <= QGuiApplication::primaryScreen()->availableGeometry().width() / 2);
+        QVERIFY(labelHeight > 3 * lineHeight);
+    }
+
+    void theRealErrorBox()
+    {
+        bool inspected = false;
+        WhenBoxIsUp(
+            [&](QWidget* widget) {
+                inspected = true;
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                QVERIFY(box != nullptr);
+                QCOMPARE(box->windowTitle(), QString("Rechner"));
+                QCOMPARE(box->text(), QString("Gleitkommadivision durch Null."));
+                QCOMPARE(box->icon(), QMessageBox::Critical);
+                QCOMPARE(box->buttons().size(), 1);
+            },
+            Qt::Key_Return);
+        ShowStopBox("Rechner", "Gleitkommadivision durch Null.");
+        QVERIFY(inspected);
+    }
+
+    // The whole way: a click on "S t a r t" whose run faults shows the real
+    // error box with the period, keeps what was written, and the focus.
+    void anErrorInARunWithTheRealBoxes()
+    {
+        SetDecimalSeparator(',');
+        InstallMessageBoxes("Rechner");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Edit_SigmNormalVert->setText("0");
+        QString shown;
+        WhenBoxIsUp([&](QWidget* box) { shown = qobject_cast<QMessageBox*>(box)->text(); }, Qt::Key_Return);
+        QTest::keyClick(form.Btn_Berechne_Verteilungen, Qt::Key_Space);
+        QCOMPARE(shown, QString("Gleitkommadivision durch Null."));
+        QCOMPARE(form.Edit_GeoFpkErg->text(), QString("0,655641585696"));
+        QCOMPARE(form.Edit_NormalvertErg->text(), QString());
+        QTRY_COMPARE(QApplication::focusWidget(), form.Btn_Berechne_Verteilungen);
+        SetMeldungSink(nullptr);
+        SetErrorBoxSink(nullptr);
+    }
+};
+
+QTEST_MAIN(AppFrameTest)
+#include "app_frame_test.moc"
