@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The program on a real X server, driven as a person would with xdotool:
+# typing into fields (a refused key, a "." that becomes ","), leaving a bad
+# field, pressing "S t a r t", reading captions, closing the window.
+# Usage: desktop_e2e.sh PROGRAM OUTPUT_FOLDER   (screenshots go there)
+set -euo pipefail
+program=$1
+out=$2
+mkdir -p "$out"
+rm -f "$out"/*.png
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+shot() { import -window root "$out/$1.png" 2>/dev/null || true; }
+
+# A display of our own.
+Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$out/display" 2>/dev/null &
+xvfb=$!
+app=""
+wm=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$out/display")"
+export QT_QPA_PLATFORM=xcb   # a real window, whatever the test run set
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+# The program file named Rechner gives the title Rechner.
+cp "$program" "$out/Rechner"
+LC_ALL=de_DE.UTF-8 "$out/Rechner" >"$out/program.log" 2>&1 &
+app=$!
+
+wait_for_window() {  # name -> window id
+  for _ in $(seq 100); do
+    local id
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+read_field() {  # copies the focused field's text (Tab selected it all);
+  # Ctrl+C is refused in parameter fields, Ctrl+Insert copies everywhere
+  xdotool key ctrl+Insert
+  sleep 0.2
+  xclip -selection clipboard -o 2>/dev/null || true
+}
+
+window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear"
+xdotool windowactivate --sync "$window"
+sleep 0.5
+[ "$(xdotool getwindowname "$window")" = "   Kalmira 2019   " ] || fail "window caption '$(xdotool getwindowname "$window")'"
+xprop -id "$window" WM_CLASS | grep -q '"Rechner"' || fail "WM_CLASS $(xprop -id "$window" WM_CLASS)"
+shot 01-started
+
+# The button has the focus; Tab goes to n (its text selected).
+xdotool key Tab
+xdotool type --delay 50 "3x0"       # x is refused
+xdotool key Tab
+xdotool type --delay 50 "5."        # the point becomes a comma: "5,"
+shot 02-typed
+xdotool key Tab                     # leaving p with "5," is refused at position 2
+box=$(wait_for_window "^Rechner$") || fail "no message box"
+shot 03-message
+xdotool key Return
+sleep 0.5
+xdotool search --onlyvisible --name "^Rechner$" >/dev/null 2>&1 && fail "message box still open"
+
+# The focus is back in p with its text selected: typing replaces it.
+xdotool type --delay 50 "0.5"
+xdotool key Tab                     # to k: fine now
+xdotool key shift+Tab shift+Tab shift+Tab   # back to the button
+xdotool key Return                  # one calculation
+sleep 1
+shot 04-calculated
+xdotool key Tab
+[ "$(read_field)" = "30" ] || fail "n is not 30"
+xdotool key Tab
+[ "$(read_field)" = "0,5" ] || fail "p is not 0,5"
+xdotool key Tab Tab
+mean=$(read_field)
+[ "$mean" = "15" ] || fail "the mean reads '$mean', not 15"
+
+# A run that ends in an error shows the error box captioned with the title.
+xdotool key shift+Tab shift+Tab     # back to p
+xdotool key BackSpace
+xdotool type --delay 50 "1,5"        # a probability above one: sqrt of a negative
+xdotool key shift+Tab shift+Tab     # back to the button (p is fine to leave)
+xdotool key Return
+box=$(wait_for_window "^Rechner$") || fail "no error box"
+shot 05-error
+xdotool key Return
+sleep 0.5
+
+# Closing the window ends the program with exit code 0.
+xdotool windowactivate --sync "$window"
+xdotool key alt+F4
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program is still running after Alt+F4"
+code=0
+wait "$app" || code=$?
+app=""
+[ "$code" -eq 0 ] || fail "exit code $code"
+echo "1 passed, 0 failed"
