@@ -11,10 +11,19 @@ MeldungSink& CurrentSink()
     static MeldungSink sink;
     return sink;
 }
+thread_local std::vector<std::string>* capture = nullptr;
 }  // namespace
+
+MeldungCapture::MeldungCapture(std::vector<std::string>& texts) : previous_(capture) { capture = &texts; }
+
+MeldungCapture::~MeldungCapture() { capture = previous_; }
 
 void Meldung(const std::string& text)
 {
+    if (capture != nullptr) {
+        capture->push_back(text);
+        return;
+    }
     if (CurrentSink()) {
         CurrentSink()(text);
         return;

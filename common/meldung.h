@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kalmira {
 
@@ -27,6 +28,20 @@ public:
 
 private:
     MeldungSink previous_;
+};
+
+// While it lives, Meldung on this thread appends its text to `texts` instead
+// of showing it: for terms computed ahead of time, whose messages are shown
+// later in their proper order.
+class MeldungCapture {
+public:
+    explicit MeldungCapture(std::vector<std::string>& texts);
+    ~MeldungCapture();
+    MeldungCapture(const MeldungCapture&) = delete;
+    MeldungCapture& operator=(const MeldungCapture&) = delete;
+
+private:
+    std::vector<std::string>* previous_;
 };
 
 }  // namespace kalmira

@@ -3,6 +3,7 @@
 
 #include "common/meldung.h"
 #include "distributions/UKombinatorikTools.h"
+#include "distributions/cumulative_kernels.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/primitives.h"
 #include "numbertext/fpu_setting.h"
@@ -53,13 +54,7 @@ extended BinomVert(std::int32_t n, std::int32_t k, extended p)
     return BinomVertPasses<Checked>(n, k, p);
 }
 
-extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p)
-{
-    extended s = 0.0L;
-    for (std::int64_t i = 0; i <= k; ++i)
-        s = Checked::Add(s, BinomVert(n, static_cast<std::int32_t>(i), p));
-    return s;
-}
+extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p) { return FastBinomVertSumme(n, k, p); }
 
 extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
@@ -82,10 +77,7 @@ extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32
 
 extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
-    extended s = 0.0L;
-    for (std::int64_t i = 0; i <= k; ++i)
-        s = Checked::Add(s, HypGeoVert(n, NGr, M, static_cast<std::int32_t>(i)));
-    return s;
+    return FastHypGeoVertSumme(n, NGr, M, k);
 }
 
 extended PoissonVert(std::int32_t k, extended mu)
@@ -98,13 +90,7 @@ extended PoissonVert(std::int32_t k, extended mu)
     return Checked::Div(Checked::Mul(g, w), f);
 }
 
-extended PoissonVertSumme(std::int32_t k, extended mu)
-{
-    extended s = 0.0L;
-    for (std::int64_t i = 0; i <= k; ++i)
-        s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
-    return s;
-}
+extended PoissonVertSumme(std::int32_t k, extended mu) { return FastPoissonVertSumme(k, mu); }
 
 extended GeoVert(std::int32_t k, extended p)
 {
@@ -114,12 +100,6 @@ extended GeoVert(std::int32_t k, extended p)
     return Checked::Mul(power, p);
 }
 
-extended GeoVertSumme(std::int32_t k, extended p)
-{
-    extended s = 0.0L;
-    for (std::int64_t i = 1; i <= k; ++i)
-        s = Checked::Add(s, GeoVert(static_cast<std::int32_t>(i), p));
-    return s;
-}
+extended GeoVertSumme(std::int32_t k, extended p) { return FastGeoVertSumme(k, p); }
 
 }  // namespace kalmira

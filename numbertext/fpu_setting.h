@@ -48,6 +48,15 @@ inline void RaiseOnFault(extended result)
 // True if anything since the last clear faulted; for the unchecked fast paths.
 inline bool FaultedBy(extended result) { return (StatusWordAfter(result) & kFaultMask) != 0; }
 
+// The same for results that went to memory: every store before this point
+// has happened, and so has the computation behind it.
+inline bool FaultedSoFar()
+{
+    unsigned short sw;
+    asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
+    return (sw & kFaultMask) != 0;
+}
+
 // Keeps the compiler from computing with `v` before this point (for example
 // before a preceding ClearFaultFlags or check).
 inline void Pin(extended& v) { asm volatile("" : "+t"(v)); }

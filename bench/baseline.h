@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The cumulative functions as the plain loops they are defined as: one
+// complete single-term call after the other, added in increasing order. The
+// shipped kernels must match them bit for bit; the benchmarks measure
+// against them.
+
+#include <cstdint>
+
+#include "numbertext/extended.h"
+
+namespace kalmira::baseline {
+
+extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p);
+extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
+extended PoissonVertSumme(std::int32_t k, extended mu);
+extended GeoVertSumme(std::int32_t k, extended p);
+
+}  // namespace kalmira::baseline

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What a long calculation shares with whoever started it: a request to stop
+// and how far it has come. The window and the command line hand one to the
+// run; the distribution functions poll it between blocks of work.
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+
+namespace kalmira {
+
+// Thrown when the run was asked to stop; not an error of the program, so no
+// box shows it.
+class RunCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "Berechnung abgebrochen"; }
+};
+
+class RunControl {
+public:
+    void RequestCancel() { cancel_.store(true, std::memory_order_relaxed); }
+    bool CancelRequested() const { return cancel_.load(std::memory_order_relaxed); }
+
+    // Which of the run's 14 results is being computed (0-based), and how much
+    // of it is done (0 .. 1).
+    void BeginResult(int index)
+    {
+        result_.store(index, std::memory_order_relaxed);
+        fraction_.store(0.0, std::memory_order_relaxed);
+    }
+    void SetFraction(double f) { fraction_.store(f, std::memory_order_relaxed); }
+    // The whole run's progress, 0 .. 1.
+    double Progress() const
+    {
+        return (result_.load(std::memory_order_relaxed) + fraction_.load(std::memory_order_relaxed)) / 14.0;
+    }
+
+private:
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> result_{0};
+    std::atomic<double> fraction_{0.0};
+};
+
+// The control of the run on this thread, or nullptr.
+RunControl* CurrentRunControl();
+
+// Makes `control` this thread's run control for the object's lifetime.
+class ScopedRunControl {
+public:
+    explicit ScopedRunControl(RunControl* control);
+    ~ScopedRunControl();
+    ScopedRunControl(const ScopedRunControl&) = delete;
+    ScopedRunControl& operator=(const ScopedRunControl&) = delete;
+
+private:
+    RunControl* previous_;
+};
+
+// Throws RunCancelled if this thread's run was asked to stop.
+void PollCancel();
+
+// Cheap enough for inner loops: polls once every 65536 calls of the counter.
+inline void PollCancelEvery(std::uint64_t& counter)
+{
+    if ((++counter & 0xFFFF) == 0)
+        PollCancel();
+}
+
+// Reports the share done of the current result, if a run control is set.
+void ReportFraction(double fraction);
+
+}  // namespace kalmira

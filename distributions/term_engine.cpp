@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "distributions/term_engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "common/meldung.h"
+#include "common/run_control.h"
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+
+namespace kalmira {
+
+namespace {
+
+// Blocks grow from one term, so a fault or a message in the first terms shows
+// at once, to about this many passes, a few milliseconds of work.
+constexpr double kPassesPerBlock = 4e6;
+constexpr std::int64_t kMaxTermsPerBlock = 1 << 20;
+
+unsigned Cores()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : std::min(n, 64u);
+}
+
+void AddTerm(extended& s, const TermOutcome& outcome)
+{
+    for (const std::string& text : outcome.meldungen)
+        Meldung(text);
+    if (outcome.fault != Fault::None)
+        Raise(outcome.fault);
+    s = Checked::Add(s, outcome.value);
+}
+
+}  // namespace
+
+void Raise(Fault fault)
+{
+    ClearFaultFlags();
+    switch (fault) {
+    case Fault::Invalid:
+        throw EInvalidOp();
+    case Fault::ZeroDivide:
+        throw EZeroDivide();
+    case Fault::Overflow:
+    case Fault::None:
+        break;
+    }
+    throw EOverflow();
+}
+
+TermOutcome Captured(const std::function<extended()>& term)
+{
+    TermOutcome outcome;
+    MeldungCapture capture(outcome.meldungen);
+    try {
+        outcome.value = term();
+    } catch (const EInvalidOp&) {
+        outcome.fault = Fault::Invalid;
+    } catch (const EZeroDivide&) {
+        outcome.fault = Fault::ZeroDivide;
+    } catch (const EOverflow&) {
+        outcome.fault = Fault::Overflow;
+    }
+    ClearFaultFlags();
+    return outcome;
+}
+
+void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& part)
+{
+    const std::int64_t count = to - from;
+    const auto parts = static_cast<std::int64_t>(std::min<std::int64_t>(Cores(), std::max<std::int64_t>(count, 1)));
+    if (parts <= 1) {
+        part(from, to);
+        return;
+    }
+    RunControl* control = CurrentRunControl();
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto run = [&](std::int64_t a, std::int64_t b, bool helper) {
+        try {
+            if (helper)
+                EstablishFloatingPointSetting();
+            ScopedRunControl scope(control);
+            part(a, b);
+        } catch (...) {
+            std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::int64_t p = 1; p < parts; ++p)
+        helpers.emplace_back(run, from + count * p / parts, from + count * (p + 1) / parts, true);
+    run(from, from + count / parts, false);
+    for (auto& t : helpers)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel)
+{
+    extended s = 0.0L;
+    if (last < first)
+        return s;
+    const auto maxTerms = static_cast<std::int64_t>(
+        std::clamp(kPassesPerBlock / std::max(passesPerTerm, 1.0), 1.0, static_cast<double>(kMaxTermsPerBlock)));
+    const double total = static_cast<double>(last - first) + 1.0;
+    std::int64_t size = 1;
+    Block block;
+    for (std::int64_t from = first; from <= last;) {
+        PollCancel();
+        const std::int64_t to = std::min(last + 1, from + size);
+        block.from = from;
+        block.values.assign(static_cast<std::size_t>(to - from), 0.0L);
+        block.exceptional.clear();
+        kernel(from, to, block);
+        std::sort(block.exceptional.begin(), block.exceptional.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto next = block.exceptional.begin();
+        for (std::int64_t i = from; i < to; ++i) {
+            if (next != block.exceptional.end() && next->first == i) {
+                AddTerm(s, next->second);
+                ++next;
+            } else {
+                s = Checked::Add(s, block.values[static_cast<std::size_t>(i - from)]);
+            }
+        }
+        ReportFraction(static_cast<double>(to - first) / total);
+        from = to;
+        size = std::min(size * 2, maxTerms);
+    }
+    return s;
+}
+
+}  // namespace kalmira

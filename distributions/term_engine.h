@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Cumulative sums computed ahead and added in order.
+//
+// Every term of a cumulative function is a complete call without state, so
+// terms can be computed in any order and on any core, as long as what the
+// user sees happens in the original order: each term's messages, then its
+// fault (which ends the sum) or its addition to the sum, term after term in
+// increasing order. Terms are therefore computed block by block on all cores,
+// with messages captured and faults recorded instead of raised, and the block
+// is then replayed in order on the calling thread.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "numbertext/extended.h"
+
+namespace kalmira {
+
+enum class Fault : std::uint8_t { None, Invalid, ZeroDivide, Overflow };
+
+// Clears the flags and throws the fault's error.
+[[noreturn]] void Raise(Fault fault);
+
+// A term computed ahead: the messages it shows, then its fault or its value.
+struct TermOutcome {
+    std::vector<std::string> meldungen;
+    Fault fault = Fault::None;
+    extended value = 0.0L;
+};
+
+// Runs `term` (a plain, checked computation) with its messages captured and
+// its first fault recorded instead of raised.
+TermOutcome Captured(const std::function<extended()>& term);
+
+// The terms [from, to) of one block: the value of every plain term, and the
+// outcome of the few terms with messages or faults, by index.
+struct Block {
+    std::int64_t from = 0;
+    std::vector<extended> values;
+    std::vector<std::pair<std::int64_t, TermOutcome>> exceptional;
+    std::mutex lock;  // parts of a block run on several threads
+
+    // Keeps a term computed by the plain function: as a value if it showed
+    // nothing and did not fault.
+    void Store(std::int64_t i, TermOutcome outcome)
+    {
+        if (outcome.meldungen.empty() && outcome.fault == Fault::None) {
+            values[static_cast<std::size_t>(i - from)] = outcome.value;
+            return;
+        }
+        std::lock_guard guard(lock);
+        exceptional.emplace_back(i, std::move(outcome));
+    }
+    void Value(std::int64_t i, extended v) { values[static_cast<std::size_t>(i - from)] = v; }
+};
+
+// Computes the terms [from, to) into the block (values already sized). Runs
+// on any thread and has no side effects.
+using BlockKernel = std::function<void(std::int64_t from, std::int64_t to, Block& block)>;
+
+// s := 0; for i = first .. last, in increasing order: the term's messages,
+// its fault, s := s + value. passesPerTerm sizes the blocks (about how many
+// arithmetic steps one term takes). Polls for cancellation and reports
+// progress between blocks.
+extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel);
+
+// Splits [from, to) into as many parts as there are cores and runs
+// part(from', to') for each, on this thread and on helper threads that share
+// this thread's floating-point setting and run control. Rethrows the first
+// exception a part threw.
+void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& part);
+
+}  // namespace kalmira
