@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -54,81 +55,105 @@ BinomTerm ReduceBinom(std::int32_t n, std::int32_t i)
     return t;
 }
 
-// One step-3 pass of BinomVert on one lane.
-inline void BinomPass(extended& r, std::int32_t k, std::int32_t j, extended nj, extended p, extended q)
+// BinomVert's step-3 pass (r / (k - j) * (n - j) * p * (1 - p)) and step-4
+// pass ((1 - p) * r) on one lane.
+[[gnu::always_inline]] inline void BinomPass(extended& r, extended kj, extended nj, extended p, extended q)
 {
-    r = r / static_cast<extended>(k - j);
+    r = r / kj;
     r = r * nj;
     r = r * p;
     r = r * q;
 }
 
-// BinomVert's passes for up to four terms sharing n and the (reduced) p, with
-// reduced counts k[0..lanes-1]. Each lane performs exactly its own term's
-// operations in their order; the lanes only run side by side. With 0 < p < 1
-// every factor is positive, so a lane that has become exactly 0 stays +0 and
-// its remaining passes are skipped.
-template <int Lanes>
-std::array<extended, Lanes> BinomPasses(std::int32_t n, const std::array<std::int32_t, Lanes>& k, extended p)
+// BinomVert's passes for one term after its reduction: k passes of step 3,
+// n - 2k of step 4. Two shortcuts that cannot change a bit:
+//  - with 0 < p < 1 every factor is positive, so once r is exactly 0 it
+//    stays +0 through the remaining passes;
+//  - step 4 multiplies by the same 1 - p every time, so once (1 - p) * r == r
+//    with 1 - p > 0 (r is 0, or stuck at the smallest denormal, where the
+//    x87 unit is slowest) every further pass gives r again.
+extended BinomPasses1(std::int32_t n, std::int32_t k, extended p, std::int32_t j = 0, std::int32_t t = 0,
+                      extended r = 1.0L)
 {
     const extended q = 1.0L - p;
     const bool zeroStays = p > 0.0L && p < 1.0L;
-    std::array<extended, Lanes> r;
-    r.fill(1.0L);
-    std::array<bool, Lanes> done{};
-    const auto allZero = [&] {
-        for (const extended v : r)
-            if (v != 0.0L)
-                return false;
-        return true;
-    };
-    std::uint64_t poll = 0;
-
-    // Step 3, side by side while every lane still has passes.
-    const std::int32_t kMin = *std::min_element(k.begin(), k.end());
-    std::int32_t j = 0;
-    for (; j < kMin; ++j) {
-        const auto nj = static_cast<extended>(n - j);
-        for (int a = 0; a < Lanes; ++a)
-            BinomPass(r[a], k[a], j, nj, p, q);
-        if ((j & 0xFF) == 0xFF) {
-            PollCancelEvery(poll);
-            if (zeroStays && allZero())
+    for (; j < k; ++j) {
+        BinomPass(r, static_cast<extended>(k - j), static_cast<extended>(n - j), p, q);
+        if ((j & 0xFFFF) == 0xFFFF) {
+            PollCancel();
+            if (zeroStays && r == 0.0L)
                 return r;
         }
     }
-    // The lanes' own remaining passes of step 3.
-    for (int a = 0; a < Lanes; ++a)
-        for (std::int32_t jj = j; jj < k[a]; ++jj)
-            BinomPass(r[a], k[a], jj, static_cast<extended>(n - jj), p, q);
-
-    // Step 4: n - 2k factors 1 - p per lane, side by side as far as all have them.
-    std::array<std::int32_t, Lanes> rest;
-    for (int a = 0; a < Lanes; ++a)
-        rest[a] = n - 2 * k[a];
-    const std::int32_t restMin = *std::min_element(rest.begin(), rest.end());
-    std::int32_t t = 0;
-    for (; t < restMin; ++t) {
-        for (int a = 0; a < Lanes; ++a)
-            r[a] = q * r[a];
-        if ((t & 0xFF) == 0xFF) {
-            PollCancelEvery(poll);
-            if (zeroStays && allZero())
+    const std::int32_t rest = n - 2 * k;
+    const bool fixedPoints = q > 0.0L;
+    for (; t < rest; ++t) {
+        r = q * r;
+        if ((t & 0x1F) == 0x1F) {
+            if (fixedPoints && q * r == r)
                 return r;
-        }
-    }
-    for (int a = 0; a < Lanes; ++a) {
-        for (std::int32_t tt = t; tt < rest[a]; ++tt) {
-            r[a] = q * r[a];
-            if ((tt & 0xFFFF) == 0xFFFF) {
+            if ((t & 0xFFFF) == 0xFFFF)
                 PollCancel();
-                if (zeroStays && r[a] == 0.0L)
-                    break;
-            }
         }
-        done[a] = true;
     }
     return r;
+}
+
+// The same for four terms sharing n and the reduced p, side by side while all
+// four have passes left, so that four independent chains keep the x87 unit
+// busy; each lane still performs exactly its own term's operations in order.
+// Written out with four scalars so that they stay in x87 registers.
+std::array<extended, 4> BinomPasses4(std::int32_t n, const std::array<std::int32_t, 4>& k, extended p)
+{
+    const extended q = 1.0L - p;
+    const bool zeroStays = p > 0.0L && p < 1.0L;
+    const std::int32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+    extended r0 = 1.0L, r1 = 1.0L, r2 = 1.0L, r3 = 1.0L;
+    const std::int32_t kMin = std::min(std::min(k0, k1), std::min(k2, k3));
+    std::int32_t j = 0;
+    for (; j < kMin; ++j) {
+        const std::int32_t nj = n - j;
+        BinomPass(r0, static_cast<extended>(k0 - j), static_cast<extended>(nj), p, q);
+        BinomPass(r1, static_cast<extended>(k1 - j), static_cast<extended>(nj), p, q);
+        BinomPass(r2, static_cast<extended>(k2 - j), static_cast<extended>(nj), p, q);
+        BinomPass(r3, static_cast<extended>(k3 - j), static_cast<extended>(nj), p, q);
+        if ((j & 0xFFF) == 0xFFF) {
+            PollCancel();
+            if (zeroStays && r0 == 0.0L && r1 == 0.0L && r2 == 0.0L && r3 == 0.0L)
+                return {r0, r1, r2, r3};
+        }
+    }
+    // Each lane's own remaining step-3 passes (at most three).
+    for (std::int32_t jj = j; jj < k1; ++jj)
+        BinomPass(r1, static_cast<extended>(k1 - jj), static_cast<extended>(n - jj), p, q);
+    for (std::int32_t jj = j; jj < k0; ++jj)
+        BinomPass(r0, static_cast<extended>(k0 - jj), static_cast<extended>(n - jj), p, q);
+    for (std::int32_t jj = j; jj < k2; ++jj)
+        BinomPass(r2, static_cast<extended>(k2 - jj), static_cast<extended>(n - jj), p, q);
+    for (std::int32_t jj = j; jj < k3; ++jj)
+        BinomPass(r3, static_cast<extended>(k3 - jj), static_cast<extended>(n - jj), p, q);
+    // Step 4 side by side, then each lane's own remaining factors.
+    const std::int32_t m0 = n - 2 * k0, m1 = n - 2 * k1, m2 = n - 2 * k2, m3 = n - 2 * k3;
+    const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
+    // A lane that falls below the normal range goes on by itself, where its
+    // own loop notices when it stops changing.
+    std::int32_t t = 0;
+    for (; t < mMin; ++t) {
+        r0 = q * r0;
+        r1 = q * r1;
+        r2 = q * r2;
+        r3 = q * r3;
+        if ((t & 0x3F) == 0x3F) {
+            if (r0 < LDBL_MIN || r1 < LDBL_MIN || r2 < LDBL_MIN || r3 < LDBL_MIN) {
+                ++t;
+                break;
+            }
+            if ((t & 0xFFFF) == 0xFFFF)
+                PollCancel();
+        }
+    }
+    return {BinomPasses1(n, k0, p, k0, t, r0), BinomPasses1(n, k1, p, k1, t, r1),
+            BinomPasses1(n, k2, p, k2, t, r2), BinomPasses1(n, k3, p, k3, t, r3)};
 }
 
 void BinomBlock(std::int32_t n, extended p, std::int64_t from, std::int64_t to, Block& block)
@@ -158,11 +183,10 @@ void BinomBlock(std::int32_t n, extended p, std::int64_t from, std::int64_t to, 
                 reducedP = 1.0L - reducedP;
             std::array<extended, 4> r{};
             if (lanes == 4) {
-                r = BinomPasses<4>(n, k, reducedP);
+                r = BinomPasses4(n, k, reducedP);
             } else {
                 for (int l = 0; l < lanes; ++l)
-                    r[static_cast<std::size_t>(l)] =
-                        BinomPasses<1>(n, {k[static_cast<std::size_t>(l)]}, reducedP)[0];
+                    r[static_cast<std::size_t>(l)] = BinomPasses1(n, k[static_cast<std::size_t>(l)], reducedP);
             }
             if (AnyFault(r)) {
                 // Replayed by the plain function, which raises at the first fault.
@@ -232,14 +256,39 @@ public:
     extended Power(std::int32_t m) const
     {
         const auto u = static_cast<std::uint32_t>(m);
-        extended r = low_[u & 0xFF];
+        return HighTimes(low_[u & 0xFF], u);
+    }
+
+    // b^m for every m of a run that shares all bits above the lowest eight:
+    // the high squarings are the same for the whole run, so each power is its
+    // low partial product times the same few factors, with no branch per term.
+    // `each(m, power)` receives them in increasing m.
+    template <class Each>
+    void Powers(std::uint32_t firstM, std::uint32_t lastM, const Each& each) const
+    {
+        const std::uint32_t high = firstM & ~0xFFu;
+        std::array<extended, 24> factors;
+        int count = 0;
+        for (int j = 8; (high >> j) != 0; ++j)
+            if ((high >> j) & 1u)
+                factors[static_cast<std::size_t>(count++)] = squares_[j];
+        for (std::uint32_t m = firstM; m <= lastM; ++m) {
+            extended r = low_[m & 0xFF];
+            for (int f = 0; f < count; ++f)
+                r = r * factors[static_cast<std::size_t>(f)];
+            each(m, r);
+        }
+    }
+
+private:
+    extended HighTimes(extended r, std::uint32_t u) const
+    {
         for (int j = 8; (u >> j) != 0; ++j)
             if ((u >> j) & 1u)
                 r = r * squares_[j];
         return r;
     }
 
-private:
     bool usable_ = false;
     int faultFrom_ = 31;
     std::array<extended, 31> squares_{};
@@ -474,15 +523,24 @@ extended FastGeoVertSumme(std::int32_t k, extended p)
     const PowerTables powers(q);
     return SumInOrder(1, k, 8.0, [&](std::int64_t from, std::int64_t to, Block& block) {
         ForEachPart(from, to, [&](std::int64_t a, std::int64_t b) {
-            ChunkedTerms(
-                a, b, block,
-                [&](std::int64_t i) -> std::optional<extended> {
-                    const auto m = static_cast<std::int32_t>(i - 1);
-                    if (!finite || !powers.Covers(m))
-                        return std::nullopt;
-                    return powers.Power(m) * p;
-                },
-                plain);
+            // Term i is (1 - p)^(i - 1) * p; runs of 256 exponents share their
+            // high bits.
+            for (std::int64_t run = a; run < b;) {
+                const auto m = static_cast<std::uint32_t>(run - 1);
+                const std::int64_t end = std::min<std::int64_t>(b, run + (256 - (m & 0xFF)));
+                const auto lastM = static_cast<std::uint32_t>(end - 2);
+                if (finite && powers.Covers(static_cast<std::int32_t>(lastM))) {
+                    ClearFaultFlags();
+                    powers.Powers(m, lastM, [&](std::uint32_t mm, extended w) { block.Value(mm + 1, w * p); });
+                    if (!FaultedSoFar()) {
+                        run = end;
+                        continue;
+                    }
+                }
+                for (std::int64_t i = run; i < end; ++i)
+                    block.Store(i, Captured([&] { return plain(i); }));
+                run = end;
+            }
         });
     });
 }

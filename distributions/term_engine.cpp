@@ -17,7 +17,7 @@ namespace {
 
 // Blocks grow from one term, so a fault or a message in the first terms shows
 // at once, to about this many passes, a few milliseconds of work.
-constexpr double kPassesPerBlock = 4e6;
+constexpr double kPassesPerBlock = 3e7;
 constexpr std::int64_t kMaxTermsPerBlock = 1 << 20;
 
 unsigned Cores()
@@ -33,6 +33,35 @@ void AddTerm(extended& s, const TermOutcome& outcome)
     if (outcome.fault != Fault::None)
         Raise(outcome.fault);
     s = Checked::Add(s, outcome.value);
+}
+
+// Adds the block's terms to s in increasing order. A block without messages
+// or faults is added without a check per addition: the flags are read once at
+// the end, and only if an addition faulted is the block added again with
+// checks, which raise at the faulting addition.
+void AddBlock(extended& s, const Block& block, std::int64_t to)
+{
+    if (block.exceptional.empty()) {
+        ClearFaultFlags();
+        extended fast = s;
+        Pin(fast);
+        for (const extended v : block.values)
+            fast = Unchecked::Add(fast, v);
+        if (!FaultedBy(fast)) {
+            s = fast;
+            return;
+        }
+        ClearFaultFlags();
+    }
+    auto next = block.exceptional.begin();
+    for (std::int64_t i = block.from; i < to; ++i) {
+        if (next != block.exceptional.end() && next->first == i) {
+            AddTerm(s, next->second);
+            ++next;
+        } else {
+            s = Checked::Add(s, block.values[static_cast<std::size_t>(i - block.from)]);
+        }
+    }
 }
 
 }  // namespace
@@ -121,15 +150,7 @@ extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm,
         kernel(from, to, block);
         std::sort(block.exceptional.begin(), block.exceptional.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        auto next = block.exceptional.begin();
-        for (std::int64_t i = from; i < to; ++i) {
-            if (next != block.exceptional.end() && next->first == i) {
-                AddTerm(s, next->second);
-                ++next;
-            } else {
-                s = Checked::Add(s, block.values[static_cast<std::size_t>(i - from)]);
-            }
-        }
+        AddBlock(s, block, to);
         ReportFraction(static_cast<double>(to - first) / total);
         from = to;
         size = std::min(size * 2, maxTerms);

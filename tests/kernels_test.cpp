@@ -66,6 +66,7 @@ TEST(FastKernels, BinomVertSummeIsBitIdentical)
         {5, 10, 0.3L},      {30, 30, 0.0L},    {30, 30, 1.0L},    {30, 12, 1.5L},    {30, 12, -0.5L},
         {2000, 1000, 0.3L}, {2000, 1000, 0.999L} /* terms underflow to 0 */,
         {4000, 2000, 100.0L} /* overflow */,   {1000, 999, 1e-3L}, {7, 3, 0.5L},
+        {40000, 9, 0.3L} /* terms stuck at the smallest denormal */,
     };
     for (const auto& c : cases)
         ExpectSame([&] { return BinomVertSumme(c.n, c.k, c.p); },
