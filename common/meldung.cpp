@@ -11,17 +11,20 @@ MeldungSink& CurrentSink()
     static MeldungSink sink;
     return sink;
 }
-thread_local std::vector<std::string>* capture = nullptr;
+thread_local MeldungSink* threadSink = nullptr;
 }  // namespace
 
-MeldungCapture::MeldungCapture(std::vector<std::string>& texts) : previous_(capture) { capture = &texts; }
+ScopedThreadMeldungSink::ScopedThreadMeldungSink(MeldungSink sink) : sink_(std::move(sink)), previous_(threadSink)
+{
+    threadSink = &sink_;
+}
 
-MeldungCapture::~MeldungCapture() { capture = previous_; }
+ScopedThreadMeldungSink::~ScopedThreadMeldungSink() { threadSink = previous_; }
 
 void Meldung(const std::string& text)
 {
-    if (capture != nullptr) {
-        capture->push_back(text);
+    if (threadSink != nullptr) {
+        (*threadSink)(text);
         return;
     }
     if (CurrentSink()) {

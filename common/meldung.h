@@ -30,18 +30,30 @@ private:
     MeldungSink previous_;
 };
 
+// While it lives, Meldung on this thread goes to `sink` instead of the
+// process-wide sink: a calculation on a worker thread hands its messages to
+// the window's thread this way.
+class ScopedThreadMeldungSink {
+public:
+    explicit ScopedThreadMeldungSink(MeldungSink sink);
+    ~ScopedThreadMeldungSink();
+    ScopedThreadMeldungSink(const ScopedThreadMeldungSink&) = delete;
+    ScopedThreadMeldungSink& operator=(const ScopedThreadMeldungSink&) = delete;
+
+private:
+    MeldungSink sink_;
+    MeldungSink* previous_;
+};
+
 // While it lives, Meldung on this thread appends its text to `texts` instead
 // of showing it: for terms computed ahead of time, whose messages are shown
 // later in their proper order.
-class MeldungCapture {
+class MeldungCapture : public ScopedThreadMeldungSink {
 public:
-    explicit MeldungCapture(std::vector<std::string>& texts);
-    ~MeldungCapture();
-    MeldungCapture(const MeldungCapture&) = delete;
-    MeldungCapture& operator=(const MeldungCapture&) = delete;
-
-private:
-    std::vector<std::string>* previous_;
+    explicit MeldungCapture(std::vector<std::string>& texts)
+        : ScopedThreadMeldungSink([&texts](const std::string& text) { texts.push_back(text); })
+    {
+    }
 };
 
 }  // namespace kalmira

@@ -149,6 +149,7 @@ private slots:
         QString shown;
         WhenBoxIsUp([&](QWidget* box) { shown = qobject_cast<QMessageBox*>(box)->text(); }, Qt::Key_Return);
         QTest::keyClick(form.Btn_Berechne_Verteilungen, Qt::Key_Space);
+        QTRY_VERIFY(!form.Runner().Running());
         QCOMPARE(shown, QString("Gleitkommadivision durch Null."));
         QCOMPARE(form.Edit_GeoFpkErg->text(), QString("0,655641585696"));
         QCOMPARE(form.Edit_NormalvertErg->text(), QString());

@@ -305,6 +305,7 @@ private slots:
         QCOMPARE(lines.size(), 14);
 
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Return);
+        QTRY_VERIFY(!form->Runner().Running());
         for (const QString& line : lines) {
             const QString name = line.section('=', 0, 0);
             QCOMPARE(Field(qPrintable(name))->text(), line.section('=', 1));
@@ -316,10 +317,12 @@ private slots:
     void spaceAndClickPressTheButton()
     {
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Space);
-        QCOMPARE(Field("Edit_mue_BinVert")->text(), QString("14"));
+        QTRY_COMPARE(Field("Edit_mue_BinVert")->text(), QString("14"));
+        QTRY_VERIFY(!form->Runner().Running());
         Field("Edit_mue_BinVert")->clear();
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
-        QCOMPARE(Field("Edit_mue_BinVert")->text(), QString("14"));
+        QTRY_COMPARE(Field("Edit_mue_BinVert")->text(), QString("14"));
+        QTRY_VERIFY(!form->Runner().Running());
     }
 
     void aRunStoppedByAnErrorLeavesTheLaterFields()
@@ -328,6 +331,7 @@ private slots:
             Field(name)->setText("alt");
         Field("Edit_SigmNormalVert")->setText("0");
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QTRY_VERIFY(!form->Runner().Running());
         QCOMPARE(errorBoxes.size(), std::size_t{1});
         QCOMPARE(QStringFromCp1252(errorBoxes[0]), QString("Gleitkommadivision durch Null."));
         QCOMPARE(Field("Edit_GeoFpkErg")->text(), QString("0,655641585696"));
@@ -342,6 +346,7 @@ private slots:
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QCOMPARE(meldungen, std::vector<std::string>{"Fehler an der Position 2"});
         QCOMPARE(Focused(), QString("Edit_p_BinVert"));
+        QVERIFY(!form->Runner().Running());
         QCOMPARE(Field("Edit_mue_BinVert")->text(), QString());
     }
 

@@ -4,8 +4,6 @@
 #include <QShowEvent>
 
 #include "input/UZahlenEditfeldCheck.h"
-#include "run/calculation_run.h"
-#include "run/fields.h"
 #include "window/event_handler.h"
 #include "window/look.h"
 #include "window/qt_text.h"
@@ -62,33 +60,13 @@ TEdit* MakeEdit(QWidget* parent, const char* name, Place p, const QString& text,
     return edit;
 }
 
-// The 16 parameter fields read and the 14 read-out fields written by the
-// calculation run, found by their names.
-class WindowFields : public FieldTexts {
-public:
-    explicit WindowFields(const QWidget& window) : window_(window) {}
-    std::string Text(std::string_view field) const override { return Cp1252FromQString(Edit(field)->text()); }
-    void SetText(std::string_view field, const std::string& text) override
-    {
-        Edit(field)->setText(QStringFromCp1252(text));
-    }
-
-private:
-    TEdit* Edit(std::string_view field) const
-    {
-        auto* edit = window_.findChild<TEdit*>(QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())));
-        Q_ASSERT(edit != nullptr);
-        return edit;
-    }
-    const QWidget& window_;
-};
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
     // Code running while the window is built already sees it as Form1.
     Form1 = this;
+    runner_ = new CalculationRunner(this);
     BuildLayout();
     WireHandlers();
     ChainTabOrder();
@@ -348,10 +326,14 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
-void TForm1::Btn_Berechne_VerteilungenClick()
+// The run itself goes on another thread so that the window stays alive
+// during long calculations; it reads and writes this window's fields.
+void TForm1::Btn_Berechne_VerteilungenClick() { runner_->Start(); }
+
+void TForm1::closeEvent(QCloseEvent* event)
 {
-    WindowFields fields(*this);
-    RunCalculation(fields);
+    runner_->Cancel();
+    TForm::closeEvent(event);
 }
 
 // The key handlers pass the program-wide Form1, the window whose focus Enter

@@ -5,6 +5,7 @@
 // filter, exits to the field's check, the click to the calculation run.
 
 #include "window/TEdit.h"
+#include "window/calculation_runner.h"
 #include "window/TForm.h"
 #include "window/controls.h"
 
@@ -132,9 +133,14 @@ public:
     // The 31 tab stops in order.
     QList<QWidget*> TabStops() const;
 
+    // The calculation started by "S t a r t", running off the window's thread.
+    CalculationRunner& Runner() { return *runner_; }
+
 protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
+    // Closing during a run stops it; the program ends as always.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildLayout();
@@ -143,6 +149,7 @@ private:
     // On the button, arrows move among the button and the six groups.
     void ArrowFromButton(bool forward);
     bool shownBefore_ = false;
+    CalculationRunner* runner_ = nullptr;
 };
 
 // The one main window, set when it is built and cleared when it goes.
