@@ -5,8 +5,16 @@
 //   Meldung: TEXT  a message box shown
 //   Fehler: TEXT   the error that ended the run, as the error box shows it
 // With --check it runs the field checks instead, one line per field.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +22,7 @@
 #include <vector>
 
 #include "common/meldung.h"
+#include "common/run_control.h"
 #include "input/UZahlenEditfeldCheck.h"
 #include "numbertext/codepage.h"
 #include "numbertext/decimal_separator.h"
@@ -45,13 +54,82 @@ constexpr const char* kUsage =
     "\n"
     "A field not given keeps its initial text. Fields:\n";
 
+// Standard output and the progress line on a terminal's standard error take
+// turns, so that a result line never lands inside the progress line.
+std::mutex outputLock;
+bool progressShown = false;
+
+void ClearProgressLine()
+{
+    if (progressShown) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        progressShown = false;
+    }
+}
+
 void PrintLine(std::string_view prefix, const std::string& cp1252Text)
 {
+    std::lock_guard guard(outputLock);
+    ClearProgressLine();
     const std::string utf8 = Utf8FromCp1252(cp1252Text);
     std::fwrite(prefix.data(), 1, prefix.size(), stdout);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
+
+// Ctrl+C asks the run to stop; it does between two blocks of work.
+std::atomic<RunControl*> interruptible{nullptr};
+
+extern "C" void OnInterrupt(int)
+{
+    if (RunControl* control = interruptible.load())
+        control->RequestCancel();
+}
+
+// On a terminal, a run that takes more than a second shows how far it is.
+class ProgressLine {
+public:
+    explicit ProgressLine(const RunControl& control) : control_(control)
+    {
+        if (isatty(STDERR_FILENO))
+            thread_ = std::thread([this] { Show(); });
+    }
+    ~ProgressLine()
+    {
+        {
+            std::lock_guard guard(lock_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        std::lock_guard guard(outputLock);
+        ClearProgressLine();
+    }
+
+private:
+    void Show()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_lock guard(lock_);
+        while (!wake_.wait_for(guard, std::chrono::milliseconds(200), [this] { return done_; })) {
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+                continue;
+            std::lock_guard out(outputLock);
+            std::fprintf(stderr, "\rBerechnung l\xC3\xA4uft \xE2\x80\xA6 %3d %% (Strg+C bricht ab)",
+                         static_cast<int>(control_.Progress() * 100.0));
+            std::fflush(stderr);
+            progressShown = true;
+        }
+    }
+    const RunControl& control_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 void PrintUsage(std::FILE* to)
 {
@@ -123,20 +201,36 @@ int RunChecks(const Options& options)
     return 0;
 }
 
+// Exit code 0, or 130 when Ctrl+C stopped the run (the lines printed so far
+// stand).
 int RunOneCalculation(const Options& options)
 {
     PrintingFields fields;
     for (const auto& [name, text] : options.fields)
         fields.Set(name, text);
     ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
-    try {
-        RunCalculation(fields);
-    } catch (const Exception& e) {
-        PrintLine("Fehler: ", ErrorBoxText(e.Message()));
-    } catch (const std::bad_alloc&) {
-        PrintLine("Fehler: ", ErrorBoxText("Zu wenig Arbeitsspeicher"));
+    RunControl control;
+    ScopedRunControl scope(&control);
+    interruptible.store(&control);
+    std::signal(SIGINT, OnInterrupt);
+    int code = 0;
+    {
+        ProgressLine progress(control);
+        try {
+            RunCalculation(fields);
+        } catch (const RunCancelled&) {
+            code = 130;
+        } catch (const Exception& e) {
+            PrintLine("Fehler: ", ErrorBoxText(e.Message()));
+        } catch (const std::bad_alloc&) {
+            PrintLine("Fehler: ", ErrorBoxText("Zu wenig Arbeitsspeicher"));
+        }
     }
-    return 0;
+    std::signal(SIGINT, SIG_DFL);
+    interruptible.store(nullptr);
+    if (code == 130)
+        std::fputs("kalmira-calc: abgebrochen\n", stderr);
+    return code;
 }
 
 }  // namespace

@@ -23,18 +23,16 @@ public:
     bool CancelRequested() const { return cancel_.load(std::memory_order_relaxed); }
 
     // Which of the run's 14 results is being computed (0-based), and how much
-    // of it is done (0 .. 1).
+    // of it is done (0 .. 1). Only the cumulative functions take long enough
+    // to be watched, so progress is that of the result being computed.
     void BeginResult(int index)
     {
         result_.store(index, std::memory_order_relaxed);
         fraction_.store(0.0, std::memory_order_relaxed);
     }
     void SetFraction(double f) { fraction_.store(f, std::memory_order_relaxed); }
-    // The whole run's progress, 0 .. 1.
-    double Progress() const
-    {
-        return (result_.load(std::memory_order_relaxed) + fraction_.load(std::memory_order_relaxed)) / 14.0;
-    }
+    int Result() const { return result_.load(std::memory_order_relaxed); }
+    double Progress() const { return fraction_.load(std::memory_order_relaxed); }
 
 private:
     std::atomic<bool> cancel_{false};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/calculation_run.h"
 
+#include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
 #include "distributions/primitives.h"
@@ -14,6 +15,24 @@ namespace {
 void WriteResult(FieldTexts& fields, std::string_view field, extended value)
 {
     fields.SetText(field, ReellAlsText(value, 12, 11));
+}
+
+// Tells whoever watches the run which result comes next (by its order in the
+// list of read-out fields).
+void Next(std::string_view field)
+{
+    if (RunControl* control = CurrentRunControl())
+        for (std::size_t i = 0; i < kResultFields.size(); ++i)
+            if (kResultFields[i] == field)
+                control->BeginResult(static_cast<int>(i));
+}
+
+// Computes one result and writes it the moment it is ready.
+template <class Compute>
+void Result(FieldTexts& fields, std::string_view field, const Compute& compute)
+{
+    Next(field);
+    WriteResult(fields, field, compute());
 }
 
 }  // namespace
@@ -37,8 +56,8 @@ void RunCalculation(FieldTexts& fields)
     fields.SetText("Edit_mue_BinVert", ReellAlsText(m, 8, 2));
     fields.SetText("Edit_sigma_BinVert", ReellAlsText(s, 8, 3));
     // 5. and 6.
-    WriteResult(fields, "Edit_BinBnpkErg", BinomVert(n, k, p));
-    WriteResult(fields, "Edit_BinFnpkErg", BinomVertSumme(n, k, p));
+    Result(fields, "Edit_BinBnpkErg", [&] { return BinomVert(n, k, p); });
+    Result(fields, "Edit_BinFnpkErg", [&] { return BinomVertSumme(n, k, p); });
 
     // 7. Hypergeometric parameters, read M, NGr, n, k.
     const std::int32_t hypM = GanzAusText(fields.Text("Edit_M_Hyp"));
@@ -46,37 +65,37 @@ void RunCalculation(FieldTexts& fields)
     const std::int32_t hypN = GanzAusText(fields.Text("Edit_nHyp"));
     const std::int32_t hypK = GanzAusText(fields.Text("Edit_kHyp"));
     // 8.
-    WriteResult(fields, "Edit_HypergeoErg", HypGeoVert(hypN, hypNGr, hypM, hypK));
-    WriteResult(fields, "Edit_HypoFMNnkErg", HypGeoVertSumme(hypN, hypNGr, hypM, hypK));
+    Result(fields, "Edit_HypergeoErg", [&] { return HypGeoVert(hypN, hypNGr, hypM, hypK); });
+    Result(fields, "Edit_HypoFMNnkErg", [&] { return HypGeoVertSumme(hypN, hypNGr, hypM, hypK); });
 
     // 9. Poisson parameters.
     const extended mu = ReellAusText(fields.Text("Edit_MuePoisson"));
     const std::int32_t poissonK = GanzAusText(fields.Text("Edit_kPoisson"));
     // 10.
-    WriteResult(fields, "Edit_PoissonErg", PoissonVert(poissonK, mu));
-    WriteResult(fields, "Edit_PoissFmuekErg", PoissonVertSumme(poissonK, mu));
+    Result(fields, "Edit_PoissonErg", [&] { return PoissonVert(poissonK, mu); });
+    Result(fields, "Edit_PoissFmuekErg", [&] { return PoissonVertSumme(poissonK, mu); });
 
     // 11. Geometric parameters.
     const extended geoP = ReellAusText(fields.Text("Edit_p_GeoVert"));
     const std::int32_t geoK = GanzAusText(fields.Text("Edit_k_GeoVert"));
     // 12.
-    WriteResult(fields, "Edit_GeometrErg", GeoVert(geoK, geoP));
-    WriteResult(fields, "Edit_GeoFpkErg", GeoVertSumme(geoK, geoP));
+    Result(fields, "Edit_GeometrErg", [&] { return GeoVert(geoK, geoP); });
+    Result(fields, "Edit_GeoFpkErg", [&] { return GeoVertSumme(geoK, geoP); });
 
     // 13. Normal parameters.
     const extended x = ReellAusText(fields.Text("Edit_xNormalVert"));
     const extended normalMu = ReellAusText(fields.Text("Edit_MueNormalVert"));
     const extended sigma = ReellAusText(fields.Text("Edit_SigmNormalVert"));
     // 14.
-    WriteResult(fields, "Edit_NormalvertErg", NormalVertDichte(x, normalMu, sigma));
-    WriteResult(fields, "Edit_PhiNormalVErg", NormalVertPhi(x, normalMu, sigma));
+    Result(fields, "Edit_NormalvertErg", [&] { return NormalVertDichte(x, normalMu, sigma); });
+    Result(fields, "Edit_PhiNormalVErg", [&] { return NormalVertPhi(x, normalMu, sigma); });
 
     // 15. Exponential parameters.
     const extended lambda = ReellAusText(fields.Text("Edit_LambdaExpoVert"));
     const extended expoX = ReellAusText(fields.Text("Edit_xExpoVert"));
     // 16.
-    WriteResult(fields, "Edit_ExponentialErg", ExpoVertDichte(lambda, expoX));
-    WriteResult(fields, "Edit_ExpoFxLambdaErg", ExpoVertVerteilung(lambda, expoX));
+    Result(fields, "Edit_ExponentialErg", [&] { return ExpoVertDichte(lambda, expoX); });
+    Result(fields, "Edit_ExpoFxLambdaErg", [&] { return ExpoVertVerteilung(lambda, expoX); });
 }
 
 }  // namespace kalmira

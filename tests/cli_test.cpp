@@ -2,7 +2,14 @@
 // kalmira-calc as a user runs it: whole transcripts on standard output.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <string>
@@ -115,6 +122,41 @@ TEST(KalmiraCalc, CheckReportsWhatLeavingTheFieldWouldShow)
               "Edit_nHyp: Fehler an der Position 2\n"
               "Edit_kHyp: Fehler an der Position 1\n");
     EXPECT_EQ(RunCalc("--check Edit_Unknown=1").exitCode, 2);
+}
+
+// Ctrl+C stops a long run cleanly: the lines so far stand, exit code 130.
+TEST(KalmiraCalc, InterruptStopsALongRun)
+{
+    char out[] = "/tmp/kalmira-calc-interrupt-XXXXXX";
+    const int fd = mkstemp(out);
+    ASSERT_GE(fd, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    std::string program = KALMIRA_CALC;
+    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=500000",
+                                     "Edit_p_BinVert=0,001"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto sent = std::chrono::steady_clock::now();
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::string text(4096, '\0');
+    text.resize(static_cast<std::size_t>(pread(fd, text.data(), text.size(), 0)));
+    close(fd);
+    unlink(out);
+    EXPECT_EQ(text, "Edit_mue_BinVert=1000\nEdit_sigma_BinVert=31,606961\nEdit_BinBnpkErg=0\n");
 }
 
 TEST(KalmiraCalc, UsageErrorsExitWithTwo)
