@@ -2,6 +2,7 @@
 #include "app/application_frame.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <memory>
 
@@ -57,6 +58,8 @@ int RunApplication(int argc, char** argv)
     QApplication app(argc, argv);
     const QString title = ApplicationTitle(ProgramFilePath(QString::fromLocal8Bit(argv[0])));
     QApplication::setApplicationName(title);
+    QApplication::setDesktopFileName("org.kalmira.Kalmira");
+    QApplication::setWindowIcon(QIcon(":/kalmira/kalmira-24.png"));
     InstallMessageBoxes(title);
     LocaleWatcher localeWatcher;
     app.installEventFilter(&localeWatcher);

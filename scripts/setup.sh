@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins fonts-liberation
   # the desktop test: a real X server, a window manager, a hand on the keys
   xvfb openbox xdotool x11-utils xclip imagemagick locales
+  # fuzzing (libFuzzer), and checking the installation and the package
+  clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
