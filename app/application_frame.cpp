@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/application_title.h"
+#include "app/locale_watcher.h"
 #include "app/message_boxes.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
@@ -17,18 +18,6 @@
 namespace kalmira {
 
 namespace {
-
-// Reads the separator again whenever the desktop announces new locale
-// settings.
-class LocaleWatcher : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::LocaleChange && watched == qApp)
-            ReadDecimalSeparatorFromLocale();
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The show state a launcher asks for. Linux has no show state handed to a new
 // process, so a launcher says it on the command line, the way X programs
@@ -62,7 +51,6 @@ int RunApplication(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(":/kalmira/kalmira-24.png"));
     InstallMessageBoxes(title);
     LocaleWatcher localeWatcher;
-    app.installEventFilter(&localeWatcher);
 
     std::unique_ptr<TForm1> window;
     try {

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/application_title.h"
+#include "app/locale_watcher.h"
 #include "app/message_boxes.h"
 #include "common/meldung.h"
 #include "numbertext/decimal_separator.h"
@@ -68,6 +69,26 @@ private slots:
     void programFileIsTheRunningExecutable()
     {
         QVERIFY(ProgramFilePath("fallback").endsWith("/app_frame_test"));
+    }
+
+    // The separator is read again when the desktop announces new settings.
+    void separatorFollowsALocaleChange()
+    {
+        LocaleWatcher watcher;
+        const QByteArray saved = qgetenv("LC_ALL");
+        SetDecimalSeparator('?');
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(DecimalSeparator(), LocaleDecimalSeparator());
+        QCOMPARE(DecimalSeparator(), ',');  // the setup generates de_DE.UTF-8
+        qputenv("LC_ALL", "C");
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(DecimalSeparator(), '.');
+        if (saved.isNull())
+            qunsetenv("LC_ALL");
+        else
+            qputenv("LC_ALL", saved);
     }
 
     void theRealMeldungBox()

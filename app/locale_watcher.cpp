@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/locale_watcher.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "numbertext/decimal_separator.h"
+
+namespace kalmira {
+
+LocaleWatcher::LocaleWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+
+LocaleWatcher::~LocaleWatcher() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool LocaleWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance())
+        ReadDecimalSeparatorFromLocale();
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kalmira
