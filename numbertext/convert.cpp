@@ -5,27 +5,19 @@
 #include "numbertext/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
+#include "numbertext/text_start.h"
 
 namespace kalmira {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Steps 2 to 8; false for a text of the wrong form. Faults are left in the
 // flags for the caller.
 bool ParseReell(const std::string& t, char separator, extended& value)
 {
     const std::size_t len = t.size();
-    std::size_t i = 0;
     // 2. Blanks, one optional sign.
-    while (i < len && t[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < len && (t[i] == '+' || t[i] == '-')) {
-        negative = t[i] == '-';
-        ++i;
-    }
+    auto [i, negative] = SkipBlanksAndSign(t);
     // 3. Digits: v := v * 10 + digit, each operation rounded.
     extended v = 0.0L;
     Pin(v);
@@ -35,14 +27,14 @@ bool ParseReell(const std::string& t, char separator, extended& value)
         v = Unchecked::Add(v, static_cast<extended>(c - '0'));
         digitOrSeparator = true;
     };
-    for (; i < len && IsDigit(t[i]); ++i)
+    for (; i < len && IsDecimalDigit(t[i]); ++i)
         addDigit(t[i]);
     // 4. The separator and fraction digits.
     std::int64_t fractionDigits = 0;
     if (i < len && t[i] == separator) {
         ++i;
         digitOrSeparator = true;
-        for (; i < len && IsDigit(t[i]); ++i, ++fractionDigits)
+        for (; i < len && IsDecimalDigit(t[i]); ++i, ++fractionDigits)
             addDigit(t[i]);
     }
     // 5. At least a digit or the separator.
@@ -59,7 +51,7 @@ bool ParseReell(const std::string& t, char separator, extended& value)
             negativeExponent = t[i] == '-';
             ++i;
         }
-        for (; i < len && IsDigit(t[i]) && exponent < 500; ++i)
+        for (; i < len && IsDecimalDigit(t[i]) && exponent < 500; ++i)
             exponent = exponent * 10 + (t[i] - '0');
         if (negativeExponent)
             exponent = -exponent;

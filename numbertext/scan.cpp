@@ -6,6 +6,7 @@
 #include "numbertext/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
+#include "numbertext/text_start.h"
 
 namespace kalmira {
 
@@ -22,8 +23,6 @@ int HexDigit(char c)
     return -1;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::int32_t Position(std::size_t zeroBasedIndex)
 {
     return static_cast<std::int32_t>(zeroBasedIndex + 1);
@@ -37,16 +36,8 @@ GanzScan ScanGanz(std::string_view t)
     // 1. The empty text.
     if (len == 0)
         return {0, 1};
-    std::size_t i = 0;
-    // 2. Blanks at the start.
-    while (i < len && t[i] == ' ')
-        ++i;
-    // 3. One optional sign.
-    bool negative = false;
-    if (i < len && (t[i] == '-' || t[i] == '+')) {
-        negative = t[i] == '-';
-        ++i;
-    }
+    // 2. Blanks at the start. 3. One optional sign.
+    auto [i, negative] = SkipBlanksAndSign(t);
     // 4. Hexadecimal after "$", "x", "X", "0x" or "0X"; decimal otherwise.
     bool hex = false;
     if (i < len && (t[i] == '$' || t[i] == 'x' || t[i] == 'X')) {
@@ -60,7 +51,7 @@ GanzScan ScanGanz(std::string_view t)
     std::uint32_t v = 0;
     bool anyDigit = false;
     for (; i < len; ++i) {
-        const int d = hex ? HexDigit(t[i]) : (IsDigit(t[i]) ? t[i] - '0' : -1);
+        const int d = hex ? HexDigit(t[i]) : (IsDecimalDigit(t[i]) ? t[i] - '0' : -1);
         if (d < 0)
             return {static_cast<std::int32_t>(v), Position(i)};
         if (hex ? v > 0xFFFFFFFu : v > 214748364u)
@@ -94,15 +85,8 @@ ReellScan ScanReell(std::string_view t)
     // 1. The empty text.
     if (len == 0)
         return {0.0L, 1};
-    std::size_t i = 0;
     // 2. Blanks, one optional sign; a text that ends here ended too early.
-    while (i < len && t[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < len && (t[i] == '-' || t[i] == '+')) {
-        negative = t[i] == '-';
-        ++i;
-    }
+    auto [i, negative] = SkipBlanksAndSign(t);
     if (i == len)
         return {0.0L, Position(len)};
     // 3. Digits, accumulated under the system's setting: a digit string too
@@ -112,13 +96,13 @@ ReellScan ScanReell(std::string_view t)
         v = Checked::Mul(v, 10.0L);
         v = Checked::Add(v, static_cast<extended>(c - '0'));
     };
-    for (; i < len && IsDigit(t[i]); ++i)
+    for (; i < len && IsDecimalDigit(t[i]); ++i)
         addDigit(t[i]);
     // 4. A point and fraction digits.
     std::int64_t fractionDigits = 0;
     if (i < len && t[i] == '.') {
         ++i;
-        for (; i < len && IsDigit(t[i]); ++i, ++fractionDigits)
+        for (; i < len && IsDecimalDigit(t[i]); ++i, ++fractionDigits)
             addDigit(t[i]);
     }
     // 5. The exponent: a letter, an optional sign, at least one digit.
@@ -132,12 +116,12 @@ ReellScan ScanReell(std::string_view t)
         }
         if (i == len)
             return {v, Position(len)};
-        if (!IsDigit(t[i]))
+        if (!IsDecimalDigit(t[i]))
             return {v, Position(i)};
         // Exponents beyond any representable power scale to inf or 0 all the
         // same; holding them at a billion keeps the arithmetic in range.
         constexpr std::int64_t kExponentCap = 1'000'000'000;
-        for (; i < len && IsDigit(t[i]); ++i)
+        for (; i < len && IsDecimalDigit(t[i]); ++i)
             exponent = std::min(exponent * 10 + (t[i] - '0'), kExponentCap);
         if (negativeExponent)
             exponent = -exponent;

@@ -18,6 +18,7 @@
 #include "window/TEdit.h"
 #include "window/TForm.h"
 #include "window/event_handler.h"
+#include "window_test_support.h"
 #include "window/qt_text.h"
 
 using namespace kalmira;
@@ -92,9 +93,7 @@ class InputFieldsTest : public QObject {
 
 private:
     std::unique_ptr<TestForm> form;
-    std::vector<std::string> meldungen;
-    std::vector<std::string> errorBoxes;
-    std::unique_ptr<ScopedMeldungSink> meldungSink;
+    std::unique_ptr<test::RecordedBoxes> boxes;
 
     void Focus(TEdit* field)
     {
@@ -106,7 +105,7 @@ private:
     QStringList Meldungen() const
     {
         QStringList out;
-        for (const auto& m : meldungen)
+        for (const auto& m : boxes->meldungen)
             out << QStringFromCp1252(m);
         return out;
     }
@@ -114,22 +113,15 @@ private:
 private slots:
     void init()
     {
-        meldungen.clear();
-        errorBoxes.clear();
-        meldungSink = std::make_unique<ScopedMeldungSink>([this](const std::string& t) { meldungen.push_back(t); });
-        SetErrorBoxSink([this](const std::string& t) { errorBoxes.push_back(t); });
+        boxes = std::make_unique<test::RecordedBoxes>();
         form = std::make_unique<TestForm>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(test::ShowActive(*form));
     }
 
     void cleanup()
     {
         form.reset();
-        meldungSink.reset();
-        SetErrorBoxSink(nullptr);
+        boxes.reset();
     }
 
     void typing_data()
@@ -203,7 +195,7 @@ private slots:
         QCOMPARE(form->real->selectedText(), QString("0,7"));
         QTest::keyClick(form->real, Qt::Key_Enter, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), form->signedReal);
-        QVERIFY(meldungen.empty());
+        QVERIFY(boxes->meldungen.empty());
     }
 
     void enterInAReadOutFieldStays()
@@ -270,14 +262,14 @@ private slots:
     void aRealModalBoxKeepsTheFocusInTheField()
     {
         QFETCH(QString, how);
-        int boxes = 0;
+        int shown = 0;
         ScopedMeldungSink realBox([&](const std::string& text) {
             QMessageBox box(QMessageBox::NoIcon, "Test", QStringFromCp1252(text), QMessageBox::Ok, form.get());
             QTimer::singleShot(30, &box, [&box] {
                 QVERIFY(QApplication::activeModalWidget() == &box);
                 box.accept();
             });
-            ++boxes;
+            ++shown;
             box.exec();
         });
         form->real->setText("5,");
@@ -286,7 +278,7 @@ private slots:
             QTest::keyClick(form->real, Qt::Key_Tab);
         else
             QTest::mouseClick(form->button, Qt::LeftButton);
-        QCOMPARE(boxes, 1);
+        QCOMPARE(shown, 1);
         QTRY_COMPARE(QApplication::focusWidget(), form->real);
         QCOMPARE(form->real->selectedText(), QString("5,"));
         QCOMPARE(form->clicks, 0);
@@ -303,7 +295,7 @@ private slots:
         QTest::mouseClick(form->button, Qt::LeftButton);
         QCOMPARE(form->clicks, 1);
         QCOMPARE(QApplication::focusWidget(), form->button);
-        QVERIFY(meldungen.empty());
+        QVERIFY(boxes->meldungen.empty());
     }
 
     void onlyTheFieldBeingLeftIsChecked()
@@ -338,7 +330,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QVERIFY(meldungen.empty());
+        QVERIFY(boxes->meldungen.empty());
         QCOMPARE(QApplication::focusWidget(), form->real);
     }
 
@@ -360,9 +352,9 @@ private slots:
         form->real->setText(QString(6000, QChar('7')));
         Focus(form->real);
         QTest::keyClick(form->real, Qt::Key_Tab);
-        QVERIFY(meldungen.empty());
-        QCOMPARE(errorBoxes.size(), std::size_t{1});
-        QCOMPARE(QStringFromCp1252(errorBoxes[0]), QString("Gleitkommaüberlauf."));
+        QVERIFY(boxes->meldungen.empty());
+        QCOMPARE(boxes->errorBoxes.size(), std::size_t{1});
+        QCOMPARE(QStringFromCp1252(boxes->errorBoxes[0]), QString("Gleitkommaüberlauf."));
         QCOMPARE(QApplication::focusWidget(), form->signedReal);
     }
 

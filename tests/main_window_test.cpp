@@ -13,6 +13,7 @@
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
+#include "window_test_support.h"
 #include "window/qt_text.h"
 
 using namespace kalmira;
@@ -140,9 +141,7 @@ class MainWindowTest : public QObject {
 
 private:
     std::unique_ptr<TForm1> form;
-    std::vector<std::string> meldungen;
-    std::vector<std::string> errorBoxes;
-    std::unique_ptr<ScopedMeldungSink> meldungSink;
+    std::unique_ptr<test::RecordedBoxes> boxes;
 
     QString Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "(none)"; }
     TEdit* Field(const char* name) const { return form->findChild<TEdit*>(name); }
@@ -151,22 +150,15 @@ private slots:
     void init()
     {
         SetDecimalSeparator(',');
-        meldungen.clear();
-        errorBoxes.clear();
-        meldungSink = std::make_unique<ScopedMeldungSink>([this](const std::string& t) { meldungen.push_back(t); });
-        SetErrorBoxSink([this](const std::string& t) { errorBoxes.push_back(t); });
+        boxes = std::make_unique<test::RecordedBoxes>();
         form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(test::ShowActive(*form));
     }
 
     void cleanup()
     {
         form.reset();
-        meldungSink.reset();
-        SetErrorBoxSink(nullptr);
+        boxes.reset();
     }
 
     void windowItself()
@@ -239,7 +231,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             QCOMPARE(Focused(), kTabSequence[i]);
         }
-        QVERIFY(meldungen.empty());
+        QVERIFY(boxes->meldungen.empty());
     }
 
     void enterChainsThroughEachGroup_data()
@@ -310,8 +302,8 @@ private slots:
             const QString name = line.section('=', 0, 0);
             QCOMPARE(Field(qPrintable(name))->text(), line.section('=', 1));
         }
-        QVERIFY(meldungen.empty());
-        QVERIFY(errorBoxes.empty());
+        QVERIFY(boxes->meldungen.empty());
+        QVERIFY(boxes->errorBoxes.empty());
     }
 
     void spaceAndClickPressTheButton()
@@ -332,8 +324,8 @@ private slots:
         Field("Edit_SigmNormalVert")->setText("0");
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Runner().Running());
-        QCOMPARE(errorBoxes.size(), std::size_t{1});
-        QCOMPARE(QStringFromCp1252(errorBoxes[0]), QString("Gleitkommadivision durch Null."));
+        QCOMPARE(boxes->errorBoxes.size(), std::size_t{1});
+        QCOMPARE(QStringFromCp1252(boxes->errorBoxes[0]), QString("Gleitkommadivision durch Null."));
         QCOMPARE(Field("Edit_GeoFpkErg")->text(), QString("0,655641585696"));
         for (const char* name : {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
             QCOMPARE(Field(name)->text(), QString("alt"));
@@ -344,7 +336,7 @@ private slots:
         Field("Edit_p_BinVert")->setText("5,");
         Field("Edit_p_BinVert")->setFocus(Qt::TabFocusReason);
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
-        QCOMPARE(meldungen, std::vector<std::string>{"Fehler an der Position 2"});
+        QCOMPARE(boxes->meldungen, std::vector<std::string>{"Fehler an der Position 2"});
         QCOMPARE(Focused(), QString("Edit_p_BinVert"));
         QVERIFY(!form->Runner().Running());
         QCOMPARE(Field("Edit_mue_BinVert")->text(), QString());

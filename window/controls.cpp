@@ -6,6 +6,20 @@
 
 namespace kalmira {
 
+std::optional<bool> ArrowDirection(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
 TGroupBox::TGroupBox(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -42,18 +56,10 @@ void TGroupBox::paintEvent(QPaintEvent*)
 
 void TGroupBox::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        emit arrowPressed(true);
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        emit arrowPressed(false);
-        return;
-    default:
+    if (const auto forward = ArrowDirection(*event))
+        emit arrowPressed(*forward);
+    else
         QWidget::keyPressEvent(event);
-    }
 }
 
 TPanel::TPanel(QWidget* parent) : QLabel(parent)
@@ -79,18 +85,10 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
 
 void TButton::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        emit arrowPressed(true);
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        emit arrowPressed(false);
-        return;
-    default:
+    if (const auto forward = ArrowDirection(*event))
+        emit arrowPressed(*forward);
+    else
         QPushButton::keyPressEvent(event);
-    }
 }
 
 }  // namespace kalmira

@@ -6,8 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <optional>
 
 namespace kalmira {
+
+// Right and Down move forward, Left and Up back; other keys are no arrows.
+std::optional<bool> ArrowDirection(const QKeyEvent& event);
 
 // A group box: an etched frame whose top line runs at half the caption's
 // text height less one pixel, broken by the caption drawn 8 pixels from the
