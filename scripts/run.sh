@@ -11,6 +11,11 @@ if [ "${1:-}" = "--calc" ]; then
   shift
   exec ./build/kalmira-calc --sep=, "$@"
 fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run: no desktop session here (DISPLAY and WAYLAND_DISPLAY are unset);" >&2
+  echo "run: showing the calculation on the initial texts with kalmira-calc instead." >&2
+  exec ./build/kalmira-calc --sep=, "$@"
+fi
 
 if [ "$(locale decimal_point 2>/dev/null)" != "," ]; then
   if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' && [ "$(id -u)" -eq 0 ]; then
