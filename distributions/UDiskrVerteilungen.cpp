@@ -2,6 +2,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 
 #include "common/meldung.h"
+#include "common/run_control.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/cumulative_kernels.h"
 #include "distributions/count_arithmetic.h"
@@ -20,8 +21,11 @@ extended BinomVertPasses(std::int32_t n, std::int32_t k, extended p)
     // 2.
     extended r = 1.0L;
     Pin(r);
-    // 3. k passes building the coefficient with k factors p and 1 - p.
+    // 3. k passes building the coefficient with k factors p and 1 - p. A
+    // stopped run is noticed every 65536 passes (n may be 2^31).
+    std::uint64_t poll = 0;
     for (std::int32_t j = 0; j < k; ++j) {
+        PollCancelEvery(poll);
         r = Ops::Div(r, static_cast<extended>(WrapSub(k, j)));
         r = Ops::Mul(r, static_cast<extended>(WrapSub(n, j)));
         r = Ops::Mul(r, p);
@@ -29,8 +33,10 @@ extended BinomVertPasses(std::int32_t n, std::int32_t k, extended p)
     }
     // 4. The remaining n - 2k factors 1 - p.
     const std::int32_t rest = WrapSub(n, WrapTwice(k));
-    for (std::int32_t i = 0; i < rest; ++i)
+    for (std::int32_t i = 0; i < rest; ++i) {
+        PollCancelEvery(poll);
         r = Ops::Mul(Ops::Sub(1.0L, p), r);
+    }
     return r;
 }
 

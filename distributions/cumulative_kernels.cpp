@@ -432,7 +432,8 @@ void HypBlock(std::int32_t n, std::int32_t NGr, std::int32_t M, const TermOutcom
     ForEachPart(from, to, [&](std::int64_t first, std::int64_t last) {
         std::uint64_t poll = 0;
         for (std::int64_t i = first; i < last;) {
-            PollCancelEvery(poll);
+            if ((++poll & 0x3F) == 0)
+                PollCancel();
             if (!bPlain || HypRefused(n, NGr, M, static_cast<std::int32_t>(i))) {
                 block.Store(i, plain(i));
                 ++i;
