@@ -91,20 +91,20 @@ extern "C" void OnInterrupt(int)
 // On a terminal, a run that takes more than a second shows how far it is.
 class ProgressLine {
 public:
-    explicit ProgressLine(const RunControl& control) : control_(control)
+    explicit ProgressLine(const RunControl& watched) : control(watched)
     {
         if (isatty(STDERR_FILENO))
-            thread_ = std::thread([this] { Show(); });
+            thread = std::thread([this] { Show(); });
     }
     ~ProgressLine()
     {
         {
-            std::lock_guard guard(lock_);
-            done_ = true;
+            std::lock_guard guard(lock);
+            done = true;
         }
-        wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
         std::lock_guard guard(outputLock);
         ClearProgressLine();
     }
@@ -113,22 +113,22 @@ private:
     void Show()
     {
         const auto start = std::chrono::steady_clock::now();
-        std::unique_lock guard(lock_);
-        while (!wake_.wait_for(guard, std::chrono::milliseconds(200), [this] { return done_; })) {
+        std::unique_lock guard(lock);
+        while (!wake.wait_for(guard, std::chrono::milliseconds(200), [this] { return done; })) {
             if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
                 continue;
             std::lock_guard out(outputLock);
             std::fprintf(stderr, "\rBerechnung l\xC3\xA4uft \xE2\x80\xA6 %3d %% (Strg+C bricht ab)",
-                         static_cast<int>(control_.Progress() * 100.0));
+                         static_cast<int>(control.Progress() * 100.0));
             std::fflush(stderr);
             progressShown = true;
         }
     }
-    const RunControl& control_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
+    const RunControl& control;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread thread;
 };
 
 void PrintUsage(std::FILE* to)
@@ -153,22 +153,22 @@ public:
     PrintingFields()
     {
         for (const auto& field : kParameterFields)
-            texts_[std::string(field.name)] = std::string(field.initialText);
+            texts[std::string(field.name)] = std::string(field.initialText);
     }
-    void Set(std::string_view field, std::string text) { texts_[std::string(field)] = std::move(text); }
+    void Set(std::string_view field, std::string text) { texts[std::string(field)] = std::move(text); }
     std::string Text(std::string_view field) const override
     {
-        const auto it = texts_.find(std::string(field));
-        return it == texts_.end() ? std::string() : it->second;
+        const auto it = texts.find(std::string(field));
+        return it == texts.end() ? std::string() : it->second;
     }
     void SetText(std::string_view field, const std::string& text) override
     {
-        texts_[std::string(field)] = text;
+        texts[std::string(field)] = text;
         PrintLine(std::string(field) + "=", text);
     }
 
 private:
-    std::map<std::string, std::string> texts_;
+    std::map<std::string, std::string> texts;
 };
 
 struct Options {

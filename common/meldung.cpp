@@ -14,12 +14,13 @@ MeldungSink& CurrentSink()
 thread_local MeldungSink* threadSink = nullptr;
 }  // namespace
 
-ScopedThreadMeldungSink::ScopedThreadMeldungSink(MeldungSink sink) : sink_(std::move(sink)), previous_(threadSink)
+ScopedThreadMeldungSink::ScopedThreadMeldungSink(MeldungSink replacement)
+    : sink(std::move(replacement)), previous(threadSink)
 {
-    threadSink = &sink_;
+    threadSink = &sink;
 }
 
-ScopedThreadMeldungSink::~ScopedThreadMeldungSink() { threadSink = previous_; }
+ScopedThreadMeldungSink::~ScopedThreadMeldungSink() { threadSink = previous; }
 
 void Meldung(const std::string& text)
 {

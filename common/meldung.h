@@ -21,13 +21,13 @@ MeldungSink SetMeldungSink(MeldungSink sink);
 // Installs a sink for the lifetime of the object.
 class ScopedMeldungSink {
 public:
-    explicit ScopedMeldungSink(MeldungSink sink) : previous_(SetMeldungSink(std::move(sink))) {}
-    ~ScopedMeldungSink() { SetMeldungSink(std::move(previous_)); }
+    explicit ScopedMeldungSink(MeldungSink sink) : previous(SetMeldungSink(std::move(sink))) {}
+    ~ScopedMeldungSink() { SetMeldungSink(std::move(previous)); }
     ScopedMeldungSink(const ScopedMeldungSink&) = delete;
     ScopedMeldungSink& operator=(const ScopedMeldungSink&) = delete;
 
 private:
-    MeldungSink previous_;
+    MeldungSink previous;
 };
 
 // While it lives, Meldung on this thread goes to `sink` instead of the
@@ -35,14 +35,14 @@ private:
 // the window's thread this way.
 class ScopedThreadMeldungSink {
 public:
-    explicit ScopedThreadMeldungSink(MeldungSink sink);
+    explicit ScopedThreadMeldungSink(MeldungSink replacement);
     ~ScopedThreadMeldungSink();
     ScopedThreadMeldungSink(const ScopedThreadMeldungSink&) = delete;
     ScopedThreadMeldungSink& operator=(const ScopedThreadMeldungSink&) = delete;
 
 private:
-    MeldungSink sink_;
-    MeldungSink* previous_;
+    MeldungSink sink;
+    MeldungSink* previous;
 };
 
 // While it lives, Meldung on this thread appends its text to `texts` instead

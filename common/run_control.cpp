@@ -9,9 +9,9 @@ thread_local RunControl* current = nullptr;
 
 RunControl* CurrentRunControl() { return current; }
 
-ScopedRunControl::ScopedRunControl(RunControl* control) : previous_(current) { current = control; }
+ScopedRunControl::ScopedRunControl(RunControl* control) : previous(current) { current = control; }
 
-ScopedRunControl::~ScopedRunControl() { current = previous_; }
+ScopedRunControl::~ScopedRunControl() { current = previous; }
 
 void PollCancel()
 {

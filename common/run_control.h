@@ -19,25 +19,25 @@ public:
 
 class RunControl {
 public:
-    void RequestCancel() { cancel_.store(true, std::memory_order_relaxed); }
-    bool CancelRequested() const { return cancel_.load(std::memory_order_relaxed); }
+    void RequestCancel() { cancel.store(true, std::memory_order_relaxed); }
+    bool CancelRequested() const { return cancel.load(std::memory_order_relaxed); }
 
     // Which of the run's 14 results is being computed (0-based), and how much
     // of it is done (0 .. 1). Only the cumulative functions take long enough
     // to be watched, so progress is that of the result being computed.
     void BeginResult(int index)
     {
-        result_.store(index, std::memory_order_relaxed);
-        fraction_.store(0.0, std::memory_order_relaxed);
+        result.store(index, std::memory_order_relaxed);
+        fraction.store(0.0, std::memory_order_relaxed);
     }
-    void SetFraction(double f) { fraction_.store(f, std::memory_order_relaxed); }
-    int Result() const { return result_.load(std::memory_order_relaxed); }
-    double Progress() const { return fraction_.load(std::memory_order_relaxed); }
+    void SetFraction(double f) { fraction.store(f, std::memory_order_relaxed); }
+    int Result() const { return result.load(std::memory_order_relaxed); }
+    double Progress() const { return fraction.load(std::memory_order_relaxed); }
 
 private:
-    std::atomic<bool> cancel_{false};
-    std::atomic<int> result_{0};
-    std::atomic<double> fraction_{0.0};
+    std::atomic<bool> cancel{false};
+    std::atomic<int> result{0};
+    std::atomic<double> fraction{0.0};
 };
 
 // The control of the run on this thread, or nullptr.
@@ -52,7 +52,7 @@ public:
     ScopedRunControl& operator=(const ScopedRunControl&) = delete;
 
 private:
-    RunControl* previous_;
+    RunControl* previous;
 };
 
 // Throws RunCancelled if this thread's run was asked to stop.

@@ -216,32 +216,32 @@ public:
     // own cases there) and when the low table itself faults.
     explicit PowerTables(extended b)
     {
-        usable_ = std::isfinite(b) && b != 0.0L;
-        if (!usable_)
+        usable = std::isfinite(b) && b != 0.0L;
+        if (!usable)
             return;
-        squares_[0] = b;
+        squares[0] = b;
         for (int j = 1; j < 31; ++j) {
             ClearFaultFlags();
-            squares_[j] = squares_[j - 1] * squares_[j - 1];
-            if (FaultedBy(squares_[j])) {
-                faultFrom_ = j;  // an exponent with its top bit here or above faults
+            squares[j] = squares[j - 1] * squares[j - 1];
+            if (FaultedBy(squares[j])) {
+                faultFrom = j;  // an exponent with its top bit here or above faults
                 break;
             }
         }
         ClearFaultFlags();
-        if (faultFrom_ <= 7) {
-            usable_ = false;
+        if (faultFrom <= 7) {
+            usable = false;
             return;
         }
         for (unsigned low = 0; low < 256; ++low) {
             extended r = 1.0L;
             for (int j = 0; j < 8; ++j)
                 if (low & (1u << j))
-                    r = r * squares_[j];
-            low_[low] = r;
+                    r = r * squares[j];
+            lowProducts[low] = r;
         }
-        if (FaultedBy(low_[255]))
-            usable_ = false;
+        if (FaultedBy(lowProducts[255]))
+            usable = false;
         ClearFaultFlags();
     }
 
@@ -249,14 +249,14 @@ public:
     // squarings.
     bool Covers(std::int32_t m) const
     {
-        return usable_ && m >= 0 &&
-               (m == 0 || static_cast<int>(std::bit_width(static_cast<std::uint32_t>(m))) - 1 < faultFrom_);
+        return usable && m >= 0 &&
+               (m == 0 || static_cast<int>(std::bit_width(static_cast<std::uint32_t>(m))) - 1 < faultFrom);
     }
 
     extended Power(std::int32_t m) const
     {
         const auto u = static_cast<std::uint32_t>(m);
-        return HighTimes(low_[u & 0xFF], u);
+        return HighTimes(lowProducts[u & 0xFF], u);
     }
 
     // b^m for every m of a run that shares all bits above the lowest eight:
@@ -271,9 +271,9 @@ public:
         int count = 0;
         for (int j = 8; (high >> j) != 0; ++j)
             if ((high >> j) & 1u)
-                factors[static_cast<std::size_t>(count++)] = squares_[j];
+                factors[static_cast<std::size_t>(count++)] = squares[j];
         for (std::uint32_t m = firstM; m <= lastM; ++m) {
-            extended r = low_[m & 0xFF];
+            extended r = lowProducts[m & 0xFF];
             for (int f = 0; f < count; ++f)
                 r = r * factors[static_cast<std::size_t>(f)];
             each(m, r);
@@ -285,14 +285,14 @@ private:
     {
         for (int j = 8; (u >> j) != 0; ++j)
             if ((u >> j) & 1u)
-                r = r * squares_[j];
+                r = r * squares[j];
         return r;
     }
 
-    bool usable_ = false;
-    int faultFrom_ = 31;
-    std::array<extended, 31> squares_{};
-    std::array<extended, 256> low_{};
+    bool usable = false;
+    int faultFrom = 31;
+    std::array<extended, 31> squares{};
+    std::array<extended, 256> lowProducts{};
 };
 
 // Runs `fast(i)` for the terms of [a, b) in chunks; a term it declines, and

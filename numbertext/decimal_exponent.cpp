@@ -16,7 +16,7 @@ public:
     explicit BigUInt(unsigned __int128 v)
     {
         while (v != 0) {
-            words_.push_back(static_cast<std::uint32_t>(v));
+            words.push_back(static_cast<std::uint32_t>(v));
             v >>= 32;
         }
     }
@@ -24,13 +24,13 @@ public:
     void MulSmall(std::uint32_t f)
     {
         std::uint64_t carry = 0;
-        for (auto& w : words_) {
+        for (auto& w : words) {
             const std::uint64_t t = std::uint64_t{w} * f + carry;
             w = static_cast<std::uint32_t>(t);
             carry = t >> 32;
         }
         if (carry != 0)
-            words_.push_back(static_cast<std::uint32_t>(carry));
+            words.push_back(static_cast<std::uint32_t>(carry));
     }
 
     void MulPow5(int q)
@@ -46,34 +46,34 @@ public:
 
     void ShiftLeft(int bits)
     {
-        if (words_.empty())
+        if (words.empty())
             return;
-        words_.insert(words_.begin(), static_cast<std::size_t>(bits / 32), 0u);
+        words.insert(words.begin(), static_cast<std::size_t>(bits / 32), 0u);
         const int s = bits % 32;
         if (s == 0)
             return;
         std::uint32_t carry = 0;
-        for (auto& w : words_) {
+        for (auto& w : words) {
             const std::uint32_t next = w >> (32 - s);
             w = (w << s) | carry;
             carry = next;
         }
         if (carry != 0)
-            words_.push_back(carry);
+            words.push_back(carry);
     }
 
     friend int Compare(const BigUInt& a, const BigUInt& b)
     {
-        if (a.words_.size() != b.words_.size())
-            return a.words_.size() < b.words_.size() ? -1 : 1;
-        for (std::size_t i = a.words_.size(); i-- > 0;)
-            if (a.words_[i] != b.words_[i])
-                return a.words_[i] < b.words_[i] ? -1 : 1;
+        if (a.words.size() != b.words.size())
+            return a.words.size() < b.words.size() ? -1 : 1;
+        for (std::size_t i = a.words.size(); i-- > 0;)
+            if (a.words[i] != b.words[i])
+                return a.words[i] < b.words[i] ? -1 : 1;
         return 0;
     }
 
 private:
-    std::vector<std::uint32_t> words_;
+    std::vector<std::uint32_t> words;
 };
 
 extended Log10Estimate(extended v)

@@ -11,12 +11,12 @@ namespace kalmira {
 
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
-    const std::string& Message() const noexcept { return message_; }
-    const char* what() const noexcept override { return message_.c_str(); }
+    explicit Exception(std::string message) : text(std::move(message)) {}
+    const std::string& Message() const noexcept { return text; }
+    const char* what() const noexcept override { return text.c_str(); }
 
 private:
-    std::string message_;
+    std::string text;
 };
 
 // A field text that is no number of the wanted kind.

@@ -31,7 +31,7 @@ void RaiseFault(unsigned short statusWord)
 
 SilentFaults::SilentFaults()
 {
-    asm volatile("fnstenv %0" : "=m"(savedEnvironment_));
+    asm volatile("fnstenv %0" : "=m"(savedEnvironment));
     // fnstenv masks all exceptions as a side effect; set our setting anyway so
     // the conversion always runs at 64 bits and round to nearest.
     EstablishFloatingPointSetting();
@@ -53,10 +53,10 @@ SilentFaults::~SilentFaults()
     };
     constexpr int kControl = 0, kStatus = 4;
     constexpr unsigned short kFlags = 0x3F;
-    put(now, kControl, word(savedEnvironment_, kControl));
+    put(now, kControl, word(savedEnvironment, kControl));
     put(now, kStatus,
         static_cast<unsigned short>((word(now, kStatus) & ~kFlags) |
-                                    (word(savedEnvironment_, kStatus) & kFlags)));
+                                    (word(savedEnvironment, kStatus) & kFlags)));
     asm volatile("fldenv %0" : : "m"(now));
 }
 

@@ -117,7 +117,7 @@ public:
     bool Faulted(extended after) const { return FaultedBy(after); }
 
 private:
-    unsigned char savedEnvironment_[28];
+    unsigned char savedEnvironment[28];
 };
 
 }  // namespace kalmira

@@ -35,21 +35,21 @@ void MakeLong(TForm1& form)
 // The same run as the window's, on a plain map of fields, recorded.
 class RecordingFields : public FieldTexts {
 public:
-    explicit RecordingFields(const TForm1& form, std::vector<std::string>& events) : events_(events)
+    explicit RecordingFields(const TForm1& form, std::vector<std::string>& log) : events(log)
     {
         for (const auto& f : kParameterFields)
-            texts_[std::string(f.name)] =
+            texts[std::string(f.name)] =
                 Cp1252FromQString(form.findChild<TEdit*>(QString::fromLatin1(f.name.data(), f.name.size()))->text());
     }
-    std::string Text(std::string_view field) const override { return texts_.at(std::string(field)); }
+    std::string Text(std::string_view field) const override { return texts.at(std::string(field)); }
     void SetText(std::string_view field, const std::string& text) override
     {
-        events_.push_back(std::string(field) + "=" + text);
+        events.push_back(std::string(field) + "=" + text);
     }
 
 private:
-    std::map<std::string, std::string> texts_;
-    std::vector<std::string>& events_;
+    std::map<std::string, std::string> texts;
+    std::vector<std::string>& events;
 };
 
 }  // namespace

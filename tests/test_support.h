@@ -13,24 +13,24 @@ namespace kalmira::test {
 // Pins the decimal separator for one test and puts the old one back.
 class SeparatorScope {
 public:
-    explicit SeparatorScope(char separator) : previous_(DecimalSeparator())
+    explicit SeparatorScope(char separator) : previous(DecimalSeparator())
     {
         SetDecimalSeparator(separator);
     }
-    ~SeparatorScope() { SetDecimalSeparator(previous_); }
+    ~SeparatorScope() { SetDecimalSeparator(previous); }
 
 private:
-    char previous_;
+    char previous;
 };
 
 // Records every Meldung text instead of showing it.
 class MeldungRecorder {
 public:
-    MeldungRecorder() : scope_([this](const std::string& text) { texts.push_back(text); }) {}
+    MeldungRecorder() : scope([this](const std::string& text) { texts.push_back(text); }) {}
     std::vector<std::string> texts;
 
 private:
-    ScopedMeldungSink scope_;
+    ScopedMeldungSink scope;
 };
 
 // Windows-1252 umlauts as they stand in the program's texts.

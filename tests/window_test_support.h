@@ -16,7 +16,7 @@ namespace kalmira::test {
 // program passes them) are recorded instead of shown.
 class RecordedBoxes {
 public:
-    RecordedBoxes() : meldung_([this](const std::string& t) { meldungen.push_back(t); })
+    RecordedBoxes() : meldung([this](const std::string& t) { meldungen.push_back(t); })
     {
         SetErrorBoxSink([this](const std::string& t) { errorBoxes.push_back(t); });
     }
@@ -28,7 +28,7 @@ public:
     std::vector<std::string> errorBoxes;
 
 private:
-    ScopedMeldungSink meldung_;
+    ScopedMeldungSink meldung;
 };
 
 // Shows the window and waits until it is exposed and active.

@@ -24,23 +24,23 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 
 bool TEdit::RunExit()
 {
-    if (!onExit_)
+    if (!onExit)
         return true;
-    inExit_ = true;
-    focusTakenBack_ = false;
+    inExit = true;
+    focusTakenBack = false;
     // An error in the check (a scan overflowing) is shown by the error box and
     // the move goes on, as no position message was given.
-    RunEventHandler(onExit_);
-    inExit_ = false;
-    return !focusTakenBack_;
+    RunEventHandler(onExit);
+    inExit = false;
+    return !focusTakenBack;
 }
 
 std::string TEdit::Text() const { return Cp1252FromQString(text()); }
 
 void TEdit::SetFocus()
 {
-    if (inExit_)
-        focusTakenBack_ = true;
+    if (inExit)
+        focusTakenBack = true;
     // After a modal box the window may not be active again yet (that is up to
     // the desktop); the focus is to be in this field when it is.
     if (!window()->isActiveWindow())
@@ -51,11 +51,11 @@ void TEdit::SetFocus()
 
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
-    const std::optional<char> typed = onKeyPress_ ? CharacterOf(*event) : std::nullopt;
+    const std::optional<char> typed = onKeyPress ? CharacterOf(*event) : std::nullopt;
     if (!typed) {
         // Alt combinations type nothing into a field (they would be menu
         // accelerators); everything else without a character edits as usual.
-        if (onKeyPress_ && (event->modifiers() & Qt::AltModifier) &&
+        if (onKeyPress && (event->modifiers() & Qt::AltModifier) &&
             !(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()) {
             event->accept();
             return;
@@ -64,7 +64,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     char key = *typed;
-    RunEventHandler([&] { onKeyPress_(key); });
+    RunEventHandler([&] { onKeyPress(key); });
     if (key == 0) {
         event->accept();
         return;

@@ -24,9 +24,9 @@ public:
     // The key is an 8-bit code by reference; 0 swallows it.
     using KeyPressHandler = std::function<void(char& key)>;
     using ExitHandler = std::function<void()>;
-    void SetOnKeyPress(KeyPressHandler handler) { onKeyPress_ = std::move(handler); }
-    void SetOnExit(ExitHandler handler) { onExit_ = std::move(handler); }
-    bool HasOnExit() const { return static_cast<bool>(onExit_); }
+    void SetOnKeyPress(KeyPressHandler handler) { onKeyPress = std::move(handler); }
+    void SetOnExit(ExitHandler handler) { onExit = std::move(handler); }
+    bool HasOnExit() const { return static_cast<bool>(onExit); }
 
     // Runs OnExit before the focus leaves; false when the handler gave the
     // focus back to this field, so the move must not happen.
@@ -41,10 +41,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    KeyPressHandler onKeyPress_;
-    ExitHandler onExit_;
-    bool inExit_ = false;
-    bool focusTakenBack_ = false;
+    KeyPressHandler onKeyPress;
+    ExitHandler onExit;
+    bool inExit = false;
+    bool focusTakenBack = false;
 };
 
 // The 8-bit character a key event types, as the program's key events receive

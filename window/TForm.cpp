@@ -11,20 +11,20 @@
 namespace kalmira {
 
 TForm::TForm(QWidget* parent)
-    : QWidget(parent), scroller_(new QScrollArea(this)), client_(new QWidget)
+    : QWidget(parent), scroller(new QScrollArea(this)), client(new QWidget)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroller_);
-    scroller_->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroller);
+    scroller->setFrameShape(QFrame::NoFrame);
     // The scroll area is no control of its own: it must not take the focus
     // from a click between the controls.
-    scroller_->setFocusPolicy(Qt::NoFocus);
-    scroller_->setWidgetResizable(false);
-    scroller_->setWidget(client_);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(false);
+    scroller->setWidget(client);
 }
 
-void TForm::SetClientSize(int width, int height) { client_->setFixedSize(width, height); }
+void TForm::SetClientSize(int width, int height) { client->setFixedSize(width, height); }
 
 void TForm::SelectNext() { focusNextPrevChild(true); }
 
@@ -38,9 +38,9 @@ bool TForm::focusNextPrevChild(bool next)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!watchingWindow_ && windowHandle() != nullptr) {
+    if (!watchingWindow && windowHandle() != nullptr) {
         windowHandle()->installEventFilter(this);
-        watchingWindow_ = true;
+        watchingWindow = true;
     }
 }
 

@@ -30,7 +30,7 @@ public:
     explicit TForm(QWidget* parent = nullptr);
 
     // Where the controls go, and its size.
-    QWidget* ClientArea() const { return client_; }
+    QWidget* ClientArea() const { return client; }
     void SetClientSize(int width, int height);
 
     // Moves the focus to the next control in tab order, the field check
@@ -50,9 +50,9 @@ private:
     // it: the nearest enabled widget from there up that takes click focus.
     QWidget* ClickFocusTarget(const QPoint& position) const;
 
-    QScrollArea* scroller_;
-    QWidget* client_;
-    bool watchingWindow_ = false;
+    QScrollArea* scroller;
+    QWidget* client;
+    bool watchingWindow = false;
 };
 
 }  // namespace kalmira

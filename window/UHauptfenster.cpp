@@ -66,7 +66,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
     // Code running while the window is built already sees it as Form1.
     Form1 = this;
-    runner_ = new CalculationRunner(this);
+    runner = new CalculationRunner(this);
     BuildLayout();
     WireHandlers();
     ChainTabOrder();
@@ -320,19 +320,19 @@ void TForm1::ArrowFromButton(bool forward)
 void TForm1::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
-    if (!shownBefore_) {
-        shownBefore_ = true;
+    if (!shownBefore) {
+        shownBefore = true;
         Btn_Berechne_Verteilungen->setFocus(Qt::OtherFocusReason);
     }
 }
 
 // The run itself goes on another thread so that the window stays alive
 // during long calculations; it reads and writes this window's fields.
-void TForm1::Btn_Berechne_VerteilungenClick() { runner_->Start(); }
+void TForm1::Btn_Berechne_VerteilungenClick() { runner->Start(); }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    runner_->Cancel();
+    runner->Cancel();
     TForm::closeEvent(event);
 }
 

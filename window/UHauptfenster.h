@@ -134,7 +134,7 @@ public:
     QList<QWidget*> TabStops() const;
 
     // The calculation started by "S t a r t", running off the window's thread.
-    CalculationRunner& Runner() { return *runner_; }
+    CalculationRunner& Runner() { return *runner; }
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -148,8 +148,8 @@ private:
     void ChainTabOrder();
     // On the button, arrows move among the button and the six groups.
     void ArrowFromButton(bool forward);
-    bool shownBefore_ = false;
-    CalculationRunner* runner_ = nullptr;
+    bool shownBefore = false;
+    CalculationRunner* runner = nullptr;
 };
 
 // The one main window, set when it is built and cleared when it goes.

@@ -75,29 +75,29 @@ void RunOnWindowThread(QObject* context, const RunControl& control, std::functio
 // The window's fields as the run on the worker thread sees them.
 class WorkerFields : public FieldTexts {
 public:
-    WorkerFields(QObject* context, QWidget* window, const RunControl& control)
-        : context_(context), window_(window), control_(control)
+    WorkerFields(QObject* callContext, QWidget* fieldsWindow, const RunControl& runControl)
+        : context(callContext), window(fieldsWindow), control(runControl)
     {
     }
     std::string Text(std::string_view field) const override
     {
         std::string text;
-        RunOnWindowThread(context_, control_, [&] { text = Cp1252FromQString(Edit(field)->text()); });
+        RunOnWindowThread(context, control, [&] { text = Cp1252FromQString(Edit(field)->text()); });
         return text;
     }
     void SetText(std::string_view field, const std::string& text) override
     {
-        RunOnWindowThread(context_, control_, [&] { Edit(field)->setText(QStringFromCp1252(text)); });
+        RunOnWindowThread(context, control, [&] { Edit(field)->setText(QStringFromCp1252(text)); });
     }
 
 private:
     TEdit* Edit(std::string_view field) const
     {
-        return window_->findChild<TEdit*>(QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())));
+        return window->findChild<TEdit*>(QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())));
     }
-    QObject* context_;
-    QWidget* window_;
-    const RunControl& control_;
+    QObject* context;
+    QWidget* window;
+    const RunControl& control;
 };
 
 }  // namespace
@@ -110,39 +110,40 @@ struct CalculationRunner::Run {
     bool done = false;
 };
 
-CalculationRunner::CalculationRunner(QWidget* window) : QObject(window), window_(window), ticker_(new QTimer(this))
+CalculationRunner::CalculationRunner(QWidget* fieldsWindow)
+    : QObject(fieldsWindow), window(fieldsWindow), ticker(new QTimer(this))
 {
-    ticker_->setInterval(100);
-    connect(ticker_, &QTimer::timeout, this, &CalculationRunner::UpdateProgress);
+    ticker->setInterval(100);
+    connect(ticker, &QTimer::timeout, this, &CalculationRunner::UpdateProgress);
 }
 
 CalculationRunner::~CalculationRunner()
 {
-    if (!run_)
+    if (!current)
         return;
-    run_->control.RequestCancel();
-    std::unique_lock guard(run_->lock);
-    if (!run_->ended.wait_for(guard, std::chrono::seconds(2), [this] { return run_->done; }))
+    current->control.RequestCancel();
+    std::unique_lock guard(current->lock);
+    if (!current->ended.wait_for(guard, std::chrono::seconds(2), [this] { return current->done; }))
         std::_Exit(0);  // the window is gone and the run will not stop: end at once
     guard.unlock();
-    run_->thread.join();
+    current->thread.join();
     qApp->removeEventFilter(this);
 }
 
-bool CalculationRunner::Running() const { return run_ != nullptr; }
+bool CalculationRunner::Running() const { return current != nullptr; }
 
 void CalculationRunner::Cancel()
 {
-    if (run_)
-        run_->control.RequestCancel();
+    if (current)
+        current->control.RequestCancel();
 }
 
 void CalculationRunner::Start()
 {
-    if (run_)
+    if (current)
         return;
-    run_ = std::make_unique<Run>();
-    Run* run = run_.get();
+    current = std::make_unique<Run>();
+    Run* run = current.get();
     qApp->installEventFilter(this);
     run->thread = std::thread([this, run] {
         EstablishFloatingPointSetting();
@@ -150,7 +151,7 @@ void CalculationRunner::Start()
         // Messages are shown on the window's thread, and the run waits.
         ScopedThreadMeldungSink meldungen(
             [&](const std::string& text) { RunOnWindowThread(this, run->control, [&] { Meldung(text); }); });
-        WorkerFields fields(this, window_, run->control);
+        WorkerFields fields(this, window, run->control);
         std::string error;
         bool failed = false;
         try {
@@ -181,48 +182,48 @@ void CalculationRunner::Start()
 
 void CalculationRunner::ShowProgress()
 {
-    if (!run_ || progress_)
+    if (!current || progress)
         return;
-    progress_ = new QProgressDialog(QString::fromUtf8("Berechnung läuft …"), "Abbrechen", 0, 1000, window_);
-    progress_->setObjectName("Fortschritt");
-    progress_->setWindowTitle(QApplication::applicationName());
-    progress_->setWindowModality(Qt::WindowModal);
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progress_->setMinimumDuration(0);
-    connect(progress_, &QProgressDialog::canceled, this, &CalculationRunner::Cancel);
+    progress = new QProgressDialog(QString::fromUtf8("Berechnung läuft …"), "Abbrechen", 0, 1000, window);
+    progress->setObjectName("Fortschritt");
+    progress->setWindowTitle(QApplication::applicationName());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    connect(progress, &QProgressDialog::canceled, this, &CalculationRunner::Cancel);
     UpdateProgress();
-    progress_->show();
-    ticker_->start();
+    progress->show();
+    ticker->start();
 }
 
 void CalculationRunner::UpdateProgress()
 {
-    if (run_ && progress_)
-        progress_->setValue(static_cast<int>(run_->control.Progress() * 1000.0));
+    if (current && progress)
+        progress->setValue(static_cast<int>(current->control.Progress() * 1000.0));
 }
 
 void CalculationRunner::Finish()
 {
-    if (!run_)
+    if (!current)
         return;
-    run_->thread.join();
-    run_.reset();
-    ticker_->stop();
+    current->thread.join();
+    current.reset();
+    ticker->stop();
     qApp->removeEventFilter(this);
-    if (progress_) {
-        progress_->hide();
-        progress_->deleteLater();
+    if (progress) {
+        progress->hide();
+        progress->deleteLater();
     }
     emit finished();
 }
 
 bool CalculationRunner::IsWindowInput(QObject* receiver) const
 {
-    if (receiver == window_->windowHandle())
+    if (receiver == window->windowHandle())
         return true;
     const auto* widget = qobject_cast<const QWidget*>(receiver);
-    return widget != nullptr && widget->window() == window_;
+    return widget != nullptr && widget->window() == window;
 }
 
 bool CalculationRunner::eventFilter(QObject* watched, QEvent* event)
@@ -236,7 +237,7 @@ bool CalculationRunner::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
-        if (run_ && IsWindowInput(watched)) {
+        if (current && IsWindowInput(watched)) {
             // Before the progress dialog is up, Escape stops the run too.
             if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                 Cancel();

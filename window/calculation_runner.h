@@ -23,7 +23,7 @@ class CalculationRunner : public QObject {
 
 public:
     // `window` holds the fields, found by their names.
-    explicit CalculationRunner(QWidget* window);
+    explicit CalculationRunner(QWidget* fieldsWindow);
     // Stops a run still going and waits for it; a run that does not stop
     // within two seconds ends the process (exit code 0).
     ~CalculationRunner() override;
@@ -47,10 +47,10 @@ private:
     void Finish();
     bool IsWindowInput(QObject* receiver) const;
 
-    QWidget* window_;
-    std::unique_ptr<Run> run_;
-    QPointer<QProgressDialog> progress_;
-    QTimer* ticker_;
+    QWidget* window;
+    std::unique_ptr<Run> current;
+    QPointer<QProgressDialog> progress;
+    QTimer* ticker;
 };
 
 }  // namespace kalmira

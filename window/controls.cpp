@@ -26,9 +26,9 @@ TGroupBox::TGroupBox(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
 }
 
-void TGroupBox::SetCaption(const QString& caption)
+void TGroupBox::SetCaption(const QString& text)
 {
-    caption_ = caption;
+    caption = text;
     update();
 }
 
@@ -45,13 +45,13 @@ void TGroupBox::paintEvent(QPaintEvent*)
     painter.drawRect(outer.adjusted(0, 0, -1, -1));
     painter.setPen(Qt::white);
     painter.drawRect(outer.adjusted(1, 1, 0, 0));
-    if (caption_.isEmpty())
+    if (caption.isEmpty())
         return;
     // The caption on the box's own colour, breaking the frame line.
-    const QRect text(8, 0, metrics.horizontalAdvance(caption_), textHeight);
+    const QRect text(8, 0, metrics.horizontalAdvance(caption), textHeight);
     painter.fillRect(text, palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption_);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
 }
 
 void TGroupBox::keyPressEvent(QKeyEvent* event)

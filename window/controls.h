@@ -22,8 +22,8 @@ class TGroupBox : public QWidget {
 
 public:
     explicit TGroupBox(QWidget* parent = nullptr);
-    void SetCaption(const QString& caption);
-    QString Caption() const { return caption_; }
+    void SetCaption(const QString& text);
+    QString Caption() const { return caption; }
 
 signals:
     // Arrow keys while the box holds the focus (see TForm1::ArrowFromButton).
@@ -34,7 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString caption_;
+    QString caption;
 };
 
 // A borderless panel used as a caption: text centred both ways on the
