@@ -97,11 +97,22 @@ shot 05-error
 xdotool key Return
 sleep 0.5
 
-# Closing the window ends the program with exit code 0.
+# A long run: the progress dialog comes up; closing the window during the
+# run ends the program at once, with exit code 0.
+xdotool windowactivate --sync "$window"
+xdotool key Tab                     # from the button (the focus is back there) to n
+xdotool type --delay 30 "1000000"
+xdotool key Tab
+xdotool type --delay 30 "0.001"
+xdotool key Tab
+xdotool type --delay 30 "500000"
+xdotool key shift+Tab shift+Tab shift+Tab Return
+wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog"
+shot 06-progress
 xdotool windowactivate --sync "$window"
 xdotool key alt+F4
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program is still running after Alt+F4"
+for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program is still running 3 s after Alt+F4"
 code=0
 wait "$app" || code=$?
 app=""

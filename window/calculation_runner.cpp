@@ -187,7 +187,10 @@ void CalculationRunner::ShowProgress()
     progress = new QProgressDialog(QString::fromUtf8("Berechnung läuft …"), "Abbrechen", 0, 1000, window);
     progress->setObjectName("Fortschritt");
     progress->setWindowTitle(QApplication::applicationName());
-    progress->setWindowModality(Qt::WindowModal);
+    // Not modal: the window is kept from input by the filter below anyway, and
+    // a modal dialog would make the desktop's close button on the window do
+    // nothing, where closing is to end the program at once.
+    progress->setWindowModality(Qt::NonModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setMinimumDuration(0);
