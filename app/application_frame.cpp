@@ -13,11 +13,33 @@
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
 #include "window/UHauptfenster.h"
+#include "window/event_handler.h"
 #include "window/qt_text.h"
 
 namespace kalmira {
 
 namespace {
+
+// Every handler of the program catches its own errors (RunEventHandler); this
+// is the last line behind them, so that no C++ exception can ever unwind
+// through Qt's event loop, whatever code it came from.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const Exception& e) {
+            ShowErrorBox(e.Message());
+        } catch (const std::exception& e) {
+            ShowErrorBox(e.what());
+        } catch (...) {
+            ShowErrorBox("Unbekannter Fehler");
+        }
+        return false;
+    }
+};
 
 // The show state a launcher asks for. Linux has no show state handed to a new
 // process, so a launcher says it on the command line, the way X programs
@@ -44,7 +66,7 @@ int RunApplication(int argc, char** argv)
     EstablishFloatingPointSetting();
     ReadDecimalSeparatorFromLocale();
 
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     const QString title = ApplicationTitle(ProgramFilePath(QString::fromLocal8Bit(argv[0])));
     QApplication::setApplicationName(title);
     QApplication::setDesktopFileName("org.kalmira.Kalmira");
