@@ -55,10 +55,11 @@ Digits LeadingDigits(extended magnitude)
     return {digits, e};
 }
 
-// Step 4: keep `precision` digits, decided by the first dropped digit alone.
+// Step 4: keep `precision` digits, decided by the first dropped digit alone
+// (at precision 18 nothing is dropped).
 void RoundToPrecision(Digits& d, int precision)
 {
-    const bool roundUp = d.digits[static_cast<std::size_t>(precision)] >= '5';
+    const bool roundUp = precision < 18 && d.digits[static_cast<std::size_t>(precision)] >= '5';
     d.digits.resize(static_cast<std::size_t>(precision));
     if (roundUp) {
         int i = precision - 1;

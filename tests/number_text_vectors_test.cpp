@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ReellAlsText and ReellAusText against vectors from an independent oracle:
+// tests/data/make_number_text_vectors.py follows both algorithms with exact
+// rational arithmetic rounded to double-extended at every step.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "numbertext/number_texts.h"
+#include "test_support.h"
+
+namespace kalmira {
+namespace {
+
+extended FromBits(const std::string& signAndExponent, const std::string& significand)
+{
+    const auto se = static_cast<std::uint16_t>(std::stoul(signAndExponent, nullptr, 16));
+    const std::uint64_t m = std::stoull(significand, nullptr, 16);
+    unsigned char raw[sizeof(extended)] = {};
+    std::memcpy(raw, &m, 8);
+    std::memcpy(raw + 8, &se, 2);
+    extended v;
+    std::memcpy(&v, raw, sizeof v);
+    return v;
+}
+
+bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+TEST(NumberTextVectors, MatchTheExactOracle)
+{
+    std::ifstream in(KALMIRA_TEST_DATA "/number_text_vectors.txt");
+    ASSERT_TRUE(in) << "vectors file missing";
+    EstablishFloatingPointSetting();
+    int formatted = 0;
+    int read = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "A") {
+            std::string se, m, sep, expected;
+            int precision, exponentDigits;
+            fields >> se >> m >> precision >> exponentDigits >> sep >> expected;
+            test::SeparatorScope scope(sep[0]);
+            EXPECT_EQ(ReellAlsText(FromBits(se, m), precision, exponentDigits), expected) << line;
+            ++formatted;
+        } else if (kind == "R") {
+            const auto open = line.find('|');
+            const auto close = line.rfind('|');
+            const std::string text = line.substr(open + 1, close - open - 1);
+            const char sep = line[2];
+            std::istringstream rest(line.substr(close + 1));
+            std::string se, m;
+            rest >> se >> m;
+            test::SeparatorScope scope(sep);
+            if (se == "refused") {
+                EXPECT_THROW(ReellAusText(text), EConvertError) << line;
+            } else {
+                try {
+                    EXPECT_TRUE(SameBits(ReellAusText(text), FromBits(se, m))) << line;
+                } catch (const EConvertError&) {
+                    ADD_FAILURE() << "refused: " << line;
+                }
+            }
+            ++read;
+        }
+    }
+    EXPECT_GT(formatted, 4000);
+    EXPECT_GT(read, 400);
+}
+
+}  // namespace
+}  // namespace kalmira
