@@ -71,6 +71,14 @@ xdotool key Return
 sleep 0.5
 xdotool search --onlyvisible --name "^Rechner$" >/dev/null 2>&1 && fail "message box still open"
 
+# A real mouse click on "S t a r t" from the bad field runs the check first:
+# the message again, the click dropped, the focus back in p.
+xdotool mousemove --window "$window" 808 661 click 1
+box=$(wait_for_window "^Rechner$") || fail "no message box after the click on S t a r t"
+shot 03b-click-message
+xdotool key Return
+sleep 0.5
+
 # The focus is back in p with its text selected: typing replaces it.
 xdotool type --delay 50 "0.5"
 xdotool key Tab                     # to k: fine now
