@@ -18,7 +18,9 @@ namespace {
 // Blocks grow from one term, so a fault or a message in the first terms shows
 // at once, to about this many passes, a few milliseconds of work.
 constexpr double kPassesPerBlock = 3e7;
-constexpr std::int64_t kMaxTermsPerBlock = 1 << 20;
+// ... but no more terms than keep the block's values (16 bytes each) in a
+// core's cache between being computed and being added.
+constexpr std::int64_t kMaxTermsPerBlock = 1 << 16;
 
 unsigned Cores()
 {
@@ -145,7 +147,9 @@ extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm,
         PollCancel();
         const std::int64_t to = std::min(last + 1, from + size);
         block.from = from;
-        block.values.assign(static_cast<std::size_t>(to - from), 0.0L);
+        // Every kernel writes every value of its block, so no clearing is
+        // needed, and the storage is reused from block to block.
+        block.values.resize(static_cast<std::size_t>(to - from));
         block.exceptional.clear();
         kernel(from, to, block);
         std::sort(block.exceptional.begin(), block.exceptional.end(),
