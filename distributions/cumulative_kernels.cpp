@@ -481,8 +481,22 @@ void HypBlock(std::int32_t n, std::int32_t NGr, std::int32_t M, const TermOutcom
 extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
 {
     const double passes = std::max(1.0, static_cast<double>(n) + static_cast<double>(std::max(k, 0)));
-    return SumInOrder(0, k, passes,
-                      [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); });
+    // Term j takes about n + 2 min(j, n - j) operations (k' passes of four,
+    // n - 2k' of one): the progress follows that sum.
+    const auto workBefore = [n](std::int64_t i) {
+        const double nn = std::max(0, n);
+        const double h = std::floor(nn / 2.0);
+        const double x = std::clamp(static_cast<double>(i), 0.0, nn + 1.0);
+        double minSum;  // sum of min(j, n - j) for j < x
+        if (x <= h + 1.0)
+            minSum = (x - 1.0) * x / 2.0;
+        else
+            minSum = h * (h + 1.0) / 2.0 + ((nn - h - 1.0) * (nn - h) - (nn - x) * (nn - x + 1.0)) / 2.0;
+        return nn * x + 2.0 * std::max(minSum, 0.0) + std::max(0.0, static_cast<double>(i) - x);
+    };
+    return SumInOrder(
+        0, k, passes, [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); },
+        workBefore);
 }
 
 extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)

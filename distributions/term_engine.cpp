@@ -133,14 +133,21 @@ void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(st
         std::rethrow_exception(failure);
 }
 
-extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel)
+extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
+                    const WorkBefore& workBefore)
 {
     extended s = 0.0L;
     if (last < first)
         return s;
     const auto maxTerms = static_cast<std::int64_t>(
         std::clamp(kPassesPerBlock / std::max(passesPerTerm, 1.0), 1.0, static_cast<double>(kMaxTermsPerBlock)));
-    const double total = static_cast<double>(last - first) + 1.0;
+    const auto done = [&](std::int64_t to) {
+        if (workBefore) {
+            const double all = workBefore(last + 1);
+            return all > 0.0 ? workBefore(to) / all : 1.0;
+        }
+        return static_cast<double>(to - first) / (static_cast<double>(last - first) + 1.0);
+    };
     std::int64_t size = 1;
     Block block;
     for (std::int64_t from = first; from <= last;) {
@@ -155,7 +162,7 @@ extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm,
         std::sort(block.exceptional.begin(), block.exceptional.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         AddBlock(s, block, to);
-        ReportFraction(static_cast<double>(to - first) / total);
+        ReportFraction(done(to));
         from = to;
         size = std::min(size * 2, maxTerms);
     }

@@ -63,11 +63,16 @@ struct Block {
 // on any thread and has no side effects.
 using BlockKernel = std::function<void(std::int64_t from, std::int64_t to, Block& block)>;
 
+// The work of the terms first .. i - 1, in any unit, for a progress that
+// follows the work rather than the count of terms.
+using WorkBefore = std::function<double(std::int64_t i)>;
+
 // s := 0; for i = first .. last, in increasing order: the term's messages,
 // its fault, s := s + value. passesPerTerm sizes the blocks (about how many
 // arithmetic steps one term takes). Polls for cancellation and reports
-// progress between blocks.
-extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel);
+// progress between blocks (by work if workBefore is given, else by terms).
+extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
+                    const WorkBefore& workBefore = nullptr);
 
 // Splits [from, to) into as many parts as there are cores and runs
 // part(from', to') for each, on this thread and on helper threads that share
