@@ -18,19 +18,8 @@
 namespace kalmira {
 namespace {
 
-extended FromBits(const std::string& signAndExponent, const std::string& significand)
-{
-    const auto se = static_cast<std::uint16_t>(std::stoul(signAndExponent, nullptr, 16));
-    const std::uint64_t m = std::stoull(significand, nullptr, 16);
-    unsigned char raw[sizeof(extended)] = {};
-    std::memcpy(raw, &m, 8);
-    std::memcpy(raw + 8, &se, 2);
-    extended v;
-    std::memcpy(&v, raw, sizeof v);
-    return v;
-}
-
-bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
+using test::FromBits;
+using test::SameBits;
 
 TEST(NumberTextVectors, MatchTheExactOracle)
 {

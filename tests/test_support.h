@@ -2,11 +2,14 @@
 #pragma once
 // Small helpers shared by the core tests.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/meldung.h"
 #include "numbertext/decimal_separator.h"
+#include "numbertext/extended.h"
 
 namespace kalmira::test {
 
@@ -32,6 +35,23 @@ public:
 private:
     ScopedMeldungSink scope;
 };
+
+// An extended from its sign/exponent word and significand, both in hex, as
+// the oracle files write them.
+inline extended FromBits(const std::string& signAndExponent, const std::string& significand)
+{
+    const auto se = static_cast<std::uint16_t>(std::stoul(signAndExponent, nullptr, 16));
+    const std::uint64_t m = std::stoull(significand, nullptr, 16);
+    unsigned char raw[sizeof(extended)] = {};
+    std::memcpy(raw, &m, 8);
+    std::memcpy(raw + 8, &se, 2);
+    extended v;
+    std::memcpy(&v, raw, sizeof v);
+    return v;
+}
+
+// The same 80 bits (the rest of the 16 bytes is padding).
+inline bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 // Windows-1252 umlauts as they stand in the program's texts.
 inline const std::string kUe = "\xFC";

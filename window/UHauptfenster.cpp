@@ -6,7 +6,6 @@
 #include "input/UZahlenEditfeldCheck.h"
 #include "window/event_handler.h"
 #include "window/look.h"
-#include "window/qt_text.h"
 
 namespace kalmira {
 
