@@ -49,8 +49,12 @@ constexpr const char* kUsage =
     "With --check, checks each text as leaving the field would and prints\n"
     "  FIELD: ok  or  FIELD: Fehler an der Position N  (or FIELD: Fehler: TEXT).\n"
     "\n"
-    "  --sep=C   decimal separator (default: the locale's)\n"
+    "  --sep=C   decimal separator (default: the locale's, LC_NUMERIC)\n"
     "  --help    this text\n"
+    "\n"
+    "The initial texts are written with a decimal comma (0,7). Under a locale\n"
+    "with a decimal point (C, C.UTF-8, en_US) give --sep=, to calculate with\n"
+    "them, e.g.  kalmira-calc --sep=, Edit_n_BinVert=50\n"
     "\n"
     "A field not given keeps its initial text. Fields:\n";
 
