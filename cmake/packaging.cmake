@@ -38,20 +38,21 @@ install(FILES packaging/debian/copyright ${compressed}/changelog.gz DESTINATION 
 #   "env LC_NUMERIC=de_DE.UTF-8 kalmira" so that the window gets its decimal
 #   comma on any system (see the README, "Under another locale"); env is in
 #   coreutils, which every Debian system has.
-# - hardening-no-fortify-functions (info, if shown): the programs use no
-#   function that _FORTIFY_SOURCE guards in a way the compiler can check.
+# Only information tags (lintian -I) remain besides: hardening-no-bindnow and
+# hardening-no-fortify-functions, as the build does not take Debian's
+# hardening flags from dpkg-buildflags, and binary-has-unneeded-section
+# .comment, the compiler's version note that CPack's strip keeps.
 set(CPACK_PACKAGE_NAME kalmira)
 set(CPACK_PACKAGE_VENDOR "Kalmira")
 set(CPACK_PACKAGE_CONTACT "Kalmira developers <dev@kalmira.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculator for six probability distributions (German texts)")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "calculator for six probability distributions (German texts)
- Kalmira computes P(X = k) or the density and P(X <= k) of the binomial,
- hypergeometric, Poisson, geometric, normal and exponential distributions,
- and the binomial mean and standard deviation, each to 12 significant digits
- in x87 double-extended arithmetic. One window holds the parameters and
- results of all six; kalmira-calc runs the same calculation on the command
- line.")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Kalmira computes P(X = k) or the density and P(X <= k) of the binomial,
+hypergeometric, Poisson, geometric, normal and exponential distributions,
+and the binomial mean and standard deviation, each to 12 significant digits
+in x87 double-extended arithmetic. One window holds the parameters and
+results of all six; kalmira-calc runs the same calculation on the command
+line.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

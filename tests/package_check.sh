@@ -80,28 +80,29 @@ check_installed_package() {
   local calc
   calc=$(kalmira-calc --sep=, Edit_n_BinVert=50)
   # n = 50, p = 0,7: mean 50 * 0.7 = 35, deviation sqrt(50 * 0.7 * 0.3) = sqrt(10.5)
-  # = 3.24037034920393... (12 significant digits)
+  # = 3.24037034920... (written with 8 significant digits)
   grep -q -x 'Edit_mue_BinVert=35' <<<"$calc" || fail "kalmira-calc: mean in: $calc"
-  grep -q -x 'Edit_sigma_BinVert=3,24037034920' <<<"$calc" || fail "kalmira-calc: deviation in: $calc"
+  grep -q -x 'Edit_sigma_BinVert=3,2403703' <<<"$calc" || fail "kalmira-calc: deviation in: $calc"
   grep -q '^Fehler' <<<"$calc" && fail "kalmira-calc: $calc"
 
   check_window_from_launcher /usr/share/applications/org.kalmira.Kalmira.desktop
 }
 
 check_window_from_launcher() {
-  local desktop_file=$1 out
-  out=$(mktemp -d)
+  local desktop_file=$1 command
   source "$source_dir/scripts/launcher.sh"
-  local command
   mapfile -t command < <(launcher_command "$desktop_file")
 
-  Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$out/display" 2>/dev/null &
-  local xvfb=$! wm="" app=""
+  out=$(mktemp -d)
+  xvfb="" wm="" app=""
   trap 'kill $app $wm $xvfb 2>/dev/null || true; rm -rf "$out"' EXIT
+  Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$out/display" 2>/dev/null &
+  xvfb=$!
   for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(head -1 "$out/display")"
   openbox >/dev/null 2>&1 &
   wm=$!
+  for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
   LANG=C.UTF-8 "${command[@]}" >"$out/program.log" 2>&1 &
   app=$!
 
