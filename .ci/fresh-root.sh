@@ -23,7 +23,17 @@ unmount_all() {
   done
   mounted=()
 }
+# Processes the run left behind in a root (an X server of a failed test, say)
+# would keep its /dev busy.
+stop_leftovers() {
+  local proc root
+  for proc in /proc/[0-9]*; do
+    root=$(readlink "$proc/root" 2>/dev/null) || continue
+    case $root in "$work"/*) kill -9 "${proc#/proc/}" 2>/dev/null || true ;; esac
+  done
+}
 cleanup() {
+  stop_leftovers
   unmount_all
   # Never remove a tree that still has something mounted in it (a bound /dev).
   if grep -q " $work/" /proc/mounts; then
@@ -83,6 +93,7 @@ git clone --quiet "$project" "$testroot/root/kalmira"
 timed "bash scripts/test.sh" in_root "$testroot" bash -c 'cd /root/kalmira && bash scripts/test.sh'
 deb=$(ls "$testroot"/root/kalmira/build/package/kalmira_*_amd64.deb)
 cp "$deb" "$base/root/"
+stop_leftovers
 unmount_all
 rm -rf "$testroot"
 
