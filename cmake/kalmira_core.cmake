@@ -3,7 +3,15 @@
 # project, which builds the same sources with clang.
 get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
+# What differs between Linux and Windows lives in platform/, one file each.
+if(WIN32)
+  set(KALMIRA_PLATFORM_SOURCE ${KALMIRA_SOURCE_DIR}/platform/windows.cpp)
+else()
+  set(KALMIRA_PLATFORM_SOURCE ${KALMIRA_SOURCE_DIR}/platform/posix.cpp)
+endif()
+
 add_library(kalmira_core STATIC
+  ${KALMIRA_PLATFORM_SOURCE}
   ${KALMIRA_SOURCE_DIR}/numbertext/errors.cpp
   ${KALMIRA_SOURCE_DIR}/numbertext/fpu_setting.cpp
   ${KALMIRA_SOURCE_DIR}/numbertext/codepage.cpp
@@ -29,3 +37,7 @@ add_library(kalmira_core STATIC
 target_include_directories(kalmira_core PUBLIC ${KALMIRA_SOURCE_DIR})
 find_package(Threads REQUIRED)
 target_link_libraries(kalmira_core PUBLIC Threads::Threads)
+if(WIN32)
+  # CommandLineToArgvW
+  target_link_libraries(kalmira_core PUBLIC shell32)
+endif()
