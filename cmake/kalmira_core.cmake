@@ -37,7 +37,3 @@ add_library(kalmira_core STATIC
 target_include_directories(kalmira_core PUBLIC ${KALMIRA_SOURCE_DIR})
 find_package(Threads REQUIRED)
 target_link_libraries(kalmira_core PUBLIC Threads::Threads)
-if(WIN32)
-  # CommandLineToArgvW
-  target_link_libraries(kalmira_core PUBLIC shell32)
-endif()

@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -38,16 +37,22 @@ std::string UserDecimalSeparatorUtf8()
     return Utf8FromWide(separator);
 }
 
+// The C runtime's own wide form of the command line, split by the same rules
+// as argv. (CommandLineToArgvW would do too, but it lives in shell32, whose
+// loading costs more than the whole run of a short calculation.)
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards, int* startInfo);
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv)
 {
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    int startInfo = 0;  // new-handler mode, left as it is
+    if (__wgetmainargs(&count, &wide, &environment, 0, &startInfo) < 0 || wide == nullptr)
         return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i)
         arguments.push_back(Utf8FromWide(wide[i]));
-    LocalFree(wide);
     return arguments;
 }
 
