@@ -15,7 +15,9 @@ started=$SECONDS
 bash scripts/setup.sh --windows >/dev/null
 
 build=build-windows
-cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build" --parallel "$(nproc)"
 linux=build/kalmira-calc
 windows="$build/kalmira-calc.exe"
@@ -34,11 +36,12 @@ done
 # running between the runs (a start of a program then costs milliseconds).
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot --init >/dev/null 2>&1
-fi
-wineserver -p
+wineserver -p || true  # fails only when this prefix's server already runs
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# Wine's own services start with the first program and outlive it; started
+# here, they hold none of the pipes that ctest and the comparison read to
+# their end.
+wineboot </dev/null >/dev/null 2>&1
 
 ctest --test-dir "$build" --output-on-failure
 
@@ -107,7 +110,7 @@ run_case() {  # index, program, name
     words=("${words[@]:1}")
   fi
   local code=0
-  LC_ALL="$locale" $2 "${words[@]}" >"$out/$1.$3.out" 2>"$out/$1.$3.err" || code=$?
+  LC_ALL="$locale" timeout 300 $2 "${words[@]}" >"$out/$1.$3.out" 2>"$out/$1.$3.err" || code=$?
   echo "$code" >"$out/$1.$3.code"
 }
 compare_started=$SECONDS
