@@ -5,12 +5,9 @@
 //   Meldung: TEXT  a message box shown
 //   Fehler: TEXT   the error that ended the run, as the error box shows it
 // With --check it runs the field checks instead, one line per field.
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -29,6 +26,7 @@
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
 #include "numbertext/number_texts.h"
+#include "platform/platform.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
@@ -86,7 +84,7 @@ void PrintLine(std::string_view prefix, const std::string& cp1252Text)
 // Ctrl+C asks the run to stop; it does between two blocks of work.
 std::atomic<RunControl*> interruptible{nullptr};
 
-extern "C" void OnInterrupt(int)
+void OnInterrupt()
 {
     if (RunControl* control = interruptible.load())
         control->RequestCancel();
@@ -97,7 +95,7 @@ class ProgressLine {
 public:
     explicit ProgressLine(const RunControl& watched) : control(watched)
     {
-        if (isatty(STDERR_FILENO))
+        if (platform::StandardErrorIsTerminal())
             thread = std::thread([this] { Show(); });
     }
     ~ProgressLine()
@@ -216,7 +214,7 @@ int RunOneCalculation(const Options& options)
     RunControl control;
     ScopedRunControl scope(&control);
     interruptible.store(&control);
-    std::signal(SIGINT, OnInterrupt);
+    platform::CatchInterrupt(OnInterrupt);
     int code = 0;
     {
         ProgressLine progress(control);
@@ -230,7 +228,7 @@ int RunOneCalculation(const Options& options)
             PrintLine("Fehler: ", ErrorBoxText("Zu wenig Arbeitsspeicher"));
         }
     }
-    std::signal(SIGINT, SIG_DFL);
+    platform::StopCatchingInterrupt();
     interruptible.store(nullptr);
     if (code == 130)
         std::fputs("kalmira-calc: abgebrochen\n", stderr);
@@ -243,10 +241,11 @@ int main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
     ReadDecimalSeparatorFromLocale();
+    platform::PrepareStandardStreams();
 
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (const std::string& argument : platform::Utf8Arguments(argc, argv)) {
+        const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
             return 0;

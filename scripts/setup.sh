@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
 # configures and builds Kalmira into build/. Safe to run again and again.
+# With --windows it also installs what scripts/test-windows.sh needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,11 @@ packages=(
   # (CPack's DEB generator needs file; lintian judges the package)
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
 )
+# The Windows cross build and Wine, only for scripts/test-windows.sh: Wine is
+# large, and the Linux build and its tests do without it.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
