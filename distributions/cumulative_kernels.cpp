@@ -70,18 +70,23 @@ std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
         RescaleIfLarge(r2, shifts[2]);
         RescaleIfLarge(r3, shifts[3]);
     };
+    // Chunks of 64 passes without a check inside, so that the inner loop
+    // holds only the lanes and factors in registers; the rescaling after
+    // each chunk keeps the bound of BinomialPasses.
     std::int32_t j = 0;
-    for (; j < kMin; ++j) {
-        const auto nj = static_cast<extended>(n - j);
-        BinomPass(r0, static_cast<extended>(k0 - j), nj, pm, qm, exact);
-        BinomPass(r1, static_cast<extended>(k1 - j), nj, pm, qm, exact);
-        BinomPass(r2, static_cast<extended>(k2 - j), nj, pm, qm, exact);
-        BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
-        if ((j & 0x3F) == 0x3F) {
-            rescale();
-            if ((j & 0xFFF) == 0xFFF)
-                PollCancel();
+    std::uint32_t chunks = 0;
+    while (j < kMin) {
+        const std::int32_t end = std::min(kMin, j + 64);
+        for (; j < end; ++j) {
+            const auto nj = static_cast<extended>(n - j);
+            BinomPass(r0, static_cast<extended>(k0 - j), nj, pm, qm, exact);
+            BinomPass(r1, static_cast<extended>(k1 - j), nj, pm, qm, exact);
+            BinomPass(r2, static_cast<extended>(k2 - j), nj, pm, qm, exact);
+            BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
         }
+        rescale();
+        if ((++chunks & 0x3F) == 0)
+            PollCancel();
     }
     rescale();
     std::array<BinomialState, 4> state{{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
@@ -98,17 +103,20 @@ std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
     for (std::size_t l = 0; l < 4; ++l)
         shifts[l] = state[l].shifts;
     const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
+    // Step 4 in chunks of 1024 multiplications by |qm| < 2: far from the top
+    // of the range between two rescalings.
     std::int32_t s = 0;
-    for (; s < mMin; ++s) {
-        r0 = qm * r0;
-        r1 = qm * r1;
-        r2 = qm * r2;
-        r3 = qm * r3;
-        if ((s & 0x3F) == 0x3F) {
-            rescale();
-            if ((s & 0xFFFF) == 0xFFFF)
-                PollCancel();
+    while (s < mMin) {
+        const std::int32_t end = std::min(mMin, s + 1024);
+        for (; s < end; ++s) {
+            r0 = qm * r0;
+            r1 = qm * r1;
+            r2 = qm * r2;
+            r3 = qm * r3;
         }
+        rescale();
+        if ((++chunks & 0x3F) == 0)
+            PollCancel();
     }
     rescale();
     state = {{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
