@@ -84,12 +84,31 @@ def binom_vert(n, k, p):
         if not exact_rest:
             for _ in range(n - 2 * k):
                 r = qw * r
-    value = exact(r)
-    if exact_pass:
-        value *= (p * q) ** k
-    if exact_rest:
-        value *= q ** (n - 2 * k)
-    return ext(value)
+        # the powers of two as an exponent (2^-(2^31) as a fraction would
+        # take gigabytes); the exponent range here is far wider than needed
+        if exact_pass:
+            r = r * sign_of(p * q) ** k
+            r = times_power_of_two(r, log2_of(p * q) * k)
+        if exact_rest:
+            r = r * sign_of(q) ** (n - 2 * k)
+            r = times_power_of_two(r, log2_of(q) * (n - 2 * k))
+        if r != 0 and abs(r) < gmpy2.div_2exp(gmpy2.mpfr(1), 16500):
+            return F(0)  # below half the smallest denormal
+    return ext(exact(r))
+
+
+def times_power_of_two(r, e):
+    return gmpy2.mul_2exp(r, e) if e >= 0 else gmpy2.div_2exp(r, -e)
+
+
+def sign_of(x):
+    return -1 if x < 0 else 1
+
+
+def log2_of(x):
+    """e for |x| = 2^e."""
+    a = abs(x)
+    return a.numerator.bit_length() - a.denominator.bit_length()
 
 
 def power_of_two(x):
@@ -225,7 +244,7 @@ def main():
     for n, k in ((80000, 40000), (100000, 50000), (1000000, 500000), (100000, 10000), (2147483647, 2147483647)):
         emit("BinomVert", (n, k, pse, pm), binom_vert(n, k, half))
     for n, k, p in ((79462, 39731, ext(F(29, 100))), (20, 25, ext(F(7, 10))), (20, -1, ext(F(7, 10))),
-                    (100000, 0, ext(F(1077, 10000))), (3000, 1000, ext(F(1, 10 ** 9))),
+                    (100000, 0, ext(F(1076, 10000))), (3000, 1000, ext(F(1, 10 ** 9))),
                     (300, 200, ext(F(-3, 2)))):
         pse, pm = bits(p)
         emit("BinomVert", (n, k, pse, pm), binom_vert(n, k, p))
