@@ -156,13 +156,11 @@ void BinomBlock(std::int32_t n, extended p, std::int64_t from, std::int64_t to, 
                     break;
                 terms[static_cast<std::size_t>(lanes++)] = next;
             }
-            std::array<BinomialState, 4> state{};
-            if (lanes == 4) {
-                state = BinomPasses4(terms);
-            } else {
-                for (std::size_t l = 0; l < static_cast<std::size_t>(lanes); ++l)
-                    state[l] = BinomialPasses(terms[l], {}, 0, 0, false);
-            }
+            // Fewer than four terms still go side by side, the last one
+            // repeated: the lanes cost the time of one chain, not four.
+            for (std::size_t l = static_cast<std::size_t>(lanes); l < 4; ++l)
+                terms[l] = terms[static_cast<std::size_t>(lanes - 1)];
+            const std::array<BinomialState, 4> state = BinomPasses4(terms);
             // Only the final rounding can fault (a value above the range).
             ClearFaultFlags();
             std::array<extended, 4> r{};
