@@ -12,6 +12,8 @@ packages=(
   xvfb openbox xdotool x11-utils xclip imagemagick locales
   # fuzzing (libFuzzer), and checking the installation and the package
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+  # the exact oracle that writes tests/data/distribution_vectors.txt
+  python3-gmpy2
 )
 
 missing=()
