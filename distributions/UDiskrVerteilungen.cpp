@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/meldung.h"
-#include "common/run_control.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/binomial_term.h"
 #include "distributions/cumulative_kernels.h"
