@@ -14,6 +14,8 @@ packages=(
   # fuzzing (libFuzzer), and checking the installation and the package
   # (CPack's DEB generator needs file; lintian judges the package)
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
+  # the exact oracle that writes tests/data/distribution_vectors.txt
+  python3-gmpy2
 )
 # The Windows cross build and Wine, only for scripts/test-windows.sh: Wine is
 # large, and the Linux build and its tests do without it.
