@@ -2,23 +2,49 @@
 #include "distributions/UStetigeVerteilungen.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
+#include "distributions/parameter_domains.h"
 #include "distributions/primitives.h"
+#include "distributions/special_functions.h"
 #include "numbertext/fpu_setting.h"
 
 namespace kalmira {
 
 namespace {
 constexpr extended kTwoPi = 6.283185307179586477L;
-constexpr extended kErfcOffset = 1.26551223L;
-constexpr extended kErfcFirst = 0.17087277L;
-// The further coefficients in the order the evaluation adds them.
-constexpr extended kErfcFurther[8] = {-0.82215223L, 1.48851587L, -1.13520398L, 0.27886807L,
-                                      -0.18628806L, 0.09678418L, 0.37409196L, 1.00002368L};
+constexpr extended kSmallestNormal = std::numeric_limits<extended>::min();
+
+// From here up 1 - e^(-y) keeps every shown digit: e^(-y) is within 2^-62 of
+// itself (the x87 exponential: 2^f - 1 within one unit, the scaled
+// logarithm's rounding relative to y), and the subtraction from 1 is exact
+// for e^(-y) >= 1/2, so the result is off by less than 2.2E-19. At and above
+// 10^-7 the twelfth digit stands for at least 10^-18, whose half the error
+// stays below. Below 10^-7 the error can exceed half the last unit and the
+// series takes over; y is then below 1.0000001E-7 < 2^-20, its domain.
+constexpr extended kSubtractionKeepsDigitsFrom = 1e-7L;
+
+// lambda * x for lambda, x >= 0, or nothing when the exact product lies
+// beyond the range of extended: e^(-lambda x) is then far below the smallest
+// denormal, the density 0 and the distribution function 1.
+std::optional<extended> ExpoExponent(extended lambda, extended x)
+{
+    ClearFaultFlags();
+    Pin(lambda);
+    const extended y = Unchecked::Mul(lambda, x);
+    if (FaultedBy(y)) {
+        ClearFaultFlags();
+        return std::nullopt;
+    }
+    return y;
+}
 }  // namespace
 
 extended NormalVertDichte(extended x, extended mu, extended sigma)
 {
+    if (RefusesNormalSigma(sigma))
+        return 0.0L;
     const extended z = Checked::Div(Checked::Sub(x, mu), sigma);
     const extended t = Checked::Div(Checked::Mul(-z, z), 2.0L);
     const extended d = Checked::Div(Exp(t), sigma);
@@ -27,11 +53,16 @@ extended NormalVertDichte(extended x, extended mu, extended sigma)
 
 extended NormalVertPhi(extended x, extended mu, extended sigma)
 {
+    if (RefusesNormalSigma(sigma))
+        return 0.0L;
     return StdNormalPhi(Checked::Div(Checked::Sub(x, mu), sigma));
 }
 
 extended StdNormalPhi(extended z)
 {
+    // 1 + erf(z / sqrt 2) would cancel in the left tail; erfc does not.
+    if (z < 0.0L)
+        return Checked::Div(Erfc(Checked::Div(-z, Sqrt(2.0L))), 2.0L);
     const extended erf = GaussFehlerFkt(Checked::Div(z, Sqrt(2.0L)));
     return Checked::Div(Checked::Add(erf, 1.0L), 2.0L);
 }
@@ -40,32 +71,43 @@ extended GaussFehlerFkt(extended x)
 {
     // 1.
     const extended a = std::fabs(x);
-    // 2.
-    const extended t = Checked::Div(1.0L, Checked::Add(Checked::Mul(a, 0.5L), 1.0L));
+    // 2. q = erfc(a).
+    const extended q = Erfc(a);
     // 3.
-    extended s = Checked::Sub(Checked::Mul(-a, a), kErfcOffset);
-    // 4. Horner's scheme.
-    extended h = Checked::Mul(t, kErfcFirst);
-    for (const extended c : kErfcFurther) {
-        h = Checked::Add(h, c);
-        h = Checked::Mul(h, t);
-    }
-    // 5.
-    s = Checked::Add(s, h);
-    // 6. q approximates erfc(a).
-    const extended q = Checked::Mul(Exp(s), t);
-    // 7.
     return x >= 0.0L ? Checked::Sub(1.0L, q) : Checked::Sub(q, 1.0L);
 }
 
 extended ExpoVertDichte(extended lambda, extended x)
 {
-    return Checked::Mul(Exp(Checked::Mul(-lambda, x)), lambda);
+    if (RefusesExpoLambda(lambda))
+        return 0.0L;
+    if (x < 0.0L)
+        return 0.0L;
+    const std::optional<extended> y = ExpoExponent(lambda, x);
+    if (!y)
+        return 0.0L;
+    const extended g = Exp(-*y);
+    // Below the smallest normal e^(-y) has lost bits that a large lambda
+    // would bring back into view; the logarithm of lambda joins the exponent
+    // instead (its rounding costs at most 11357 * 2^-64 relative).
+    if (g < kSmallestNormal && lambda > 1.0L)
+        return Exp(Checked::Sub(Ln(lambda), *y));
+    return Checked::Mul(g, lambda);
 }
 
 extended ExpoVertVerteilung(extended lambda, extended x)
 {
-    return Checked::Sub(1.0L, Exp(Checked::Mul(-lambda, x)));
+    if (RefusesExpoLambda(lambda))
+        return 0.0L;
+    if (x < 0.0L)
+        return 0.0L;
+    const std::optional<extended> y = ExpoExponent(lambda, x);
+    if (!y)
+        return 1.0L;
+    const extended f = Checked::Sub(1.0L, Exp(-*y));
+    if (f >= kSubtractionKeepsDigitsFrom)
+        return f;
+    return OneMinusExpOfSmall(*y);
 }
 
 }  // namespace kalmira
