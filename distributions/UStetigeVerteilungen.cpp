@@ -16,14 +16,17 @@ namespace {
 constexpr extended kTwoPi = 6.283185307179586477L;
 constexpr extended kSmallestNormal = std::numeric_limits<extended>::min();
 
-// From here up 1 - e^(-y) keeps every shown digit: e^(-y) is within 2^-62 of
-// itself (the x87 exponential: 2^f - 1 within one unit, the scaled
-// logarithm's rounding relative to y), and the subtraction from 1 is exact
-// for e^(-y) >= 1/2, so the result is off by less than 2.2E-19. At and above
-// 10^-7 the twelfth digit stands for at least 10^-18, whose half the error
-// stays below. Below 10^-7 the error can exceed half the last unit and the
-// series takes over; y is then below 1.0000001E-7 < 2^-20, its domain.
-constexpr extended kSubtractionKeepsDigitsFrom = 1e-7L;
+// From here up 1 - e^(-y) keeps every shown digit. For y < 2^-10 the x87
+// exponential takes no scaling (u = 0), 2^f - 1 is within a unit of its own
+// small size and adding 1 rounds once: e^(-y) is off by at most 2^-65
+// (2.7E-20) and a little more, and 1 - e^(-y) is exact (Sterbenz). A result of
+// at least 10^-8 is shown with a last digit worth at least 10^-19, whose half
+// (5E-20) that error stays below. For larger y the error stays below 2^-63
+// against results above 10^-3. One decade lower the last digit is worth
+// 10^-20 and the subtraction shows wrong digits, so below 10^-8 the series
+// takes over; y is then below 1.00000001E-8 < 2^-20, inside its domain.
+// (Measured against MPFR in the accuracy tests.)
+constexpr extended kSubtractionKeepsDigitsFrom = 1e-8L;
 
 // lambda * x for lambda, x >= 0, or nothing when the exact product lies
 // beyond the range of extended: e^(-lambda x) is then far below the smallest

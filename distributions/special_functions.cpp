@@ -11,16 +11,16 @@ namespace {
 constexpr extended kTwoOverSqrtPi = 1.128379167095512573896158903121545172L;
 constexpr extended kOneOverSqrtPi = 0.564189583547756286948079451560772586L;
 
-// Below 1 the power series of erf; from 1 on the continued fraction of erfc.
-// At a = 1 the series's 1 - erf loses less than one decimal (erfc(1) = 0.157),
-// and the fraction needs its most terms.
-constexpr extended kFractionFrom = 1.0L;
-// Terms of the series: the next one, 1 / (23! (2 * 23 + 1)) below a = 1, is
-// below 10^-24 of erf.
+// Below 1/2 the power series of erf, where 1 - erf loses at most one bit
+// (erfc(1/2) = 0.48); from 1/2 on the continued fraction of erfc.
+constexpr extended kFractionFrom = 0.5L;
+// Terms of the series: the first one left out, a^49 / (24! 49), is below
+// 10^-40 of erf for a < 1/2.
 constexpr int kSeriesTerms = 23;
-// Depth of the continued fraction, evaluated from the tail: at a = 1 the
-// truncation error is 3E-24 (measured at 60 digits) and it falls fast with a.
-constexpr int kFractionDepth = 400;
+// Depth of the continued fraction, evaluated from the tail: at a = 1/2 the
+// truncation error is 1.1E-24 (measured at 40 digits), and it falls fast as
+// a grows.
+constexpr int kFractionDepth = 1600;
 // erfc(108) < e^(-11664) < 10^-5065, far below half the smallest denormal
 // (about 1.8E-4951): from here on the rounded result is 0.
 constexpr extended kErfcIsZeroFrom = 108.0L;
