@@ -118,6 +118,8 @@ struct AccuracyCase {
     std::vector<Output> checked;
 };
 
+void PrintTo(const AccuracyCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<Output> kAll = {Mean,    Deviation, BinomTerm,     BinomSum,  HypTerm,     HypSum,
                                   PoissonTerm, PoissonSum, GeoTerm, GeoSum, NormalDensity, NormalPhi,
                                   ExpoDensity, ExpoDistribution};
@@ -198,8 +200,46 @@ const AccuracyCase kContinuousAndGeneral[] = {
     {"MeanAndDeviationLargeN", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "0,3"}}, {Mean, Deviation}},
     {"MeanAndDeviationTinyP", {{"Edit_n_BinVert", "7"}, {"Edit_p_BinVert", "1E-4000"}}, {Mean, Deviation}},
 };
+
+// The discrete distributions.
+const AccuracyCase kDiscrete[] = {
+    {"BinomTypical", {{"Edit_n_BinVert", "10"}, {"Edit_p_BinVert", "0,25"}, {"Edit_k_BinVert", "3"}}, {Mean, Deviation, BinomTerm, BinomSum}},
+    {"BinomSmallP", {{"Edit_n_BinVert", "1000"}, {"Edit_p_BinVert", "0,001"}, {"Edit_k_BinVert", "2"}}, {Mean, Deviation, BinomTerm, BinomSum}},
+    {"BinomFarTail", {{"Edit_n_BinVert", "1000"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "10"}}, {BinomTerm, BinomSum}},
+    {"BinomReduced", {{"Edit_n_BinVert", "20"}, {"Edit_p_BinVert", "0,7"}, {"Edit_k_BinVert", "15"}}, {BinomTerm, BinomSum}},
+    {"BinomMillionSmallP", {{"Edit_n_BinVert", "1000000"}, {"Edit_p_BinVert", "0,001"}, {"Edit_k_BinVert", "1000"}}, {BinomTerm, BinomSum}},
+    {"HypLarger", {{"Edit_M_Hyp", "500"}, {"Edit_NGross_Hyp", "1000"}, {"Edit_nHyp", "100"}, {"Edit_kHyp", "50"}}, {HypTerm, HypSum}},
+    {"HypExtreme", {{"Edit_M_Hyp", "10000"}, {"Edit_NGross_Hyp", "20000"}, {"Edit_nHyp", "3000"}, {"Edit_kHyp", "1400"}}, {HypTerm, HypSum}},
+    {"HypFarTail", {{"Edit_M_Hyp", "900"}, {"Edit_NGross_Hyp", "2000"}, {"Edit_nHyp", "1000"}, {"Edit_kHyp", "10"}}, {HypTerm, HypSum}},
+    {"PoissonTypical", {{"Edit_MuePoisson", "2,5"}, {"Edit_kPoisson", "3"}}, {PoissonTerm, PoissonSum}},
+    {"PoissonMuZero", {{"Edit_MuePoisson", "0"}, {"Edit_kPoisson", "0"}}, {PoissonTerm, PoissonSum}},
+    {"PoissonTinyMu", {{"Edit_MuePoisson", "1E-300"}, {"Edit_kPoisson", "2"}}, {PoissonTerm, PoissonSum}},
+    {"PoissonThousand", {{"Edit_MuePoisson", "1000"}, {"Edit_kPoisson", "1000"}}, {PoissonTerm, PoissonSum}},
+};
+
+// Discrete rows that need the discrete part's new arithmetic (a product with
+// its own binary exponent, 0 outside the support); they show the wrong texts
+// of the old arithmetic until it lands. Disabled as a whole: move a row up
+// into kDiscrete once it passes (--gtest_also_run_disabled_tests runs them).
+const AccuracyCase kAwaitingDiscretePart[] = {
+    {"Binom80000", {{"Edit_n_BinVert", "80000"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "40000"}}, {BinomTerm}},
+    {"Binom100000", {{"Edit_n_BinVert", "100000"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "50000"}}, {BinomTerm}},
+    {"Binom79462", {{"Edit_n_BinVert", "79462"}, {"Edit_p_BinVert", "0,29"}, {"Edit_k_BinVert", "39731"}}, {BinomTerm}},
+    {"BinomSum60000", {{"Edit_n_BinVert", "60000"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "30000"}}, {BinomTerm, BinomSum}},
+    {"BinomMillion", {{"Edit_n_BinVert", "1000000"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "500000"}}, {BinomTerm}},
+    {"BinomKAboveN", {{"Edit_n_BinVert", "20"}, {"Edit_k_BinVert", "25"}}, {BinomTerm, BinomSum}},
+    {"BinomKNegative", {{"Edit_n_BinVert", "20"}, {"Edit_k_BinVert", "-3"}}, {BinomTerm, BinomSum}},
+    {"HypKAboveN", {{"Edit_kHyp", "6"}}, {HypTerm, HypSum}},
+    {"HypKAboveM", {{"Edit_kHyp", "31"}}, {HypTerm, HypSum}},
+    {"Poisson1500At1553", {{"Edit_MuePoisson", "1500"}, {"Edit_kPoisson", "1553"}}, {PoissonTerm, PoissonSum}},
+    {"Poisson11400At1000", {{"Edit_MuePoisson", "11400"}, {"Edit_kPoisson", "1000"}}, {PoissonTerm, PoissonSum}},
+    {"PoissonKNegative", {{"Edit_MuePoisson", "4"}, {"Edit_kPoisson", "-2"}}, {PoissonTerm, PoissonSum}},
+};
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Run, AccuracyTest, testing::ValuesIn(kContinuousAndGeneral), CaseName);
+INSTANTIATE_TEST_SUITE_P(Discrete, AccuracyTest, testing::ValuesIn(kDiscrete), CaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingDiscretePart, AccuracyTest, testing::ValuesIn(kAwaitingDiscretePart),
+                         CaseName);
 
 
 // The check itself can fail: texts off by a unit and a half, a 0 for a normal
