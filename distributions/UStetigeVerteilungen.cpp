@@ -15,6 +15,36 @@ namespace kalmira {
 namespace {
 constexpr extended kTwoPi = 6.283185307179586477L;
 constexpr extended kSmallestNormal = std::numeric_limits<extended>::min();
+constexpr extended kLargest = std::numeric_limits<extended>::max();
+// ln sqrt(2 pi).
+constexpr extended kLnSqrtTwoPi = 0.918938533204672741780329736405617640L;
+// From |z| = 215 on the density is 0 for every sigma: e^(-z^2/2) < 10^-10037
+// and 1 / sigma < 2^16445 < 10^4951, so it lies below 10^-5086, far under half
+// the smallest denormal. The plain formula gives the same 0 (e^t is 0 there),
+// or faults where z^2 leaves the range.
+constexpr extended kDensityIsZeroFrom = 215.0L;
+
+// z = (x - mu) / sigma, as the plain formula computes it wherever that stays
+// in range. Where x - mu or the quotient leaves the range, the halves give
+// the same rounded quotient (halving is exact) or an infinity with the sign
+// of the exact quotient, which lies beyond the range: the density is then 0
+// and Phi is 0 or 1. sigma = 0 faults as the plain division does.
+extended StandardScore(extended x, extended mu, extended sigma)
+{
+    if (sigma == 0.0L)
+        return Checked::Div(Checked::Sub(x, mu), sigma);
+    ClearFaultFlags();
+    Pin(x);
+    const extended z = Unchecked::Div(Unchecked::Sub(x, mu), sigma);
+    if (!FaultedBy(z))
+        return z;
+    ClearFaultFlags();
+    Pin(x);
+    const extended half = Unchecked::Div(Unchecked::Sub(x * 0.5L, mu * 0.5L), sigma);
+    const extended scaled = half * 2.0L;
+    ClearFaultFlags();
+    return scaled;
+}
 
 // From here up 1 - e^(-y) keeps every shown digit. For y < 2^-10 the x87
 // exponential takes no scaling (u = 0), 2^f - 1 is within a unit of its own
@@ -48,9 +78,20 @@ extended NormalVertDichte(extended x, extended mu, extended sigma)
 {
     if (RefusesNormalSigma(sigma))
         return 0.0L;
-    const extended z = Checked::Div(Checked::Sub(x, mu), sigma);
+    const extended z = StandardScore(x, mu, sigma);
+    if (std::fabs(z) >= kDensityIsZeroFrom)
+        return 0.0L;
     const extended t = Checked::Div(Checked::Mul(-z, z), 2.0L);
-    const extended d = Checked::Div(Exp(t), sigma);
+    const extended g = Exp(t);
+    // Where e^t is below the normal range (its lost bits would show after the
+    // division by a small sigma) or e^t / sigma alone would pass the largest
+    // extended, the logarithms join the exponent instead; their roundings
+    // cost at most (|t| + |ln sigma|) 2^-64, below 1.3E-15 relative.
+    if (g < kSmallestNormal || (sigma < 1.0L && g > Checked::Mul(sigma, kLargest))) {
+        const extended e = Checked::Sub(Checked::Sub(t, Ln(sigma)), kLnSqrtTwoPi);
+        return Exp(e);
+    }
+    const extended d = Checked::Div(g, sigma);
     return Checked::Div(d, Sqrt(kTwoPi));
 }
 
@@ -58,7 +99,7 @@ extended NormalVertPhi(extended x, extended mu, extended sigma)
 {
     if (RefusesNormalSigma(sigma))
         return 0.0L;
-    return StdNormalPhi(Checked::Div(Checked::Sub(x, mu), sigma));
+    return StdNormalPhi(StandardScore(x, mu, sigma));
 }
 
 extended StdNormalPhi(extended z)

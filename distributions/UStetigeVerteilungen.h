@@ -8,10 +8,14 @@
 
 namespace kalmira {
 
-// e^(-z^2/2) / sigma / sqrt(2 pi), z = (x - mu) / sigma.
+// e^(-z^2/2) / sigma / sqrt(2 pi), z = (x - mu) / sigma; through the
+// logarithms where e^(-z^2/2) is below the normal range or e^(-z^2/2) / sigma
+// alone would overflow, 0 where |z| >= 215 (the exact value is far below the
+// smallest denormal there).
 extended NormalVertDichte(extended x, extended mu, extended sigma);
 
-// StdNormalPhi((x - mu) / sigma).
+// StdNormalPhi((x - mu) / sigma); where x - mu or the quotient leaves the
+// range, Phi of the exact quotient (0 or 1 beyond the range).
 extended NormalVertPhi(extended x, extended mu, extended sigma);
 
 // (GaussFehlerFkt(z / sqrt 2) + 1) / 2 for z >= 0; for z < 0 erfc(|z| / sqrt 2)

@@ -124,7 +124,12 @@ int main(int argc, char** argv)
         {"binomial P(X=k)", 12, [&](bool x) {
              const std::int32_t n = x ? integer(1000, 100000) : integer(1, 200);
              const extended p = x ? static_cast<extended>(logUniform(-4, 0)) : decimalP();
-             const std::int32_t k = integer(0, n);
+             // Extreme: within 40 deviations of the mean, where most values
+             // are still above the normal range.
+             const double mean = static_cast<double>(n * p), sd = std::sqrt(static_cast<double>(n * p * (1 - p)));
+             const std::int32_t k = x ? static_cast<std::int32_t>(std::clamp(std::round(mean + uniform(-40, 40) * sd), 0.0,
+                                                                             static_cast<double>(n)))
+                                      : integer(0, n);
              return Sample{[=] { return BinomVert(n, k, p); }, [=] { return exact::BinomialTerm(n, k, p); }};
          }},
         {"binomial P(X≤k)", 12, [&](bool x) {

@@ -178,6 +178,11 @@ const AccuracyCase kContinuousAndGeneral[] = {
     {"PhiRightTail", {{"Edit_xNormalVert", "6,1"}, {"Edit_MueNormalVert", "0"}, {"Edit_SigmNormalVert", "1"}}, {NormalDensity, NormalPhi}},
     {"PhiFarRight", {{"Edit_xNormalVert", "40"}, {"Edit_MueNormalVert", "0"}, {"Edit_SigmNormalVert", "1"}}, {NormalDensity, NormalPhi}},
     {"NormalTinySigma", {{"Edit_xNormalVert", "3E-300"}, {"Edit_MueNormalVert", "1E-300"}, {"Edit_SigmNormalVert", "1E-300"}}, {NormalDensity, NormalPhi}},
+    {"NormalDensityFromADenormalPower", {{"Edit_xNormalVert", "1,5E-4902"}, {"Edit_MueNormalVert", "0"}, {"Edit_SigmNormalVert", "1E-4904"}}, {NormalDensity, NormalPhi}},
+    {"NormalDensityNearTheLargest", {{"Edit_xNormalVert", "0"}, {"Edit_MueNormalVert", "0"}, {"Edit_SigmNormalVert", "5E-4933"}}, {NormalDensity, NormalPhi}},
+    {"NormalDifferenceBeyondTheRange", {{"Edit_xNormalVert", "1E4932"}, {"Edit_MueNormalVert", "-1E4932"}, {"Edit_SigmNormalVert", "1E4932"}}, {NormalDensity, NormalPhi}},
+    {"NormalScoreBeyondTheRange", {{"Edit_xNormalVert", "-1E-4900"}, {"Edit_MueNormalVert", "0"}, {"Edit_SigmNormalVert", "1E-4950"}}, {NormalDensity, NormalPhi}},
+    {"NormalSquareBeyondTheRange", {{"Edit_xNormalVert", "1E3000"}, {"Edit_MueNormalVert", "0"}, {"Edit_SigmNormalVert", "1"}}, {NormalDensity, NormalPhi}},
     {"NormalHugeSigma", {{"Edit_xNormalVert", "-2E4000"}, {"Edit_MueNormalVert", "1E4000"}, {"Edit_SigmNormalVert", "7E3999"}}, {NormalDensity, NormalPhi}},
     // Exponential distribution.
     {"ExpoF1E_19", {{"Edit_LambdaExpoVert", "1"}, {"Edit_xExpoVert", "1E-19"}}, {ExpoDensity, ExpoDistribution}},

@@ -306,7 +306,7 @@ double CorrectDigits(extended value, const Real& exact)
         return 40.0;
     mpfr_abs(d.get(), d.get(), MPFR_RNDN);
     mpfr_log10(d.get(), d.get(), MPFR_RNDN);
-    return std::min(40.0, -mpfr_get_d(d.get(), MPFR_RNDN));
+    return std::clamp(-mpfr_get_d(d.get(), MPFR_RNDN), 0.0, 40.0);
 }
 
 }  // namespace kalmira::exact

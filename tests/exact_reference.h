@@ -62,7 +62,7 @@ Real ExponentialDistribution(extended lambda, extended x);
 std::string CheckText(const std::string& text, const Real& exact, int precision);
 
 // Correct significant digits of a value against the exact one:
-// -log10(|value - exact| / |exact|), capped at 40; 40 for two zeros.
+// -log10(|value - exact| / |exact|), between 0 and 40; 40 for two zeros.
 double CorrectDigits(extended value, const Real& exact);
 
 }  // namespace kalmira::exact
