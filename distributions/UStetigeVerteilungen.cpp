@@ -58,17 +58,21 @@ extended StandardScore(extended x, extended mu, extended sigma)
 // (Measured against MPFR in the accuracy tests.)
 constexpr extended kSubtractionKeepsDigitsFrom = 1e-8L;
 
-// lambda * x for lambda, x >= 0, or nothing when the exact product lies
-// beyond the range of extended: e^(-lambda x) is then far below the smallest
-// denormal, the density 0 and the distribution function 1.
+// What both exponential functions begin with: nothing for a refused lambda
+// (after its box) and for x < 0, outside the support; both then give 0.
+// Otherwise y = lambda x, or +infinity where the exact product lies beyond
+// the range of extended: e^(-y) is then far below the smallest denormal, the
+// density 0 and the distribution function 1.
 std::optional<extended> ExpoExponent(extended lambda, extended x)
 {
+    if (RefusesExpoLambda(lambda) || x < 0.0L)
+        return std::nullopt;
     ClearFaultFlags();
     Pin(lambda);
     const extended y = Unchecked::Mul(lambda, x);
     if (FaultedBy(y)) {
         ClearFaultFlags();
-        return std::nullopt;
+        return std::numeric_limits<extended>::infinity();
     }
     return y;
 }
@@ -123,12 +127,8 @@ extended GaussFehlerFkt(extended x)
 
 extended ExpoVertDichte(extended lambda, extended x)
 {
-    if (RefusesExpoLambda(lambda))
-        return 0.0L;
-    if (x < 0.0L)
-        return 0.0L;
     const std::optional<extended> y = ExpoExponent(lambda, x);
-    if (!y)
+    if (!y || std::isinf(*y))
         return 0.0L;
     const extended g = Exp(-*y);
     // Below the smallest normal e^(-y) has lost bits that a large lambda
@@ -141,12 +141,10 @@ extended ExpoVertDichte(extended lambda, extended x)
 
 extended ExpoVertVerteilung(extended lambda, extended x)
 {
-    if (RefusesExpoLambda(lambda))
-        return 0.0L;
-    if (x < 0.0L)
-        return 0.0L;
     const std::optional<extended> y = ExpoExponent(lambda, x);
     if (!y)
+        return 0.0L;
+    if (std::isinf(*y))
         return 1.0L;
     const extended f = Checked::Sub(1.0L, Exp(-*y));
     if (f >= kSubtractionKeepsDigitsFrom)

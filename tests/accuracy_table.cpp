@@ -16,6 +16,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/meldung.h"
@@ -101,6 +103,22 @@ int main(int argc, char** argv)
     // A probability with three decimals, or log-uniform far into the tails.
     const auto decimalP = [&] { return static_cast<extended>(integer(1, 999)) / 1000.0L; };
 
+    // x, mu and sigma with z = (x - mu) / sigma in [zLow, zHigh]; extreme:
+    // sigma from 10^-300 to 10^300 and mu a multiple of it.
+    const auto normalParameters = [&](bool x, double zLow, double zHigh) {
+        const extended s = static_cast<extended>(x ? logUniform(-300, 300) : uniform(0.1, 10));
+        const extended m = static_cast<extended>(uniform(-10, 10)) * (x ? s : 1.0L);
+        const extended z = static_cast<extended>(uniform(zLow, zHigh));
+        return std::tuple<extended, extended, extended>{m + z * s, m, s};
+    };
+    // lambda and x; extreme: lambda from 10^-100 to 10^100, lambda x from
+    // 10^-30 to 11500.
+    const auto exponentialParameters = [&](bool x) {
+        const extended l = static_cast<extended>(x ? logUniform(-100, 100) : uniform(0.01, 10));
+        const extended v = static_cast<extended>(x ? logUniform(-30, 4.06) : uniform(0, 10)) / l;
+        return std::pair<extended, extended>{l, v};
+    };
+
     struct Output {
         const char* name;
         int precision;
@@ -173,27 +191,19 @@ int main(int argc, char** argv)
              return Sample{[=] { return GeoVertSumme(k, p); }, [=] { return exact::GeometricSum(k, p); }};
          }},
         {"normal density", 12, [&](bool x) {
-             const extended s = static_cast<extended>(x ? logUniform(-300, 300) : uniform(0.1, 10));
-             const extended m = static_cast<extended>(uniform(-10, 10)) * (x ? s : 1.0L);
-             const extended z = static_cast<extended>(x ? uniform(-150, 150) : uniform(-5, 5));
-             const extended v = m + z * s;
+             const auto [v, m, s] = normalParameters(x, x ? -150.0 : -5.0, x ? 150.0 : 5.0);
              return Sample{[=] { return NormalVertDichte(v, m, s); }, [=] { return exact::NormalDensity(v, m, s); }};
          }},
         {"normal Φ", 12, [&](bool x) {
-             const extended s = static_cast<extended>(x ? logUniform(-300, 300) : uniform(0.1, 10));
-             const extended m = static_cast<extended>(uniform(-10, 10)) * (x ? s : 1.0L);
-             const extended z = static_cast<extended>(x ? uniform(-151, 40) : uniform(-5, 5));
-             const extended v = m + z * s;
+             const auto [v, m, s] = normalParameters(x, x ? -151.0 : -5.0, x ? 40.0 : 5.0);
              return Sample{[=] { return NormalVertPhi(v, m, s); }, [=] { return exact::NormalDistribution(v, m, s); }};
          }},
         {"exponential density", 12, [&](bool x) {
-             const extended l = static_cast<extended>(x ? logUniform(-100, 100) : uniform(0.01, 10));
-             const extended v = static_cast<extended>(x ? logUniform(-30, 4.06) : uniform(0, 10)) / l;
+             const auto [l, v] = exponentialParameters(x);
              return Sample{[=] { return ExpoVertDichte(l, v); }, [=] { return exact::ExponentialDensity(l, v); }};
          }},
         {"exponential F", 12, [&](bool x) {
-             const extended l = static_cast<extended>(x ? logUniform(-100, 100) : uniform(0.01, 10));
-             const extended v = static_cast<extended>(x ? logUniform(-30, 4.06) : uniform(0, 10)) / l;
+             const auto [l, v] = exponentialParameters(x);
              return Sample{[=] { return ExpoVertVerteilung(l, v); },
                            [=] { return exact::ExponentialDistribution(l, v); }};
          }},
