@@ -1,64 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "distributions/UDiskrVerteilungen.h"
 
+#include <cmath>
+
 #include "common/meldung.h"
 #include "common/run_control.h"
 #include "distributions/UKombinatorikTools.h"
+#include "distributions/binomial_term.h"
 #include "distributions/cumulative_kernels.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/parameter_domains.h"
+#include "distributions/poisson_term.h"
 #include "distributions/primitives.h"
 #include "numbertext/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {
 
-namespace {
-
-// Steps 2 to 5 of BinomVert, after the reduction.
-template <class Ops>
-extended BinomVertPasses(std::int32_t n, std::int32_t k, extended p)
-{
-    // 2.
-    extended r = 1.0L;
-    Pin(r);
-    // 3. k passes building the coefficient with k factors p and 1 - p. A
-    // stopped run is noticed every 65536 passes (n may be 2^31).
-    std::uint64_t poll = 0;
-    for (std::int32_t j = 0; j < k; ++j) {
-        PollCancelEvery(poll);
-        r = Ops::Div(r, static_cast<extended>(WrapSub(k, j)));
-        r = Ops::Mul(r, static_cast<extended>(WrapSub(n, j)));
-        r = Ops::Mul(r, p);
-        r = Ops::Mul(r, Ops::Sub(1.0L, p));
-    }
-    // 4. The remaining n - 2k factors 1 - p.
-    const std::int32_t rest = WrapSub(n, WrapTwice(k));
-    for (std::int32_t i = 0; i < rest; ++i) {
-        PollCancelEvery(poll);
-        r = Ops::Mul(Ops::Sub(1.0L, p), r);
-    }
-    return r;
-}
-
-}  // namespace
-
 extended BinomVert(std::int32_t n, std::int32_t k, extended p)
 {
-    // 1. Only this copy of p changes.
-    if (n < WrapTwice(k)) {
-        k = WrapSub(n, k);
-        p = Checked::Sub(1.0L, p);
-    }
-    // The passes have no side effect, so they run without per-operation
-    // checks; a fault anywhere replays them checked to raise at the first one.
-    ClearFaultFlags();
-    Pin(p);
-    const extended fast = BinomVertPasses<Unchecked>(n, k, p);
-    if (!FaultedBy(fast))
-        return fast;
-    ClearFaultFlags();
-    return BinomVertPasses<Checked>(n, k, p);
+    // Outside the support the probability is 0 (the reduction would make k
+    // negative, and step 4 would multiply in more factors than there are).
+    if (k < 0 || k > n)
+        return 0.0L;
+    // Steps 1 to 4 as a scaled product, so that the running product cannot
+    // leave the range on its way; the value is rounded once at the end.
+    return BinomialTermValue<Checked>(n, k, p, true);
 }
 
 extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p) { return FastBinomVertSumme(n, k, p); }
@@ -92,12 +59,19 @@ extended PoissonVert(std::int32_t k, extended mu)
     // A refused mean refuses the call before the factorial's guard can speak.
     if (RefusesPoissonMu(mu))
         return 0.0L;
+    if (k < 0)
+        return 0.0L;
     // The factorial first: its message comes before any fault below.
     bool ok;
     const extended f = Fakultaet(k, ok);
-    const extended w = Power(mu, static_cast<extended>(k));
-    const extended g = Exp(-mu);
-    return Checked::Div(Checked::Mul(g, w), f);
+    if (!ok || !(std::fabs(mu) < kPoissonNegligibleMu)) {
+        if (ok && mu > 0.0L)
+            return 0.0L;
+        return PoissonPlain(k, mu, f);
+    }
+    // e^(-mu), mu^k and their quotient as scaled products: e^(-mu) may lie
+    // below the range and mu^k above it although the term does not.
+    return RoundedValue<Checked>(PoissonQuotient(ScaledExpMinus(mu), ScaledPower(mu, k), f));
 }
 
 extended PoissonVertSumme(std::int32_t k, extended mu)

@@ -9,7 +9,9 @@
 
 namespace kalmira {
 
-// C(n, k) p^k (1 - p)^(n - k), built from the smaller side of n/2.
+// C(n, k) p^k (1 - p)^(n - k), built from the smaller side of n/2 as a
+// product carrying its own binary exponent; 0 outside 0 <= k <= n. Reports
+// its progress (n may be 2^31).
 extended BinomVert(std::int32_t n, std::int32_t k, extended p);
 extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p);
 
@@ -18,7 +20,8 @@ extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p);
 extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 
-// (e^(-mu) * mu^k) / k!; a Meldung and 0 when mu < 0.
+// (e^(-mu) * mu^k) / k!, the three as products carrying their own binary
+// exponent; 0 for k < 0; a Meldung and 0 when mu < 0.
 extended PoissonVert(std::int32_t k, extended mu);
 extended PoissonVertSumme(std::int32_t k, extended mu);
 

@@ -45,14 +45,14 @@ extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok)
 {
     // 1.
     ok = true;
-    // 2. Silent refusal.
-    if (k > n) {
+    // 2. Silent refusal outside 0 <= k <= n.
+    if (k > n || k < 0) {
         ok = false;
         return 0.0L;
     }
-    // 3. The smaller half.
-    if (n < WrapTwice(k))
-        k = WrapSub(n, k);
+    // 3. The smaller half, in exact integers: 2k may not fit in 32 bits.
+    if (std::int64_t{n} < 2 * std::int64_t{k})
+        k = n - k;
     // 4.
     if (k == 0)
         return 1.0L;

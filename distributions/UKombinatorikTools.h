@@ -16,7 +16,8 @@ inline constexpr extended Log10Grenze = 4932.0414L;
 // "<n>! zu groß für extended".
 extended Fakultaet(std::int32_t n, bool& ok);
 
-// C(n, k) with k reduced to min(k, n - k). k > n: 0 without a message;
+// C(n, k) with k reduced to min(k, n - k). k < 0 or k > n: 0 without a
+// message;
 // too large: "<n> über <k> zu groß für extended".
 extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok);
 

@@ -12,7 +12,9 @@
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
+#include "distributions/binomial_term.h"
 #include "distributions/count_arithmetic.h"
+#include "distributions/poisson_term.h"
 #include "distributions/primitives.h"
 #include "distributions/term_engine.h"
 #include "numbertext/fpu_setting.h"
@@ -33,169 +35,134 @@ bool AnyFault(const std::array<extended, N>& values)
 
 // ============================================================= Binomial
 
-// BinomVert's reduction of term i, exactly as the function does it, and
-// whether the term lies in the plain range the lanes handle (0 <= i <= n with
-// no wrap-around in 2k or n - 2k).
-struct BinomTerm {
-    std::int32_t k;
-    bool reduced;
-    bool plain;
-};
-
-BinomTerm ReduceBinom(std::int32_t n, std::int32_t i)
-{
-    BinomTerm t{i, false, false};
-    if (n < WrapTwice(i)) {
-        t.k = WrapSub(n, i);
-        t.reduced = true;
-    }
-    const std::int64_t rest = std::int64_t{n} - 2 * std::int64_t{t.k};
-    t.plain = n >= 0 && i >= 0 && i <= n && t.k >= 0 && i <= (1 << 30) && rest >= 0 &&
-              rest == WrapSub(n, WrapTwice(t.k));
-    return t;
-}
-
-// BinomVert's step-3 pass (r / (k - j) * (n - j) * p * (1 - p)) and step-4
-// pass ((1 - p) * r) on one lane.
-[[gnu::always_inline]] inline void BinomPass(extended& r, extended kj, extended nj, extended p, extended q)
+// One step-3 pass on one lane: r / (k - j) * (n - j) * pm * qm, the last two
+// left out when they are +-1 (BinomialPasses' rule).
+[[gnu::always_inline]] inline void BinomPass(extended& r, extended kj, extended nj, extended pm, extended qm,
+                                             bool exact)
 {
     r = r / kj;
     r = r * nj;
-    r = r * p;
-    r = r * q;
+    if (!exact) {
+        r = r * pm;
+        r = r * qm;
+    }
 }
 
-// BinomVert's passes for one term after its reduction: k passes of step 3,
-// n - 2k of step 4. Two shortcuts that cannot change a bit:
-//  - with 0 < p < 1 every factor is positive, so once r is exactly 0 it
-//    stays +0 through the remaining passes;
-//  - step 4 multiplies by the same 1 - p every time, so once (1 - p) * r == r
-//    with 1 - p > 0 (r is 0, or stuck at the smallest denormal, where the
-//    x87 unit is slowest) every further pass gives r again.
-extended BinomPasses1(std::int32_t n, std::int32_t k, extended p, std::int32_t j = 0, std::int32_t t = 0,
-                      extended r = 1.0L)
-{
-    const extended q = 1.0L - p;
-    const bool zeroStays = p > 0.0L && p < 1.0L;
-    for (; j < k; ++j) {
-        BinomPass(r, static_cast<extended>(k - j), static_cast<extended>(n - j), p, q);
-        if ((j & 0xFFFF) == 0xFFFF) {
-            PollCancel();
-            if (zeroStays && r == 0.0L)
-                return r;
-        }
-    }
-    const std::int32_t rest = n - 2 * k;
-    const bool fixedPoints = q > 0.0L;
-    for (; t < rest; ++t) {
-        r = q * r;
-        if ((t & 0x1F) == 0x1F) {
-            if (fixedPoints && q * r == r)
-                return r;
-            if ((t & 0xFFFF) == 0xFFFF)
-                PollCancel();
-        }
-    }
-    return r;
-}
-
-// The same for four terms sharing n and the reduced p, side by side while all
-// four have passes left, so that four independent chains keep the x87 unit
-// busy; each lane still performs exactly its own term's operations in order.
+// BinomialPasses for four terms sharing n and the reduced p, side by side
+// while all four have passes left, so that four independent chains keep the
+// x87 unit busy; each lane still performs exactly its own term's operations
+// in order, and then finishes alone. When a lane rescales does not matter
+// (rescaling is exact); the bound of BinomialPasses holds for every lane.
 // Written out with four scalars so that they stay in x87 registers.
-std::array<extended, 4> BinomPasses4(std::int32_t n, const std::array<std::int32_t, 4>& k, extended p)
+std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
 {
-    const extended q = 1.0L - p;
-    const bool zeroStays = p > 0.0L && p < 1.0L;
-    const std::int32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+    const std::int32_t n = t[0].n;
+    const extended pm = t[0].pSplit.significand;
+    const extended qm = t[0].qSplit.significand;
+    const bool exact = t[0].passExact;
+    const std::int32_t k0 = t[0].k, k1 = t[1].k, k2 = t[2].k, k3 = t[3].k;
     extended r0 = 1.0L, r1 = 1.0L, r2 = 1.0L, r3 = 1.0L;
+    std::array<std::int64_t, 4> shifts{};
     const std::int32_t kMin = std::min(std::min(k0, k1), std::min(k2, k3));
+    const auto rescale = [&] {
+        RescaleIfLarge(r0, shifts[0]);
+        RescaleIfLarge(r1, shifts[1]);
+        RescaleIfLarge(r2, shifts[2]);
+        RescaleIfLarge(r3, shifts[3]);
+    };
     std::int32_t j = 0;
     for (; j < kMin; ++j) {
-        const std::int32_t nj = n - j;
-        BinomPass(r0, static_cast<extended>(k0 - j), static_cast<extended>(nj), p, q);
-        BinomPass(r1, static_cast<extended>(k1 - j), static_cast<extended>(nj), p, q);
-        BinomPass(r2, static_cast<extended>(k2 - j), static_cast<extended>(nj), p, q);
-        BinomPass(r3, static_cast<extended>(k3 - j), static_cast<extended>(nj), p, q);
-        if ((j & 0xFFF) == 0xFFF) {
-            PollCancel();
-            if (zeroStays && r0 == 0.0L && r1 == 0.0L && r2 == 0.0L && r3 == 0.0L)
-                return {r0, r1, r2, r3};
-        }
-    }
-    // Each lane's own remaining step-3 passes (at most three).
-    for (std::int32_t jj = j; jj < k1; ++jj)
-        BinomPass(r1, static_cast<extended>(k1 - jj), static_cast<extended>(n - jj), p, q);
-    for (std::int32_t jj = j; jj < k0; ++jj)
-        BinomPass(r0, static_cast<extended>(k0 - jj), static_cast<extended>(n - jj), p, q);
-    for (std::int32_t jj = j; jj < k2; ++jj)
-        BinomPass(r2, static_cast<extended>(k2 - jj), static_cast<extended>(n - jj), p, q);
-    for (std::int32_t jj = j; jj < k3; ++jj)
-        BinomPass(r3, static_cast<extended>(k3 - jj), static_cast<extended>(n - jj), p, q);
-    // Step 4 side by side, then each lane's own remaining factors.
-    const std::int32_t m0 = n - 2 * k0, m1 = n - 2 * k1, m2 = n - 2 * k2, m3 = n - 2 * k3;
-    const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
-    // A lane that falls below the normal range goes on by itself, where its
-    // own loop notices when it stops changing.
-    std::int32_t t = 0;
-    for (; t < mMin; ++t) {
-        r0 = q * r0;
-        r1 = q * r1;
-        r2 = q * r2;
-        r3 = q * r3;
-        if ((t & 0x3F) == 0x3F) {
-            if (r0 < LDBL_MIN || r1 < LDBL_MIN || r2 < LDBL_MIN || r3 < LDBL_MIN) {
-                ++t;
-                break;
-            }
-            if ((t & 0xFFFF) == 0xFFFF)
+        const auto nj = static_cast<extended>(n - j);
+        BinomPass(r0, static_cast<extended>(k0 - j), nj, pm, qm, exact);
+        BinomPass(r1, static_cast<extended>(k1 - j), nj, pm, qm, exact);
+        BinomPass(r2, static_cast<extended>(k2 - j), nj, pm, qm, exact);
+        BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
+        if ((j & 0x3F) == 0x3F) {
+            rescale();
+            if ((j & 0xFFF) == 0xFFF)
                 PollCancel();
         }
     }
-    return {BinomPasses1(n, k0, p, k0, t, r0), BinomPasses1(n, k1, p, k1, t, r1),
-            BinomPasses1(n, k2, p, k2, t, r2), BinomPasses1(n, k3, p, k3, t, r3)};
+    rescale();
+    std::array<BinomialState, 4> state{{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
+    // Each lane's own remaining step-3 passes (at most three; step 4 is
+    // left for later by starting it at its end), then step 4 side by side.
+    const std::int32_t m0 = n - 2 * k0, m1 = n - 2 * k1, m2 = n - 2 * k2, m3 = n - 2 * k3;
+    state[0] = BinomialPasses(t[0], state[0], j, m0, false);
+    state[1] = BinomialPasses(t[1], state[1], j, m1, false);
+    state[2] = BinomialPasses(t[2], state[2], j, m2, false);
+    state[3] = BinomialPasses(t[3], state[3], j, m3, false);
+    if (t[0].stepFourExact)
+        return state;
+    r0 = state[0].r, r1 = state[1].r, r2 = state[2].r, r3 = state[3].r;
+    const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
+    std::int32_t s = 0;
+    for (; s < mMin; ++s) {
+        r0 = qm * r0;
+        r1 = qm * r1;
+        r2 = qm * r2;
+        r3 = qm * r3;
+        if ((s & 0x3F) == 0x3F) {
+            rescale();
+            if ((s & 0xFFFF) == 0xFFFF)
+                PollCancel();
+        }
+    }
+    rescale();
+    state = {{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
+    for (std::size_t l = 0; l < 4; ++l)
+        state[l] = BinomialPasses(t[l], state[l], t[l].k, s, false);
+    return state;
 }
 
 void BinomBlock(std::int32_t n, extended p, std::int64_t from, std::int64_t to, Block& block)
 {
+    // The term as BinomVert computes it, without its progress: the sum
+    // reports its own.
+    const auto plain = [&](std::int64_t i) {
+        return Captured([&] { return BinomialTermValue<Checked>(n, static_cast<std::int32_t>(i), p, false); });
+    };
     ForEachPart(from, to, [&](std::int64_t a, std::int64_t b) {
+        if (!std::isfinite(p)) {
+            for (std::int64_t i = a; i < b; ++i)
+                block.Store(i, plain(i));
+            return;
+        }
         for (std::int64_t i = a; i < b;) {
-            const auto term = static_cast<std::int32_t>(i);
-            const BinomTerm first = ReduceBinom(n, term);
-            if (!first.plain) {
-                block.Store(i, Captured([&] { return BinomVert(n, term, p); }));
+            const BinomialTerm first = ReduceBinomial(n, static_cast<std::int32_t>(i), p);
+            if (BinomialNegligible(first)) {
+                block.Value(i, BinomialZero(first));
                 ++i;
                 continue;
             }
-            // Up to four plain terms on the same side of n/2 go side by side.
-            std::array<std::int32_t, 4> k{first.k, 0, 0, 0};
+            // Up to four terms on the same side of n/2 that are not
+            // negligible go side by side.
+            const bool reduced = 2 * i > n;
+            std::array<BinomialTerm, 4> terms{first, first, first, first};
             int lanes = 1;
-            while (lanes < 4 && i + lanes < b) {
-                const BinomTerm next = ReduceBinom(n, static_cast<std::int32_t>(i + lanes));
-                if (!next.plain || next.reduced != first.reduced)
+            while (lanes < 4 && i + lanes < b && (2 * (i + lanes) > n) == reduced) {
+                const BinomialTerm next = ReduceBinomial(n, static_cast<std::int32_t>(i + lanes), p);
+                if (BinomialNegligible(next))
                     break;
-                k[static_cast<std::size_t>(lanes++)] = next.k;
+                terms[static_cast<std::size_t>(lanes++)] = next;
             }
-            ClearFaultFlags();
-            extended reducedP = p;
-            Pin(reducedP);
-            if (first.reduced)
-                reducedP = 1.0L - reducedP;
-            std::array<extended, 4> r{};
+            std::array<BinomialState, 4> state{};
             if (lanes == 4) {
-                r = BinomPasses4(n, k, reducedP);
+                state = BinomPasses4(terms);
             } else {
-                for (int l = 0; l < lanes; ++l)
-                    r[static_cast<std::size_t>(l)] = BinomPasses1(n, k[static_cast<std::size_t>(l)], reducedP);
+                for (std::size_t l = 0; l < static_cast<std::size_t>(lanes); ++l)
+                    state[l] = BinomialPasses(terms[l], {}, 0, 0, false);
             }
-            if (AnyFault(r)) {
-                // Replayed by the plain function, which raises at the first fault.
-                for (int l = 0; l < lanes; ++l) {
-                    const auto t = static_cast<std::int32_t>(i + l);
-                    block.Store(i + l, Captured([&] { return BinomVert(n, t, p); }));
-                }
-            } else {
-                for (int l = 0; l < lanes; ++l)
+            // Only the final rounding can fault (a value above the range).
+            ClearFaultFlags();
+            std::array<extended, 4> r{};
+            for (std::size_t l = 0; l < static_cast<std::size_t>(lanes); ++l)
+                r[l] = RoundedValue<Unchecked>(BinomialValue(terms[l], state[l]));
+            const bool faulted = AnyFault(r);
+            for (int l = 0; l < lanes; ++l) {
+                if (faulted)
+                    block.Store(i + l, plain(i + l));
+                else
                     block.Value(i + l, r[static_cast<std::size_t>(l)]);
             }
             i += lanes;
@@ -295,6 +262,39 @@ private:
     std::array<extended, 256> lowProducts{};
 };
 
+// ScaledPower(b, m) for many m, sharing the squarings and the partial
+// products of the lowest eight bits as PowerTables does; the scaled
+// operations never fault, and their order is ScaledIntPower's.
+class ScaledPowerTables {
+public:
+    explicit ScaledPowerTables(extended b)
+    {
+        squares[0] = Split(b);
+        for (std::size_t j = 1; j < squares.size(); ++j)
+            squares[j] = Times(squares[j - 1], squares[j - 1]);
+        for (unsigned low = 0; low < 256; ++low) {
+            ScaledProduct r;
+            for (unsigned j = 0; j < 8; ++j)
+                if (low & (1u << j))
+                    r = Times(r, squares[j]);
+            lowProducts[low] = r;
+        }
+    }
+
+    ScaledProduct Power(std::uint32_t m) const
+    {
+        ScaledProduct r = lowProducts[m & 0xFF];
+        for (unsigned j = 8; (m >> j) != 0; ++j)
+            if ((m >> j) & 1u)
+                r = Times(r, squares[j]);
+        return r;
+    }
+
+private:
+    std::array<ScaledProduct, 31> squares{};
+    std::array<ScaledProduct, 256> lowProducts{};
+};
+
 // Runs `fast(i)` for the terms of [a, b) in chunks; a term it declines, and
 // every term of a chunk in which any operation faulted, is computed by the
 // plain term function instead.
@@ -336,24 +336,19 @@ Koeff PrepareKoeff(std::int32_t n, std::int32_t k)
     Koeff c;
     c.n = n;
     c.plain = true;
-    if (k > n) {  // refused without a message
+    if (k > n || k < 0) {  // refused without a message
         c.finished = true;
         return c;
     }
-    if (n < WrapTwice(k))
-        k = WrapSub(n, k);
+    if (std::int64_t{n} < 2 * std::int64_t{k})
+        k = n - k;
     c.k = k;
     if (k == 0 || k == 1) {
         c.finished = true;
         c.v = k == 0 ? 1.0L : static_cast<extended>(n);
         return c;
     }
-    c.v = static_cast<extended>(WrapAdd(WrapSub(n, k), 1));
-    if (k < 2) {  // a negative k: no pass, the start is the value
-        c.finished = true;
-        return c;
-    }
-    c.plain = std::int64_t{n} >= 2 * std::int64_t{k};
+    c.v = static_cast<extended>(n - k + 1);
     return c;
 }
 
@@ -480,6 +475,8 @@ void HypBlock(std::int32_t n, std::int32_t NGr, std::int32_t M, const TermOutcom
 
 extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
 {
+    // Terms above n are 0 and add nothing: s is never -0, so s + 0 is s.
+    k = std::min(k, n);
     const double passes = std::max(1.0, static_cast<double>(n) + static_cast<double>(std::max(k, 0)));
     // Term j takes about n + 2 min(j, n - j) operations (k' passes of four,
     // n - 2k' of one): the progress follows that sum.
@@ -585,10 +582,11 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
     // ends the sum, and nothing after it is ever reached.
     const std::int64_t last = refusedFrom >= 0 ? refusedFrom : k;
 
-    // e^(-mu) is the same in every term; computed ahead without raising.
-    const TermOutcome g = Captured([&] { return Exp(-mu); });
-    const bool fast = std::isfinite(mu) && g.fault == Fault::None;
-    const PowerTables powers(mu);
+    // e^(-mu) is the same in every term; below kPoissonNegligibleMu it
+    // cannot fault, and from there on the plain function is quick.
+    const bool fast = std::fabs(mu) < kPoissonNegligibleMu;
+    const ScaledProduct g = fast ? ScaledExpMinus(mu) : ScaledProduct{};
+    const ScaledPowerTables powers(fast && mu != 0.0L ? mu : 1.0L);
     return SumInOrder(0, last, 12.0, [&](std::int64_t from, std::int64_t to, Block& block) {
         ForEachPart(from, to, [&](std::int64_t a, std::int64_t b) {
             ChunkedTerms(
@@ -597,14 +595,10 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
                     if (!fast || i == refusedFrom)
                         return std::nullopt;
                     const auto m = static_cast<std::int32_t>(i);
-                    extended w;
-                    if (mu == 0.0L)
-                        w = m == 0 ? 1.0L : 0.0L;  // Power's own cases for the base 0
-                    else if (powers.Covers(m))
-                        w = powers.Power(m);
-                    else
-                        return std::nullopt;
-                    return (g.value * w) / factorial[static_cast<std::size_t>(i)];
+                    // ScaledPower's own cases for m = 0 and the base 0.
+                    const ScaledProduct w = m == 0 || mu == 0.0L ? ScaledPower(mu, m)
+                                                                  : powers.Power(static_cast<std::uint32_t>(m));
+                    return RoundedValue<Unchecked>(PoissonQuotient(g, w, factorial[static_cast<std::size_t>(i)]));
                 },
                 plain);
         });

@@ -44,7 +44,7 @@ extended Power(extended b, extended w)
     return Exp(Checked::Mul(w, Ln(b)));
 }
 
-extended Exp(extended x)
+ExpParts ExpSplit(extended x)
 {
     extended log2e;
     asm("fldl2e" : "=t"(log2e));
@@ -54,11 +54,16 @@ extended Exp(extended x)
     // Exact: |f| <= 1/2.
     extended f = Checked::Sub(y, u);
     asm("f2xm1" : "+t"(f));
-    const extended g = Checked::Add(f, 1.0L);
+    return {Checked::Add(f, 1.0L), u};
+}
+
+extended Exp(extended x)
+{
+    const ExpParts parts = ExpSplit(x);
     // Exact unless the result leaves the range: above it is the overflow
     // error, below it a tiny value or 0 without one.
     extended r;
-    asm("fscale" : "=t"(r) : "0"(g), "u"(u));
+    asm("fscale" : "=t"(r) : "0"(parts.g), "u"(parts.u));
     RaiseOnFault(r);
     return r;
 }

@@ -45,6 +45,13 @@ extended Power(extended b, extended w);
 // e^x as ((2^f - 1) + 1) * 2^u with y = x * log2(e), u = y rounded, f = y - u.
 extended Exp(extended x);
 
+// The two parts of Exp before the scaling: g = (2^f - 1) + 1 and the whole u.
+struct ExpParts {
+    extended g;
+    extended u;
+};
+ExpParts ExpSplit(extended x);
+
 // log10(2) * log2(x) in one rounding (fyl2x).
 extended Log10(extended x);
 

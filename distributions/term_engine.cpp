@@ -87,6 +87,8 @@ TermOutcome Captured(const std::function<extended()>& term)
 {
     TermOutcome outcome;
     MeldungCapture capture(outcome.meldungen);
+    // A fast path that gave up may have left its flags behind.
+    ClearFaultFlags();
     try {
         outcome.value = term();
     } catch (const EInvalidOp&) {

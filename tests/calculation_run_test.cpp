@@ -134,7 +134,7 @@ TEST_F(CalculationRunTest, RefusedHypergeometricTermsShowBoxesAndTheRunGoesOn)
     expected.push_back(box);
     // Terms 6 .. 30 pass the check with a negative lower argument, where the
     // coefficient is n - k + 1; worked out exactly.
-    expected.push_back("Edit_HypoFMNnkErg=15709,4192273");
+    expected.push_back("Edit_HypoFMNnkErg=1");
     expected.insert(expected.end(), kInitialResults.begin() + 6, kInitialResults.end());
     EXPECT_EQ(fields.events, expected);
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The distribution functions built from basic arithmetic, bit for bit against
 // tests/data/make_distribution_vectors.py, which follows their algorithms
-// with exact rational arithmetic rounded to double-extended at every step.
+// with exact rational arithmetic rounded to double-extended at every step
+// (long products with an unbounded exponent, rounded once at the end).
+// Poisson terms pass through the x87 unit's 2^x - 1, which no exact oracle
+// follows bit for bit: they are checked against the exact value instead.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -56,6 +60,19 @@ TEST(DistributionVectors, MatchTheExactOracle)
             std::int32_t n, NGr, M, k;
             f >> n >> NGr >> M >> k;
             got = name == "HypGeoVert" ? HypGeoVert(n, NGr, M, k) : HypGeoVertSumme(n, NGr, M, k);
+        } else if (name == "PoissonNear") {
+            std::int32_t k;
+            std::string mse, mm;
+            f >> k >> mse >> mm >> se >> m;
+            const extended exact = FromBits(se, m);
+            const extended got = PoissonVert(k, FromBits(mse, mm));
+            // e^(-mu) starts from mu * log2(e) rounded to 64 bits: for mu up
+            // to 11400 (an exponent near 2^14) that is a relative error of
+            // about 2^-50; the few roundings after it add little.
+            EXPECT_LE(std::fabs(got - exact), std::fabs(exact) * 0x1p-46L) << line;
+            EXPECT_EQ(exact == 0.0L, got == 0.0L) << line;
+            ++checked;
+            continue;
         } else {
             ADD_FAILURE() << "unknown line: " << line;
             continue;

@@ -3,10 +3,13 @@
 // modules at 60 digits), rounded to 12 significant digits by hand.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/UStetigeVerteilungen.h"
@@ -97,11 +100,86 @@ TEST_F(DistributionsTest, ExactValuesAtTheEdges)
     // For large |x| the error function is exactly 1 or -1.
     EXPECT_EQ(GaussFehlerFkt(10.0L), 1.0L);
     EXPECT_EQ(GaussFehlerFkt(-10.0L), -1.0L);
-    // Outside the probabilities: k > n gives p^(2k - n); a negative k for the
-    // coefficient gives n - k + 1.
-    EXPECT_EQ(BinomVert(2, 3, 0.5L), 0.0625L);
-    bool ok;
-    EXPECT_EQ(BinomKoeff(20, -3, ok), 24.0L);
+}
+
+// Outside the support every probability is 0, silently; so is a coefficient
+// with k < 0 or k > n.
+TEST_F(DistributionsTest, OutsideTheSupportIsZero)
+{
+    EXPECT_EQ(BinomVert(2, 3, 0.5L), 0.0L);
+    EXPECT_EQ(BinomVert(20, 25, 0.7L), 0.0L);
+    EXPECT_EQ(BinomVert(20, -1, 0.7L), 0.0L);
+    EXPECT_EQ(BinomVert(-3, -5, 0.7L), 0.0L);
+    EXPECT_EQ(BinomVert(2147483647, -2147483647 - 1, 0.5L), 0.0L);
+    EXPECT_EQ(Text12(BinomVertSumme(20, 25, 0.7L)), "1");
+    EXPECT_EQ(PoissonVert(-1, 4.0L), 0.0L);
+    EXPECT_EQ(PoissonVertSumme(-1, 4.0L), 0.0L);
+    bool ok = true;
+    EXPECT_EQ(BinomKoeff(20, -3, ok), 0.0L);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(BinomKoeff(20, 21, ok), 0.0L);
+    // The hypergeometric check does not test k <= n; the coefficient does.
+    EXPECT_EQ(HypGeoVert(5, 50, 30, 6), 0.0L);
+    EXPECT_EQ(Text12(HypGeoVertSumme(5, 50, 30, 6)), "1");
+    EXPECT_TRUE(meldungen.texts.empty());
+    // A k beyond 2^30 is reduced in exact integers (2k does not fit in 32
+    // bits): C(n, n) is 1 at once.
+    EXPECT_EQ(BinomKoeff(2147483647, 2147483647, ok), 1.0L);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(BinomKoeff(2147483647, 2147483646, ok), 2147483647.0L);
+}
+
+// Products that leave the range of extended on their way although the
+// result does not: the figures 12 significant digits of the exact value
+// (Python's mpmath at 60 digits, at the extended inputs).
+TEST_F(DistributionsTest, LongProductsKeepTheirExponent)
+{
+    const ValueCase cases[] = {
+        {"BinomVert(80000, 40000, 0.5)", [] { return BinomVert(80000, 40000, 0.5L); }, "0,00282093910229"},
+        {"BinomVert(100000, 50000, 0.5)", [] { return BinomVert(100000, 50000, 0.5L); }, "0,0025231262142"},
+        {"BinomVert(79462, 39731, 0.29)", [] { return BinomVert(79462, 39731, 0.29L); }, "5,99351893266E-3352"},
+        {"BinomVert(10^6, 5 10^5, 0.5)", [] { return BinomVert(1000000, 500000, 0.5L); }, "0,000797884361332"},
+        {"BinomVertSumme(60000, 30000, 0.5)", [] { return BinomVertSumme(60000, 30000, 0.5L); },
+         "0,501628668254"},
+        {"PoissonVert(1553, 1500)", [] { return PoissonVert(1553, 1500.0L); }, "0,00401202048471"},
+        {"PoissonVert(1000, 11400)", [] { return PoissonVert(1000, 11400.0L); }, "2,20350183884E-3462"},
+        {"PoissonVert(1700, 1000)", [] { return PoissonVert(1700, 1000.0L); }, "1,69291559385E-90"},
+        // Exactly 2^-(2^31 - 1): far below the denormals, so 0 without a fault.
+        {"BinomVert(2^31 - 1, 2^31 - 1, 0.5)", [] { return BinomVert(2147483647, 2147483647, 0.5L); }, "0"},
+        {"BinomVert(100000, 10000, 0.5)", [] { return BinomVert(100000, 10000, 0.5L); }, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
+    EXPECT_TRUE(meldungen.texts.empty());
+}
+
+// A single long term reports how far it has come, and stops when asked.
+TEST_F(DistributionsTest, BinomVertReportsProgressAndStops)
+{
+    RunControl control;
+    std::atomic<bool> returned{false};
+    double seen = 0.0;
+    std::thread watcher([&] {
+        while (!returned && control.Progress() <= 0.0)
+            std::this_thread::yield();
+        seen = control.Progress();
+        control.RequestCancel();
+    });
+    bool cancelled = false;
+    {
+        ScopedRunControl scope(&control);
+        try {
+            // About 1.7E-5: computed, 2^30 passes.
+            BinomVert(2147483647, 1073741823, 0.5L);
+        } catch (const RunCancelled&) {
+            cancelled = true;
+        }
+    }
+    returned = true;
+    watcher.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_GT(seen, 0.0);
+    EXPECT_LT(seen, 1.0);
 }
 
 TEST_F(DistributionsTest, PowerFollowsTheBinaryMethod)
@@ -252,8 +330,10 @@ TEST_F(DistributionsTest, ParametersOutsideTheirDomainAreRefused)
 
 TEST_F(DistributionsTest, ArithmeticFaults)
 {
-    EXPECT_THROW(BinomVert(100000, 10000, 0.5L), EOverflow);
-    EXPECT_THROW(PoissonVert(1700, 1000.0L), EOverflow);
+    // Only results above the range: C(4000, 2000) 100^2000 99^2000. (A
+    // Poisson or geometric term above the range needs mu < 0 or p > 1, which
+    // are refused now.)
+    EXPECT_THROW(BinomVert(4000, 2000, 100.0L), EOverflow);
     EXPECT_THROW(NormalVertDichte(1.0L, 1.0L, 0.0L), EInvalidOp);
     EXPECT_THROW(NormalVertDichte(2.0L, 1.0L, 0.0L), EZeroDivide);
     EXPECT_TRUE(meldungen.texts.empty());

@@ -7,10 +7,23 @@ computed with exact rational arithmetic rounded to double-extended after
 every operation, in the order the algorithms give. The guards' logarithms are
 left out: every case stays far below the limit, where they cannot refuse.
 
-Run it again only to add cases; the file is committed."""
+BinomVert's running product carries its own binary exponent: every operation
+rounds to a 64-bit significand with an unbounded exponent, and the result is
+rounded once into double-extended (denormals included). The long products
+use MPFR through gmpy2 (Debian package python3-gmpy2) at 64 bits with an
+exponent range far beyond double-extended, which is that rounding.
+
+Poisson terms go through the x87 unit's 2^x - 1, which no exact oracle can
+follow bit for bit: their rows (PoissonNear) carry the exact value at 200
+bits, and the test allows a relative error of 2^-56.
+
+Run it again only to add cases; the file is committed; the large binomial
+sum takes about a quarter of an hour."""
 import math
 import random
 from fractions import Fraction as F
+
+import gmpy2
 
 from make_number_text_vectors import bits, ext
 
@@ -38,19 +51,50 @@ def sqrt_ext(x):
     return ext(F(r, 2 ** 130) / F(2) ** e)
 
 
+WIDE = gmpy2.context(precision=64, emin=-(2 ** 40), emax=2 ** 40, round=gmpy2.RoundToNearest,
+                     subnormalize=False)
+
+
+def exact(x):
+    """An MPFR number as an exact fraction."""
+    return F(*x.as_integer_ratio())
+
+
 def binom_vert(n, k, p):
+    if k < 0 or k > n:
+        return F(0)
     if n < 2 * k:
         k = n - k
         p = sub(F(1), p)
-    r = F(1)
-    for j in range(k):
-        r = div(r, F(k - j))
-        r = mul(r, F(n - j))
-        r = mul(r, p)
-        r = mul(r, sub(F(1), p))
-    for _ in range(n - 2 * k):
-        r = mul(sub(F(1), p), r)
-    return r
+    q = sub(F(1), p)
+    with gmpy2.local_context(WIDE):
+        pw = gmpy2.mpfr(p.numerator) / p.denominator  # exact: p is a 64-bit value
+        qw = gmpy2.mpfr(q.numerator) / q.denominator
+        assert exact(pw) == p and exact(qw) == q
+        r = gmpy2.mpfr(1)
+        # a multiplication by a power of two is exact: done at the end instead
+        exact_pass = power_of_two(p) and power_of_two(q)
+        exact_rest = power_of_two(q)
+        for j in range(k):
+            r = r / (k - j)
+            r = r * (n - j)
+            if not exact_pass:
+                r = r * pw
+                r = r * qw
+        if not exact_rest:
+            for _ in range(n - 2 * k):
+                r = qw * r
+    value = exact(r)
+    if exact_pass:
+        value *= (p * q) ** k
+    if exact_rest:
+        value *= q ** (n - 2 * k)
+    return ext(value)
+
+
+def power_of_two(x):
+    a = abs(x)
+    return a != 0 and a.numerator & (a.numerator - 1) == 0 and a.denominator & (a.denominator - 1) == 0
 
 
 def int_power(b, m):
@@ -84,7 +128,7 @@ def geo_vert(k, p):
 
 
 def binom_koeff(n, k):
-    if k > n:
+    if k > n or k < 0:
         return F(0)
     if n < 2 * k:
         k = n - k
@@ -107,6 +151,29 @@ def hyp_geo_vert(n, NGr, M, k):
     q = div(a, b)
     c = binom_koeff(NGr - M, n - k)
     return mul(q, c)
+
+
+def binom_vert_or_negligible(n, k, p):
+    """binom_vert, or 0 where C(n, k) p^k (1 - p)^(n - k), even enlarged by
+    every rounding, is below half the smallest denormal: the rounded result
+    is 0 then. The check is exact (integers and fractions)."""
+    q = F(1) - p
+    m = n - k
+    # (1 + 2^-64)^(4n) < 2 for n < 2^61
+    bound = 2 * math.comb(n, k) * abs(p) ** k * abs(q) ** m
+    if bound < F(1, 2 ** 16446):
+        return F(0)
+    return binom_vert(n, k, p)
+
+
+def poisson_exact(k, mu):
+    """e^(-mu) mu^k / k! at 300 bits, rounded into double-extended."""
+    if k < 0:
+        return F(0)
+    with gmpy2.local_context(gmpy2.context(precision=300, emin=-(2 ** 40), emax=2 ** 40)):
+        m = gmpy2.mpfr(mu.numerator) / mu.denominator
+        value = gmpy2.exp(-m) * m ** k / gmpy2.fac(k)
+    return ext(exact(value))
 
 
 def summe(terms):
@@ -154,6 +221,31 @@ def main():
         k = rnd.randint(0, n)
         emit("HypGeoVert", (n, NGr, M, k), hyp_geo_vert(n, NGr, M, k))
         emit("HypGeoVertSumme", (n, NGr, M, k), summe(hyp_geo_vert(n, NGr, M, i) for i in range(0, k + 1)))
+    # The sound-results table: long products, k outside the support, and
+    # denormal results.
+    half = ext(F(1, 2))
+    pse, pm = bits(half)
+    for n, k in ((80000, 40000), (100000, 50000), (1000000, 500000), (100000, 10000), (2147483647, 2147483647)):
+        emit("BinomVert", (n, k, pse, pm), binom_vert(n, k, half))
+    for n, k, p in ((79462, 39731, ext(F(29, 100))), (20, 25, ext(F(7, 10))), (20, -1, ext(F(7, 10))),
+                    (100000, 0, ext(F(1077, 10000))), (3000, 1000, ext(F(1, 10 ** 9))),
+                    (300, 200, ext(F(-3, 2)))):
+        pse, pm = bits(p)
+        emit("BinomVert", (n, k, pse, pm), binom_vert(n, k, p))
+    seven = ext(F(7, 10))
+    pse, pm = bits(seven)
+    emit("BinomVertSumme", (20, 25, pse, pm), summe(binom_vert(20, i, seven) for i in range(0, 21)))
+    pse, pm = bits(half)
+    emit("BinomVertSumme", (60000, 30000, pse, pm), summe(binom_vert_or_negligible(60000, i, half)
+                                                          for i in range(0, 30001)))
+    for n, NGr, M, k in ((5, 50, 30, 6), (5, 50, 30, 31), (5, 50, 30, -1)):
+        emit("HypGeoVert", (n, NGr, M, k), hyp_geo_vert(n, NGr, M, k))
+        emit("HypGeoVertSumme", (n, NGr, M, k), summe(hyp_geo_vert(n, NGr, M, i) for i in range(0, k + 1)))
+    for k, mu in ((1553, F(1500)), (1552, F(1500)), (1000, F(11400)), (1700, F(1000)), (8, F(4)),
+                  (1754, F(1, 3)), (0, F(11400)), (-1, F(4))):
+        mu = ext(mu)
+        mse, mm = bits(mu)
+        emit("PoissonNear", (k, mse, mm), poisson_exact(k, mu))
     with open("distribution_vectors.txt", "w") as out:
         out.write("\n".join(lines) + "\n")
 
