@@ -220,13 +220,7 @@ const AccuracyCase kDiscrete[] = {
     {"PoissonMuZero", {{"Edit_MuePoisson", "0"}, {"Edit_kPoisson", "0"}}, {PoissonTerm, PoissonSum}},
     {"PoissonTinyMu", {{"Edit_MuePoisson", "1E-300"}, {"Edit_kPoisson", "2"}}, {PoissonTerm, PoissonSum}},
     {"PoissonThousand", {{"Edit_MuePoisson", "1000"}, {"Edit_kPoisson", "1000"}}, {PoissonTerm, PoissonSum}},
-};
-
-// Discrete rows that need the discrete part's new arithmetic (a product with
-// its own binary exponent, 0 outside the support); they show the wrong texts
-// of the old arithmetic until it lands. Disabled as a whole: move a row up
-// into kDiscrete once it passes (--gtest_also_run_disabled_tests runs them).
-const AccuracyCase kAwaitingDiscretePart[] = {
+    // The rows of the reproduction table: products leaving the range, k outside the support.
     {"Binom80000", {{"Edit_n_BinVert", "80000"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "40000"}}, {BinomTerm}},
     {"Binom100000", {{"Edit_n_BinVert", "100000"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "50000"}}, {BinomTerm}},
     {"Binom79462", {{"Edit_n_BinVert", "79462"}, {"Edit_p_BinVert", "0,29"}, {"Edit_k_BinVert", "39731"}}, {BinomTerm}},
@@ -243,8 +237,6 @@ const AccuracyCase kAwaitingDiscretePart[] = {
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Run, AccuracyTest, testing::ValuesIn(kContinuousAndGeneral), CaseName);
 INSTANTIATE_TEST_SUITE_P(Discrete, AccuracyTest, testing::ValuesIn(kDiscrete), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingDiscretePart, AccuracyTest, testing::ValuesIn(kAwaitingDiscretePart),
-                         CaseName);
 
 
 // The check itself can fail: texts off by a unit and a half, a 0 for a normal
