@@ -100,7 +100,7 @@ TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
                      "Edit_BinBnpkErg=0,0038592819309\n"
                      "Edit_BinFnpkErg=0,00513816153512\n" +
                          box + "Edit_HypergeoErg=0\n" + box +
-                         "Edit_HypoFMNnkErg=15709,4192273\n"
+                         "Edit_HypoFMNnkErg=1\n"
                          "Edit_PoissonErg=0,0297701813049\n"
                          "Edit_PoissFmuekErg=0,978636565512\n"
                          "Edit_GeometrErg=0,0106502602362\n"
