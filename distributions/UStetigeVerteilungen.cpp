@@ -42,7 +42,9 @@ extended StandardScore(extended x, extended mu, extended sigma)
     Pin(x);
     const extended half = Unchecked::Div(Unchecked::Sub(x * 0.5L, mu * 0.5L), sigma);
     const extended scaled = half * 2.0L;
-    ClearFaultFlags();
+    // Read after the product, so the flags it may raise are cleared too.
+    if (FaultedBy(scaled))
+        ClearFaultFlags();
     return scaled;
 }
 
