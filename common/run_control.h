@@ -23,8 +23,9 @@ public:
     bool CancelRequested() const { return cancel.load(std::memory_order_relaxed); }
 
     // Which of the run's 14 results is being computed (0-based), and how much
-    // of it is done (0 .. 1). Only the cumulative functions take long enough
-    // to be watched, so progress is that of the result being computed.
+    // of it is done (0 .. 1). The cumulative functions and BinomVert, whose
+    // single term can take 2^31 passes, report it; the other single terms are
+    // short. Progress is that of the result being computed.
     void BeginResult(int index)
     {
         result.store(index, std::memory_order_relaxed);

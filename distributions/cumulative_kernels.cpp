@@ -70,18 +70,23 @@ std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
         RescaleIfLarge(r2, shifts[2]);
         RescaleIfLarge(r3, shifts[3]);
     };
+    // Chunks of 64 passes without a check inside, so that the inner loop
+    // holds only the lanes and factors in registers; the rescaling after
+    // each chunk keeps the bound of BinomialPasses.
     std::int32_t j = 0;
-    for (; j < kMin; ++j) {
-        const auto nj = static_cast<extended>(n - j);
-        BinomPass(r0, static_cast<extended>(k0 - j), nj, pm, qm, exact);
-        BinomPass(r1, static_cast<extended>(k1 - j), nj, pm, qm, exact);
-        BinomPass(r2, static_cast<extended>(k2 - j), nj, pm, qm, exact);
-        BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
-        if ((j & 0x3F) == 0x3F) {
-            rescale();
-            if ((j & 0xFFF) == 0xFFF)
-                PollCancel();
+    std::uint32_t chunks = 0;
+    while (j < kMin) {
+        const std::int32_t end = std::min(kMin, j + 64);
+        for (; j < end; ++j) {
+            const auto nj = static_cast<extended>(n - j);
+            BinomPass(r0, static_cast<extended>(k0 - j), nj, pm, qm, exact);
+            BinomPass(r1, static_cast<extended>(k1 - j), nj, pm, qm, exact);
+            BinomPass(r2, static_cast<extended>(k2 - j), nj, pm, qm, exact);
+            BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
         }
+        rescale();
+        if ((++chunks & 0x3F) == 0)
+            PollCancel();
     }
     rescale();
     std::array<BinomialState, 4> state{{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
@@ -95,18 +100,23 @@ std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
     if (t[0].stepFourExact)
         return state;
     r0 = state[0].r, r1 = state[1].r, r2 = state[2].r, r3 = state[3].r;
+    for (std::size_t l = 0; l < 4; ++l)
+        shifts[l] = state[l].shifts;
     const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
+    // Step 4 in chunks of 1024 multiplications by |qm| < 2: far from the top
+    // of the range between two rescalings.
     std::int32_t s = 0;
-    for (; s < mMin; ++s) {
-        r0 = qm * r0;
-        r1 = qm * r1;
-        r2 = qm * r2;
-        r3 = qm * r3;
-        if ((s & 0x3F) == 0x3F) {
-            rescale();
-            if ((s & 0xFFFF) == 0xFFFF)
-                PollCancel();
+    while (s < mMin) {
+        const std::int32_t end = std::min(mMin, s + 1024);
+        for (; s < end; ++s) {
+            r0 = qm * r0;
+            r1 = qm * r1;
+            r2 = qm * r2;
+            r3 = qm * r3;
         }
+        rescale();
+        if ((++chunks & 0x3F) == 0)
+            PollCancel();
     }
     rescale();
     state = {{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
@@ -168,6 +178,64 @@ void BinomBlock(std::int32_t n, extended p, std::int64_t from, std::int64_t to, 
             i += lanes;
         }
     });
+}
+
+// The largest i in [0, top] for which negligible(i) holds, or -1: a binary
+// search that keeps only values it has seen to be negligible.
+template <class Negligible>
+std::int64_t LastNegligible(std::int64_t top, const Negligible& negligible)
+{
+    std::int64_t lo = -1;
+    std::int64_t hi = top;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo + 1) / 2;
+        if (negligible(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+// The terms of BinomVertSumme(n, ., p) outside [first, last] are provably
+// below half the smallest denormal: each rounds to +-0 and adds nothing, so
+// the sum need not visit them. On each side of n/2 a term is computed with
+// one p (reduced on the upper side) as C(n, k) |p|^k |q|^(n - k), which grows
+// with k as long as k + 1 <= (n + 1) |p| / (|p| + |q|); a term there that
+// BinomialNegligible proves negligible therefore bounds every term further
+// out on its side, whose rounding errors are bounded the same way.
+struct TermRange {
+    std::int64_t first;
+    std::int64_t last;
+};
+
+TermRange BinomRelevantTerms(std::int32_t n, extended p)
+{
+    TermRange range{0, n};
+    if (!std::isfinite(p) || n < 2)
+        return range;
+    // The highest k at which the exact terms still grow, with a margin of 2
+    // for the rounding of this estimate.
+    const auto rising = [n](extended side) {
+        const extended a = std::fabs(side);
+        const extended b = std::fabs(1.0L - side);
+        if (!(a + b > 0.0L))
+            return std::int64_t{-1};
+        return static_cast<std::int64_t>(std::floor((static_cast<extended>(n) + 1.0L) * a / (a + b))) - 2;
+    };
+    // Lower side: i <= n / 2, unreduced.
+    const std::int64_t lowTop = std::min<std::int64_t>(rising(p), n / 2);
+    range.first = 1 + LastNegligible(lowTop, [&](std::int64_t i) {
+                      return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(i), p));
+                  });
+    // Upper side: i > n / 2, reduced to k = n - i with 1 - p.
+    const extended reducedP = 1.0L - p;
+    const std::int64_t highTop = std::min<std::int64_t>(rising(reducedP), (std::int64_t{n} - 1) / 2);
+    const std::int64_t k = LastNegligible(highTop, [&](std::int64_t kk) {
+        return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(n - kk), p));
+    });
+    range.last = std::int64_t{n} - k - 1;
+    return range;
 }
 
 // ============================================================= Powers
@@ -491,9 +559,10 @@ extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
             minSum = h * (h + 1.0) / 2.0 + ((nn - h - 1.0) * (nn - h) - (nn - x) * (nn - x + 1.0)) / 2.0;
         return nn * x + 2.0 * std::max(minSum, 0.0) + std::max(0.0, static_cast<double>(i) - x);
     };
+    const TermRange relevant = BinomRelevantTerms(n, p);
     return SumInOrder(
-        0, k, passes, [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); },
-        workBefore);
+        relevant.first, std::min<std::int64_t>(k, relevant.last), passes,
+        [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); }, workBefore);
 }
 
 extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)

@@ -7,9 +7,10 @@
 //  - terms are computed ahead on all cores and replayed in order (term_engine);
 //  - independent terms run interleaved so the x87 unit's latency is hidden;
 //  - work that provably cannot change a bit is skipped: a guard's logarithms
-//    while the product is far below the limit, a product that is exactly 0
-//    under further positive factors, repeated squarings and coefficients that
-//    are the same in every term.
+//    while the product is far below the limit, a binomial term whose value
+//    is provably below half the smallest denormal (BinomialNegligible),
+//    multiplications by +-1, repeated squarings and coefficients that are
+//    the same in every term.
 // Anything unusual in a term (a fault, a message, a guard near its limit,
 // arguments outside the plain ranges) is computed by the plain function.
 

@@ -74,7 +74,12 @@ inline ScaledProduct ScaledIntPower(extended b, std::uint32_t m)
 inline constexpr extended kRescaleAbove = 0x1p8192L;
 inline void RescaleIfLarge(extended& significand, std::int64_t& exponent)
 {
-    while (std::fabs(significand) >= kRescaleAbove) {
+    // The bound is loaded here each time rather than held across the
+    // caller's loop: the x87 unit has eight registers, and the kernels need
+    // them for their lanes.
+    extended limit = kRescaleAbove;
+    asm volatile("" : "+t"(limit));
+    while (std::fabs(significand) >= limit) {
         significand *= 0x1p-8192L;
         exponent += 8192;
     }

@@ -64,9 +64,14 @@ TEST(FastKernels, BinomVertSummeIsBitIdentical)
     } cases[] = {
         {20, 8, 0.7L},      {20, 20, 0.7L},    {21, 21, 0.4L},    {0, 0, 0.3L},      {20, -1, 0.7L},
         {5, 10, 0.3L},      {30, 30, 0.0L},    {30, 30, 1.0L},    {30, 12, 1.5L},    {30, 12, -0.5L},
-        {2000, 1000, 0.3L}, {2000, 1000, 0.999L} /* terms underflow to 0 */,
+        {2000, 1000, 0.3L}, {2000, 1000, 0.999L} /* negligible terms */,
         {4000, 2000, 100.0L} /* overflow */,   {1000, 999, 1e-3L}, {7, 3, 0.5L},
-        {40000, 9, 0.3L} /* terms stuck at the smallest denormal */,
+        {40000, 9, 0.3L} /* denormal and negligible terms */,
+        {40000, 20000, 0.5L} /* products beyond the range, powers of two */,
+        {24000, 13000, 0.37L} /* the same on both sides of n/2 */,
+        {20, 25, 0.7L},     {-3, 5, 0.5L} /* terms outside the support */,
+        {3000, 3000, 1e-9L}, {300, 300, -1.5L} /* negative terms */, {300, 300, -0.5L},
+        {64520, 17, 0.1614L} /* results near the smallest normal */,
     };
     for (const auto& c : cases)
         ExpectSame([&] { return BinomVertSumme(c.n, c.k, c.p); },
@@ -97,7 +102,9 @@ TEST(FastKernels, PoissonVertSummeIsBitIdentical)
     } cases[] = {
         {8, 4.0L},     {0, 0.0L},     {5, 0.0L},       {-3, 4.0L},         {10, 2.5L},   {20, -3.0L},
         {1754, 500.0L}, {1800, 4.0L} /* refused factorial, then 1/0 */,     {1800, 0.0L} /* then 0/0 */,
-        {1700, 1000.0L} /* mu^k overflows */,          {3, -20000.0L} /* e^-mu overflows */,
+        {1700, 1000.0L} /* mu^k beyond the range */,   {3, -20000.0L} /* overflow */,
+        {1600, 1500.0L},  {1000, 11400.0L} /* e^-mu below the range */, {40, 0x1p40L} /* negligible */,
+        {30, -0x1p40L} /* overflow in e^-mu */,         {1754, 1e-4000L},
     };
     for (const auto& c : cases)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
