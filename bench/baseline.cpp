@@ -2,6 +2,7 @@
 #include "bench/baseline.h"
 
 #include "distributions/UDiskrVerteilungen.h"
+#include "distributions/parameter_domains.h"
 #include "numbertext/fpu_setting.h"
 
 namespace kalmira::baseline {
@@ -29,11 +30,16 @@ extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
 
 extended PoissonVertSumme(std::int32_t k, extended mu)
 {
+    // A refused mean shows its box once for the whole sum.
+    if (RefusesPoissonMu(mu))
+        return 0.0L;
     return PlainSum(0, k, [&](std::int32_t i) { return kalmira::PoissonVert(i, mu); });
 }
 
 extended GeoVertSumme(std::int32_t k, extended p)
 {
+    if (RefusesGeoP(p))
+        return 0.0L;
     return PlainSum(1, k, [&](std::int32_t i) { return kalmira::GeoVert(i, p); });
 }
 

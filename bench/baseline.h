@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cumulative functions as the plain loops they are defined as: one
-// complete single-term call after the other, added in increasing order. The
-// shipped kernels must match them bit for bit; the benchmarks measure
-// against them.
+// complete single-term call after the other, added in increasing order, after
+// the one check of a real parameter's domain. The shipped kernels must match
+// them bit for bit; the benchmarks measure against them.
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "distributions/binomial_term.h"
 #include "distributions/cumulative_kernels.h"
 #include "distributions/count_arithmetic.h"
+#include "distributions/parameter_domains.h"
 #include "distributions/poisson_term.h"
 #include "distributions/primitives.h"
 #include "numbertext/fpu_setting.h"
@@ -54,6 +55,9 @@ extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
 
 extended PoissonVert(std::int32_t k, extended mu)
 {
+    // A refused mean refuses the call before the factorial's guard can speak.
+    if (RefusesPoissonMu(mu))
+        return 0.0L;
     if (k < 0)
         return 0.0L;
     // The factorial first: its message comes before any fault below.
@@ -69,16 +73,30 @@ extended PoissonVert(std::int32_t k, extended mu)
     return RoundedValue<Checked>(PoissonQuotient(ScaledExpMinus(mu), ScaledPower(mu, k), f));
 }
 
-extended PoissonVertSumme(std::int32_t k, extended mu) { return FastPoissonVertSumme(k, mu); }
+extended PoissonVertSumme(std::int32_t k, extended mu)
+{
+    // Once for the whole sum, before any term: the kernel never sees a
+    // refused mean.
+    if (RefusesPoissonMu(mu))
+        return 0.0L;
+    return FastPoissonVertSumme(k, mu);
+}
 
 extended GeoVert(std::int32_t k, extended p)
 {
+    if (RefusesGeoP(p))
+        return 0.0L;
     if (k <= 0)
         return 0.0L;
     const extended power = Power(Checked::Sub(1.0L, p), static_cast<extended>(k - 1));
     return Checked::Mul(power, p);
 }
 
-extended GeoVertSumme(std::int32_t k, extended p) { return FastGeoVertSumme(k, p); }
+extended GeoVertSumme(std::int32_t k, extended p)
+{
+    if (RefusesGeoP(p))
+        return 0.0L;
+    return FastGeoVertSumme(k, p);
+}
 
 }  // namespace kalmira

@@ -21,11 +21,12 @@ extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32
 extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 
 // (e^(-mu) * mu^k) / k!, the three as products carrying their own binary
-// exponent; 0 for k < 0.
+// exponent; 0 for k < 0; a Meldung and 0 when mu < 0.
 extended PoissonVert(std::int32_t k, extended mu);
 extended PoissonVertSumme(std::int32_t k, extended mu);
 
-// (1 - p)^(k - 1) * p for k >= 1, 0 otherwise; the sum starts at 1.
+// (1 - p)^(k - 1) * p for k >= 1, 0 otherwise; the sum starts at 1. A
+// Meldung and 0 when p < 0 or p > 1.
 extended GeoVert(std::int32_t k, extended p);
 extended GeoVertSumme(std::int32_t k, extended p);
 

@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build
   libgtest-dev libbenchmark-dev
+  # the accuracy tests' exact reference (tests only, the program does not use it)
+  libmpfr-dev pkg-config
   qt6-base-dev qt6-qpa-plugins fonts-liberation
   # the desktop test: a real X server, a window manager, a hand on the keys
   xvfb openbox xdotool x11-utils xclip imagemagick

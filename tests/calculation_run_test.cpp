@@ -63,7 +63,7 @@ const std::vector<std::string> kInitialResults = {
     "Edit_GeometrErg=0,0106502602362",
     "Edit_GeoFpkErg=0,655641585696",
     "Edit_NormalvertErg=0,151612210461",
-    "Edit_PhiNormalVErg=0,625515825952",
+    "Edit_PhiNormalVErg=0,625515834723",
     "Edit_ExponentialErg=0,0134064009207",
     "Edit_ExpoFxLambdaErg=0,329679953964",
 };

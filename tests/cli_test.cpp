@@ -50,7 +50,7 @@ const std::string kInitialTranscript =
     "Edit_GeometrErg=0,0106502602362\n"
     "Edit_GeoFpkErg=0,655641585696\n"
     "Edit_NormalvertErg=0,151612210461\n"
-    "Edit_PhiNormalVErg=0,625515825952\n"
+    "Edit_PhiNormalVErg=0,625515834723\n"
     "Edit_ExponentialErg=0,0134064009207\n"
     "Edit_ExpoFxLambdaErg=0,329679953964\n";
 

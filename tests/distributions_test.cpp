@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
@@ -52,8 +53,8 @@ TEST_F(DistributionsTest, InitialValuesMatchTheExactExpressions)
         {"GeoVert(35, 0.03)", [] { return GeoVert(35, 0.03L); }, "0,0106502602362"},
         {"GeoVertSumme(35, 0.03)", [] { return GeoVertSumme(35, 0.03L); }, "0,655641585696"},
         {"NormalVertDichte(1.5, 0.7, 2.5)", [] { return NormalVertDichte(1.5L, 0.7L, 2.5L); }, "0,151612210461"},
-        // Through the erfc approximation, evaluated exactly in decimal.
-        {"NormalVertPhi(1.5, 0.7, 2.5)", [] { return NormalVertPhi(1.5L, 0.7L, 2.5L); }, "0,625515825952"},
+        // Phi(0.32) = 0.62551583472332002 (mpmath at 40 digits).
+        {"NormalVertPhi(1.5, 0.7, 2.5)", [] { return NormalVertPhi(1.5L, 0.7L, 2.5L); }, "0,625515834723"},
         {"ExpoVertDichte(0.02, 20)", [] { return ExpoVertDichte(0.02L, 20.0L); }, "0,0134064009207"},
         {"ExpoVertVerteilung(0.02, 20)", [] { return ExpoVertVerteilung(0.02L, 20.0L); }, "0,329679953964"},
     };
@@ -70,7 +71,7 @@ TEST_F(DistributionsTest, FurtherValues)
         {"BinomVertSumme(20, 20, 0.7)", [] { return BinomVertSumme(20, 20, 0.7L); }, "1"},
         {"HypGeoVert(5, 50, 48, 4)", [] { return HypGeoVert(5, 50, 48, 4); }, "0,183673469388"},
         {"PoissonVert(8, 2.5)", [] { return PoissonVert(8, 2.5L); }, "0,00310644265674"},
-        {"StdNormalPhi(0) is not one half", [] { return StdNormalPhi(0.0L); }, "0,499999985"},
+        {"StdNormalPhi(0) is one half", [] { return StdNormalPhi(0.0L); }, "0,5"},
         {"Exp(1)", [] { return Exp(1.0L); }, "2,71828182846"},
         {"Log10(1000)", [] { return Log10(1000.0L); }, "3"},
     };
@@ -286,17 +287,55 @@ TEST_F(DistributionsTest, RefusedDivisorsEndInFaults)
     EXPECT_EQ(meldungen.texts[2], "1755!" + tooLarge);
 }
 
+// Real parameters outside their domain: a box with the value and the
+// condition, then 0; the sums show it once. The parameter's box comes before
+// the factorial's guard, which then does not run. sigma = 0 is no refusal but
+// the division's fault; x < 0 lies outside the exponential's support.
+TEST_F(DistributionsTest, ParametersOutsideTheirDomainAreRefused)
+{
+    EXPECT_EQ(GeoVert(20000, 3.0L), 0.0L);
+    EXPECT_EQ(GeoVertSumme(20000, -0.25L), 0.0L);
+    EXPECT_EQ(GeoVert(0, 1.5L), 0.0L);
+    EXPECT_EQ(PoissonVert(1755, -1.0L), 0.0L);
+    EXPECT_EQ(PoissonVertSumme(5000, -1E-30L), 0.0L);
+    EXPECT_EQ(NormalVertDichte(1.0L, 0.0L, -2.0L), 0.0L);
+    EXPECT_EQ(NormalVertPhi(1.0L, 0.0L, -2.0L), 0.0L);
+    EXPECT_EQ(ExpoVertDichte(-1.0L, 20000.0L), 0.0L);
+    EXPECT_EQ(ExpoVertVerteilung(-1.0L, 20000.0L), 0.0L);
+    const std::vector<std::string> expected = {
+        "p=3  (0 <= p <= 1) nicht beachtet",
+        "p=-0,25  (0 <= p <= 1) nicht beachtet",
+        "p=1,5  (0 <= p <= 1) nicht beachtet",
+        "mu=-1  (mu >= 0) nicht beachtet",
+        "mu=-1E-30  (mu >= 0) nicht beachtet",
+        "sigma=-2  (sigma > 0) nicht beachtet",
+        "sigma=-2  (sigma > 0) nicht beachtet",
+        "lambda=-1  (lambda >= 0) nicht beachtet",
+        "lambda=-1  (lambda >= 0) nicht beachtet",
+    };
+    EXPECT_EQ(meldungen.texts, expected);
+    meldungen.texts.clear();
+    // On the edges of the domains nothing is refused.
+    EXPECT_EQ(GeoVert(1, 1.0L), 1.0L);
+    EXPECT_EQ(GeoVertSumme(3, 0.0L), 0.0L);
+    EXPECT_EQ(PoissonVert(0, 0.0L), 1.0L);
+    EXPECT_EQ(ExpoVertDichte(0.0L, 5.0L), 0.0L);
+    EXPECT_EQ(ExpoVertVerteilung(0.0L, 5.0L), 0.0L);
+    EXPECT_THROW(NormalVertDichte(2.0L, 1.0L, 0.0L), EZeroDivide);
+    EXPECT_THROW(NormalVertPhi(2.0L, 1.0L, 0.0L), EZeroDivide);
+    EXPECT_EQ(ExpoVertDichte(2.0L, -3.0L), 0.0L);
+    EXPECT_EQ(ExpoVertVerteilung(2.0L, -3.0L), 0.0L);
+    EXPECT_TRUE(meldungen.texts.empty());
+}
+
 TEST_F(DistributionsTest, ArithmeticFaults)
 {
-    // Only results above the range: C(4000, 2000) 100^2000 99^2000 and
-    // e^20000 20000^3 / 3!.
+    // Only results above the range: C(4000, 2000) 100^2000 99^2000. (A
+    // Poisson or geometric term above the range needs mu < 0 or p > 1, which
+    // are refused now.)
     EXPECT_THROW(BinomVert(4000, 2000, 100.0L), EOverflow);
-    EXPECT_THROW(PoissonVert(3, -20000.0L), EOverflow);
-    EXPECT_THROW(GeoVert(20000, 3.0L), EOverflow);
     EXPECT_THROW(NormalVertDichte(1.0L, 1.0L, 0.0L), EInvalidOp);
     EXPECT_THROW(NormalVertDichte(2.0L, 1.0L, 0.0L), EZeroDivide);
-    EXPECT_THROW(ExpoVertDichte(-1.0L, 20000.0L), EOverflow);
-    EXPECT_THROW(ExpoVertVerteilung(-1.0L, 20000.0L), EOverflow);
     EXPECT_TRUE(meldungen.texts.empty());
     // The state is clean afterwards.
     EXPECT_EQ(Text12(BinomVert(20, 8, 0.7L)), "0,0038592819309");

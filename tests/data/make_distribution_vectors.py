@@ -136,6 +136,9 @@ def int_power(b, m):
 
 
 def geo_vert(k, p):
+    # A p outside 0..1 is refused (a box) and gives 0, before k is looked at.
+    if p < 0 or p > 1:
+        return F(0)
     if k <= 0:
         return F(0)
     q = sub(F(1), p)
