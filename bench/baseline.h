@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cumulative functions as the plain loops they are defined as: one
-// complete single-term call after the other, added in increasing order. The
+// complete single-term call after the other, added in increasing order (for
+// HypGeoVertSumme, a run of terms refused for the same condition as the term
+// before is passed over after its first). The
 // shipped kernels must match them bit for bit; the benchmarks measure
 // against them.
 

@@ -42,7 +42,7 @@ protected:
     {
         ScopedMeldungSink sink([this](const std::string& text) { fields.events.push_back("Meldung: " + text); });
         try {
-            RunCalculation(fields);
+            RunCalculation(fields, DecimalSeparator());
         } catch (const Exception& e) {
             fields.events.push_back("Fehler: " + ErrorBoxText(e.Message()));
         }

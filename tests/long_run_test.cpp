@@ -96,7 +96,7 @@ private slots:
             RecordingFields fields(*form, plain);
             ScopedMeldungSink sink([&](const std::string& t) { plain.push_back("Meldung: " + t); });
             try {
-                RunCalculation(fields);
+                RunCalculation(fields, DecimalSeparator());
             } catch (const Exception& e) {
                 plain.push_back("Fehler: " + e.Message() + ".");
             }
