@@ -38,6 +38,29 @@ Outcome RunCalc(const std::string& arguments)
     return o;
 }
 
+// Starts a calculation that takes minutes, its standard output on `out`
+// (`alsoClose`, if given, closed in the child); the process id, or -1.
+pid_t StartLongRun(int out, int alsoClose = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    if (alsoClose >= 0)
+        posix_spawn_file_actions_addclose(&actions, alsoClose);
+    std::string program = KALMIRA_CALC;
+    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=500000",
+                                     "Edit_p_BinVert=0,001"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 const std::string kInitialTranscript =
     "Edit_mue_BinVert=14\n"
     "Edit_sigma_BinVert=2,0493902\n"
@@ -130,19 +153,8 @@ TEST(KalmiraCalc, InterruptStopsALongRun)
     char out[] = "/tmp/kalmira-calc-interrupt-XXXXXX";
     const int fd = mkstemp(out);
     ASSERT_GE(fd, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-    std::string program = KALMIRA_CALC;
-    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=500000",
-                                     "Edit_p_BinVert=0,001"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartLongRun(fd);
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const auto sent = std::chrono::steady_clock::now();
     kill(pid, SIGINT);
@@ -202,20 +214,8 @@ TEST(KalmiraCalc, InterruptEndsAWriteNobodyReads)
     while (write(fds[1], fill.data(), fill.size()) > 0) {
     }
     fcntl(fds[1], F_SETFL, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = KALMIRA_CALC;
-    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=500000",
-                                     "Edit_p_BinVert=0,001"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartLongRun(fds[1], fds[0]);
+    ASSERT_GT(pid, 0);
     close(fds[1]);
     // Wait until the tool's main thread sits in write(2) (system call 1).
     const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";

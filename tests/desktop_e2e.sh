@@ -44,6 +44,14 @@ wait_for_window() {  # name -> window id
   done
   return 1
 }
+expect_ended_with_0() {  # what ended it
+  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "the program is still running 3 s after $1"
+  local code=0
+  wait "$app" || code=$?
+  app=""
+  [ "$code" -eq 0 ] || fail "exit code $code after $1"
+}
 read_field() {  # copies the focused field's text (Tab selected it all);
   # Ctrl+C is refused in parameter fields, Ctrl+Insert copies everywhere
   xdotool key ctrl+Insert
@@ -127,12 +135,7 @@ box=$(wait_for_window "^Rechner$") || fail "no box for the trap set"
 shot 07-trap-box
 xdotool windowactivate --sync "$window"   # the main window, over the open box
 xdotool key alt+F4
-for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program is still running 3 s after closing the window over a box"
-code=0
-wait "$app" || code=$?
-app=""
-[ "$code" -eq 0 ] || fail "exit code $code after closing the window over a box"
+expect_ended_with_0 "closing the window over a box"
 
 # Once more: a long run: the progress dialog comes up; closing the window during the
 # run ends the program at once, with exit code 0.
@@ -152,10 +155,5 @@ wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog"
 shot 06-progress
 xdotool windowactivate --sync "$window"
 xdotool key alt+F4
-for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program is still running 3 s after Alt+F4"
-code=0
-wait "$app" || code=$?
-app=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_ended_with_0 "Alt+F4 during a run"
 echo "1 passed, 0 failed"
