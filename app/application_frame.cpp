@@ -8,6 +8,7 @@
 
 #include "app/application_title.h"
 #include "app/locale_watcher.h"
+#include "app/window_separator.h"
 #include "app/message_boxes.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/fpu_setting.h"
@@ -61,7 +62,7 @@ ShowState RequestedShowState(const QStringList& arguments)
 int RunApplication(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
-    ReadDecimalSeparatorFromLocale();
+    ReadWindowDecimalSeparator();
 
     Application app(argc, argv);
     const QString title = ApplicationTitle(ProgramFilePath(QString::fromLocal8Bit(argv[0])));

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "numbertext/decimal_separator.h"
+#include "app/window_separator.h"
 
 namespace kalmira {
 
@@ -15,7 +15,7 @@ LocaleWatcher::~LocaleWatcher() { QCoreApplication::instance()->removeEventFilte
 bool LocaleWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance())
-        ReadDecimalSeparatorFromLocale();
+        ReadWindowDecimalSeparator();
     return QObject::eventFilter(watched, event);
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 // The decimal separator follows the desktop: when it announces changed locale
 // settings (Qt's LocaleChange event to the application), the separator is
-// read again from the user's locale.
+// read again from the user's locale (ReadWindowDecimalSeparator).
 
 #include <QObject>
 

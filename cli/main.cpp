@@ -13,7 +13,6 @@
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,6 +35,7 @@
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
 #include "numbertext/number_texts.h"
+#include "platform/platform.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
@@ -56,8 +56,12 @@ constexpr const char* kUsage =
     "With --check, checks each text as leaving the field would and prints\n"
     "  FIELD: ok  or  FIELD: Fehler an der Position N  (or FIELD: Fehler: TEXT).\n"
     "\n"
-    "  --sep=C   decimal separator (default: the locale's)\n"
+    "  --sep=C   decimal separator (default: the locale's, LC_NUMERIC)\n"
     "  --help    this text\n"
+    "\n"
+    "The initial texts are written with a decimal comma (0,7). Under a locale\n"
+    "with a decimal point (C, C.UTF-8, en_US) give --sep=, to calculate with\n"
+    "them, e.g.  kalmira-calc --sep=, Edit_n_BinVert=50\n"
     "\n"
     "A field not given keeps its initial text. Fields:\n";
 
@@ -77,7 +81,9 @@ std::atomic<RunControl*> interruptible{nullptr};
 std::atomic<bool> writing{false};
 constexpr char kInterrupted[] = "kalmira-calc: abgebrochen\n";
 
-extern "C" void OnInterrupt(int)
+// Runs in a signal handler or on a thread of its own (platform layer):
+// atomics, write and _exit only.
+void OnInterrupt()
 {
     if (RunControl* control = interruptible.load())
         control->RequestCancel();
@@ -132,7 +138,7 @@ public:
     {
         // Without a thread of its own (the system refused it) there is no
         // progress line; the run goes on all the same.
-        if (isatty(STDERR_FILENO))
+        if (platform::StandardErrorIsTerminal())
             thread = TryStartThread([this] { Show(); });
     }
     ~ProgressLine()
@@ -251,7 +257,7 @@ int RunOneCalculation(const Options& options)
     RunControl control;
     ScopedRunControl scope(&control);
     interruptible.store(&control);
-    std::signal(SIGINT, OnInterrupt);
+    platform::CatchInterrupt(OnInterrupt);
     int code = 0;
     {
         ProgressLine progress(control);
@@ -263,7 +269,7 @@ int RunOneCalculation(const Options& options)
             PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
         }
     }
-    std::signal(SIGINT, SIG_DFL);
+    platform::StopCatchingInterrupt();
     interruptible.store(nullptr);
     // A run stopped because its output failed ends with that failure.
     if (const int failed = OutputFailure(); failed != 0)
@@ -280,13 +286,11 @@ int Main(int argc, char** argv)
     // in the window (error texts of the system, such as strerror's).
     std::setlocale(LC_ALL, "");
     ReadDecimalSeparatorFromLocale();
-    // A closed pipe is a write error like any other (exit code 1), not a
-    // silent end by signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::PrepareStandardStreams();
 
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (const std::string& argument : platform::Utf8Arguments(argc, argv)) {
+        const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
             return OutputFailure();

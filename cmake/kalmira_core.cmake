@@ -3,7 +3,15 @@
 # project, which builds the same sources with clang.
 get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
+# What differs between Linux and Windows lives in platform/, one file each.
+if(WIN32)
+  set(KALMIRA_PLATFORM_SOURCE ${KALMIRA_SOURCE_DIR}/platform/windows.cpp)
+else()
+  set(KALMIRA_PLATFORM_SOURCE ${KALMIRA_SOURCE_DIR}/platform/posix.cpp)
+endif()
+
 add_library(kalmira_core STATIC
+  ${KALMIRA_PLATFORM_SOURCE}
   ${KALMIRA_SOURCE_DIR}/numbertext/errors.cpp
   ${KALMIRA_SOURCE_DIR}/numbertext/fpu_setting.cpp
   ${KALMIRA_SOURCE_DIR}/numbertext/codepage.cpp

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numbertext/decimal_separator.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <atomic>
 #include <string>
 
 #include "numbertext/codepage.h"
+#include "platform/platform.h"
 
 namespace kalmira {
 
@@ -26,17 +24,9 @@ void SetDecimalSeparator(char s) { separator.store(s, std::memory_order_relaxed)
 
 char LocaleDecimalSeparator()
 {
-    // A locale object of our own, so the process-wide C locale (which
-    // everything else relies on) stays untouched.
-    locale_t loc = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0))
-        return '.';
-    const std::string radix = nl_langinfo_l(RADIXCHAR, loc);
-    const std::string codeset = nl_langinfo_l(CODESET, loc);
-    freelocale(loc);
-    // The answer is in the locale's own character set; a separator that is not
-    // exactly one character in Windows-1252 cannot serve.
-    const std::string cp1252 = codeset == "UTF-8" ? Cp1252FromUtf8(radix) : radix;
+    // A separator that is not exactly one character in Windows-1252 cannot
+    // serve.
+    const std::string cp1252 = Cp1252FromUtf8(platform::UserDecimalSeparatorUtf8());
     if (cp1252.size() != 1 || cp1252 == "?")
         return '.';
     return cp1252[0];

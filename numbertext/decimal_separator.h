@@ -27,9 +27,10 @@ private:
     char previous;
 };
 
-// The separator of the user's numeric locale (LC_ALL / LC_NUMERIC / LANG), as
-// one Windows-1252 character; "." when the locale cannot be had or its
-// separator is empty or longer than one character.
+// The separator of the user's settings (Linux: LC_ALL / LC_NUMERIC / LANG;
+// Windows: the regional settings) as one Windows-1252 character; "." when the
+// settings cannot be had or their separator is empty, longer than one
+// character, or not in the code page.
 char LocaleDecimalSeparator();
 
 // SetDecimalSeparator(LocaleDecimalSeparator()).

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Kalmira. The initial field texts are written with
-# a decimal comma, so the program is started under a German locale (generated
-# here if the machine lacks it); the user's own locale is used when it already
-# has a comma. "--calc" runs one calculation with kalmira-calc instead.
+# Sets up, builds and starts Kalmira the way its desktop entry does, with a
+# decimal comma whatever the locale (the initial texts are written with one,
+# "0,7"). Without a desktop session, and with "--calc", it runs the same
+# calculation once with kalmira-calc on the command line instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/launcher.sh
 
 if [ "${1:-}" = "--calc" ]; then
   shift
@@ -17,17 +18,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/kalmira-calc --sep=, "$@"
 fi
 
-if [ "$(locale decimal_point 2>/dev/null)" != "," ]; then
-  if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' && [ "$(id -u)" -eq 0 ]; then
-    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales
-    fi
-    sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen && locale-gen >/dev/null
-  fi
-  if locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
-    [ -n "${LC_ALL:-}" ] && export LANG="$LC_ALL"
-    unset LC_ALL
-    export LC_NUMERIC=de_DE.UTF-8
-  fi
-fi
-exec ./build/kalmira "$@"
+mapfile -t command < <(launcher_command data/org.kalmira.Kalmira.desktop ./build/kalmira)
+exec "${command[@]}" "$@"

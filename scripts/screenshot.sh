@@ -1,20 +1,11 @@
 #!/usr/bin/env bash
 # Takes docs/window.png: the window with its initial values after one
-# calculation, under a real X server (Xvfb) with a simple window manager.
+# calculation, under a real X server (Xvfb) with a simple window manager,
+# started as the desktop entry starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-need=()
-for p in xvfb openbox xdotool imagemagick locales; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if ((${#need[@]})); then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
-# A comma locale, as the initial texts are written for one.
-if ! locale -a | grep -qi '^de_DE.utf8$'; then
-  sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen && locale-gen >/dev/null
-fi
+source scripts/launcher.sh
 
 display=:97
 Xvfb "$display" -screen 0 1300x950x24 >/dev/null 2>&1 &
@@ -24,7 +15,8 @@ sleep 1
 export DISPLAY=$display
 openbox >/dev/null 2>&1 &
 sleep 1
-LC_ALL=de_DE.UTF-8 ./build/kalmira >/dev/null 2>&1 &
+mapfile -t command < <(launcher_command data/org.kalmira.Kalmira.desktop ./build/kalmira)
+"${command[@]}" >/dev/null 2>&1 &
 app=$!
 for _ in $(seq 50); do
   window=$(xdotool search --name "Kalmira 2019" 2>/dev/null | head -1 || true)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
 # configures and builds Kalmira into build/. Safe to run again and again.
+# With --windows it also installs what scripts/test-windows.sh needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +10,16 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins fonts-liberation
   # the desktop test: a real X server, a window manager, a hand on the keys
-  xvfb openbox xdotool x11-utils xclip imagemagick locales
+  xvfb openbox xdotool x11-utils xclip imagemagick
   # fuzzing (libFuzzer), and checking the installation and the package
-  clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+  # (CPack's DEB generator needs file; lintian judges the package)
+  clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
 )
+# The Windows cross build and Wine, only for scripts/test-windows.sh: Wine is
+# large, and the Linux build and its tests do without it.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,15 +35,6 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# A German locale for the desktop test and the run script (comma separator).
-if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
-  if [ "$(id -u)" -eq 0 ]; then
-    sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
-    locale-gen >/dev/null
-  fi
 fi
 
 build_type="${KALMIRA_BUILD_TYPE:-RelWithDebInfo}"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 # (the "sanitize" preset, in build-sanitize/) and runs the whole test suite
-# in it, fuzz targets aside (they carry both sanitizers already).
+# in it, except the fuzz targets (they carry both sanitizers already), the
+# desktop test and the installation and package checks, which CI runs in its
+# fresh Debian root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null

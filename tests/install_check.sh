@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a folder of its own and checks what a desktop needs:
 # both programs, the launcher, the icons, AppStream metadata a validator
-# accepts, the manual page, and a working kalmira-calc from there.
+# accepts, the manual pages, the copyright file and changelog, and a working
+# kalmira-calc from there.
 # Usage: install_check.sh BUILD_DIR PREFIX
 set -euo pipefail
 build=$1
@@ -14,7 +15,8 @@ for f in bin/kalmira bin/kalmira-calc \
          share/metainfo/org.kalmira.Kalmira.metainfo.xml \
          share/icons/hicolor/24x24/apps/kalmira.png \
          share/icons/hicolor/scalable/apps/kalmira.svg \
-         share/man/man1/kalmira-calc.1; do
+         share/man/man1/kalmira.1.gz share/man/man1/kalmira-calc.1.gz \
+         share/doc/kalmira/copyright share/doc/kalmira/changelog.gz; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 desktop-file-validate "$prefix/share/applications/org.kalmira.Kalmira.desktop"

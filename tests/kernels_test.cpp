@@ -7,7 +7,10 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/baseline.h"
@@ -15,6 +18,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
+#include "distributions/term_engine.h"
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
 #include "test_support.h"
@@ -206,6 +210,44 @@ TEST(FastKernels, ACancelledRunStopsBetweenBlocks)
     ScopedRunControl scope(&control);
     EXPECT_THROW(BinomVertSumme(100000, 50000, 0.3L), RunCancelled);
     EXPECT_THROW(GeoVertSumme(100000000, 1e-9L), RunCancelled);
+}
+
+// A new thread starts with whatever floating-point state its system gives it
+// (Linux: its creator's; Windows: 53-bit precision for threads made with
+// CreateThread), so each helper sets the program's own. The caller here runs
+// at 53 bits, which a helper would inherit on Linux if it did not.
+TEST(FastKernels, EveryHelperThreadComputesAt64BitsRoundingToNearest)
+{
+    const auto controlWord = [] {
+        unsigned short cw;
+        asm volatile("fnstcw %0" : "=m"(cw));
+        return cw;
+    };
+    unsigned short doublePrecision = 0x027F;
+    asm volatile("fldcw %0" : : "m"(doublePrecision));
+    std::mutex lock;
+    std::vector<std::pair<std::thread::id, unsigned short>> seen;
+    // The parts run on this thread's helper threads, as in a run.
+    HelperThreads helperThreads;
+    ScopedHelperThreads useHelpers(&helperThreads);
+    ForEachPart(0, 1000, [&](std::int64_t, std::int64_t) {
+        const unsigned short cw = controlWord();
+        std::lock_guard guard(lock);
+        seen.emplace_back(std::this_thread::get_id(), cw);
+    });
+    EstablishFloatingPointSetting();
+
+    int helpers = 0;
+    for (const auto& [thread, cw] : seen) {
+        if (thread == std::this_thread::get_id())
+            continue;
+        ++helpers;
+        // Precision 11 (64 bits), rounding 00 (nearest), the six masks set.
+        EXPECT_EQ(cw & 0x0F3F, 0x033F);
+    }
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(helpers, 0);
+    }
 }
 
 }  // namespace

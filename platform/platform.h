@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Everything that differs between Linux and Windows, in one place: the
+// user's decimal separator, the command line, the standard streams and the
+// console, and Ctrl+C. posix.cpp and windows.cpp implement it; the build
+// compiles the one for its target, so no other file needs to ask which
+// system it runs on.
+
+#include <string>
+#include <vector>
+
+namespace kalmira::platform {
+
+// The decimal separator of the user's settings as UTF-8 (Linux: the numeric
+// locale; Windows: the regional settings), or "" when it cannot be had.
+std::string UserDecimalSeparatorUtf8();
+
+// The program's arguments after its name, as UTF-8 texts. Linux passes the
+// bytes as typed; Windows hands a program its arguments in the ANSI code page,
+// so there they are read from the wide command line instead.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Standard output and error carry exactly the bytes written (no CR added
+// before LF), and a console shows them as UTF-8 and understands the escape
+// sequences that redraw the progress line. What is changed on the console is
+// put back when the program exits.
+// Writing to a closed pipe fails like any other write (Linux would end the
+// program by SIGPIPE).
+void PrepareStandardStreams();
+
+// Whether standard error is a terminal a person watches, able to show the
+// progress line (after PrepareStandardStreams).
+bool StandardErrorIsTerminal();
+
+// Ctrl+C (and on Windows Ctrl+Break) calls `handler` instead of ending the
+// program, until StopCatchingInterrupt. The handler runs in a signal handler
+// or on a thread of its own: it may only touch atomics.
+void CatchInterrupt(void (*handler)());
+void StopCatchingInterrupt();
+
+}  // namespace kalmira::platform

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Windows, cross-built and run under Wine: builds a statically linked
+# kalmira-calc.exe and the core tests with MinGW-w64 into build-windows/,
+# checks that the program needs no DLL beside it, runs the core tests, and
+# compares kalmira-calc.exe with the Linux kalmira-calc (build/) byte for byte
+# (standard output, standard error, exit code) over tests/windows/calc_cases.txt
+# and a few hundred random parameter sets from a fixed seed.
+#   bash scripts/test-windows.sh [RANDOM_SETS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+random_sets="${1:-300}"
+started=$SECONDS
+
+# The Linux build to compare with, the cross compiler and Wine.
+bash scripts/setup.sh --windows >/dev/null
+
+build=build-windows
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --parallel "$(nproc)"
+linux=build/kalmira-calc
+windows="$build/kalmira-calc.exe"
+
+# Statically linked: only DLLs every Windows has.
+for exe in "$windows" "$build/tests/kalmira_core_tests.exe"; do
+  while read -r dll; do
+    case "${dll,,}" in
+      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | ws2_32.dll | bcrypt.dll) ;;
+      *) echo "test-windows: $exe needs $dll, which Windows does not have" >&2; exit 1 ;;
+    esac
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done
+
+# Wine with a prefix of its own, without a display, quiet, and its server kept
+# running between the runs (a start of a program then costs milliseconds).
+export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wineserver -p || true  # fails only when this prefix's server already runs
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# Wine's own services start with the first program and outlive it; started
+# here, they hold none of the pipes that ctest and the comparison read to
+# their end.
+wineboot </dev/null >/dev/null 2>&1
+
+ctest --test-dir "$build" --output-on-failure
+
+# The cases: the table, then random parameter sets. Each set writes every
+# field, mostly in its valid range, sometimes beyond it or with a bad text.
+cases=()
+while IFS= read -r line; do
+  [[ "$line" =~ ^[[:space:]]*(#|$) ]] && continue
+  cases+=("$line")
+done < tests/windows/calc_cases.txt
+table_cases=${#cases[@]}
+
+RANDOM=1015
+sep=,
+big() { echo $(((RANDOM << 15 | RANDOM) % $1)); }
+# A decimal text below $1 with up to $2 digits after the separator.
+decimal() {
+  local whole digits
+  whole=$(big "$1")
+  digits=$((RANDOM % ($2 + 1)))
+  if ((digits == 0)); then echo "$whole"; else printf '%d%s%0*d\n' "$whole" "$sep" "$digits" "$(big $((10 ** digits)))"; fi
+}
+probability() {
+  case $((RANDOM % 10)) in
+    0) echo "$((RANDOM % 3))" ;;
+    1) echo "$((RANDOM % 9 + 1))${sep}$((RANDOM % 10))e-$((RANDOM % 12))" ;;
+    2) echo "1${sep}$((RANDOM % 10))" ;;
+    *) echo "0${sep}$(printf '%0*d' $((RANDOM % 5 + 1)) "$(big 100000)")" ;;
+  esac
+}
+signed() { if ((RANDOM % 2)); then echo "-$(decimal "$1" "$2")"; else decimal "$1" "$2"; fi; }
+bad_texts=("" "abc" "1e5000" "ä" "-" "$" "#" "1${sep}${sep}2" " 1" "99999999999")
+random_case() {
+  if ((RANDOM % 2)); then sep=,; else sep=.; fi
+  local nB=$((RANDOM % 3000)) NGr=$((RANDOM % 600)) kP=$((RANDOM % 800))
+  local nH=$((RANDOM % (NGr + 2)))
+  ((RANDOM % 25 == 0)) && kP=$((1745 + RANDOM % 15))
+  local fields=(
+    "Edit_n_BinVert=$nB" "Edit_p_BinVert=$(probability)" "Edit_k_BinVert=$((RANDOM % (nB + 3)))"
+    "Edit_M_Hyp=$((RANDOM % (NGr + 2)))" "Edit_NGross_Hyp=$NGr" "Edit_nHyp=$nH" "Edit_kHyp=$((RANDOM % (nH + 2)))"
+    "Edit_MuePoisson=$(decimal 300 3)" "Edit_kPoisson=$kP"
+    "Edit_p_GeoVert=$(probability)" "Edit_k_GeoVert=$(big 20000)"
+    "Edit_xNormalVert=$(signed 20 4)" "Edit_MueNormalVert=$(signed 10 3)" "Edit_SigmNormalVert=$(decimal 6 3)"
+    "Edit_LambdaExpoVert=$(decimal 5 4)" "Edit_xExpoVert=$(decimal 100 3)"
+  )
+  if ((RANDOM % 8 == 0)); then
+    local i=$((RANDOM % ${#fields[@]}))
+    fields[i]="${fields[i]%%=*}=${bad_texts[RANDOM % ${#bad_texts[@]}]}"
+  fi
+  printf '%q ' "--sep=$sep" "${fields[@]}"
+}
+for ((i = 0; i < random_sets; i++)); do
+  cases+=("$(random_case)")
+done
+
+# Both programs on every case; Wine runs as many cases at once as there are
+# cores.
+out="$build/transcripts"
+rm -rf "$out"
+mkdir -p "$out"
+run_case() {  # index, program, name
+  local words locale=C.UTF-8
+  eval "words=(${cases[$1]})"
+  if [[ "${words[0]:-}" == LC_ALL=* ]]; then
+    locale="${words[0]#LC_ALL=}"
+    words=("${words[@]:1}")
+  fi
+  local code=0
+  LC_ALL="$locale" timeout 300 $2 "${words[@]}" >"$out/$1.$3.out" 2>"$out/$1.$3.err" || code=$?
+  echo "$code" >"$out/$1.$3.code"
+}
+compare_started=$SECONDS
+for i in "${!cases[@]}"; do
+  run_case "$i" "$linux" linux
+  run_case "$i" "wine $windows" windows &
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+done
+wait
+
+differing=0
+for i in "${!cases[@]}"; do
+  for part in out err code; do
+    if ! cmp -s "$out/$i.linux.$part" "$out/$i.windows.$part"; then
+      echo "test-windows: case $i differs in standard $part: ${cases[$i]:0:300}" >&2
+      diff <(od -c "$out/$i.linux.$part") <(od -c "$out/$i.windows.$part") | head -20 >&2 || true
+      differing=$((differing + 1))
+      break
+    fi
+  done
+done
+errors=$(cat "$out"/*.linux.out | grep -c '^Fehler: ' || true)
+boxes=$(cat "$out"/*.linux.out | grep -c '^Meldung: ' || true)
+echo "test-windows: ${#cases[@]} cases (${table_cases} from the table, ${random_sets} random), $differing differing;" \
+  "their transcripts hold $errors errors and $boxes message boxes;" \
+  "comparison $((SECONDS - compare_started)) s, all $((SECONDS - started)) s"
+((differing == 0))
