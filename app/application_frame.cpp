@@ -10,8 +10,9 @@
 #include "app/locale_watcher.h"
 #include "app/window_separator.h"
 #include "app/message_boxes.h"
-#include "numbertext/errors.h"
+#include "numbertext/decimal_separator.h"
 #include "numbertext/fpu_setting.h"
+#include "run/error_box_text.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
@@ -30,12 +31,9 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const Exception& e) {
-            ShowErrorBox(e.Message());
-        } catch (const std::exception& e) {
-            ShowErrorBox(e.what());
         } catch (...) {
-            ShowErrorBox("Unbekannter Fehler");
+            const std::exception_ptr error = std::current_exception();
+            RunEventHandler([&] { ShowErrorBox(ErrorMessage(error)); });
         }
         return false;
     }
@@ -77,11 +75,9 @@ int RunApplication(int argc, char** argv)
     std::unique_ptr<TForm1> window;
     try {
         window = std::make_unique<TForm1>();
-    } catch (const std::exception& e) {
+    } catch (...) {
         Form1 = nullptr;
-        const auto* error = dynamic_cast<const Exception*>(&e);
-        const QString message = error != nullptr ? QStringFromCp1252(error->Message()) : QString::fromLocal8Bit(e.what());
-        QMessageBox::critical(nullptr, "Anwendungsfehler", message);
+        QMessageBox::critical(nullptr, "Anwendungsfehler", QStringFromCp1252(ErrorMessage(std::current_exception())));
         return 1;
     }
     switch (RequestedShowState(QApplication::arguments())) {

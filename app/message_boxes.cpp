@@ -2,6 +2,7 @@
 #include "app/message_boxes.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include "common/meldung.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
+#include "window/run_boxes.h"
 
 namespace kalmira {
 
@@ -43,13 +45,29 @@ QRect ScreenArea()
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// Runs a modal box and afterwards gives the focus back to the control that
-// had it, in its window.
+// Shows the box until it is closed. A box of a run goes without modality
+// (the run keeps the window from input itself, and the window must stay
+// closable); every other box is modal.
+void ShowUntilClosed(QDialog& box)
+{
+    if (!ShowingBoxOfARun()) {
+        box.exec();
+        return;
+    }
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+// Runs a box and afterwards gives the focus back to the control that had it,
+// in its window.
 template <class Box>
 void RunModal(Box& box)
 {
     QPointer<QWidget> focused = QApplication::focusWidget();
-    box.exec();
+    ShowUntilClosed(box);
     if (focused != nullptr) {
         focused->window()->activateWindow();
         focused->setFocus(Qt::ActiveWindowFocusReason);

@@ -2,6 +2,7 @@
 #include "bench/baseline.h"
 
 #include "distributions/UDiskrVerteilungen.h"
+#include "distributions/hypergeometric_refusals.h"
 #include "distributions/parameter_domains.h"
 #include "numbertext/fpu_setting.h"
 
@@ -25,7 +26,19 @@ extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p)
 
 extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
-    return PlainSum(0, k, [&](std::int32_t i) { return kalmira::HypGeoVert(n, NGr, M, i); });
+    extended s = 0.0L;
+    HypRefusal previous = HypRefusal::None;
+    for (std::int64_t i = 0; i <= k; ++i) {
+        const auto term = static_cast<std::int32_t>(i);
+        const HypRefusal refusal = HypGeoRefusal(n, NGr, M, term);
+        // Terms refused for the same condition as the term before show no box
+        // and add nothing.
+        if (refusal != HypRefusal::None && refusal == previous)
+            continue;
+        previous = refusal;
+        s = Checked::Add(s, kalmira::HypGeoVert(n, NGr, M, term));
+    }
+    return s;
 }
 
 extended PoissonVertSumme(std::int32_t k, extended mu)

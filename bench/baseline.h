@@ -2,8 +2,10 @@
 #pragma once
 // The cumulative functions as the plain loops they are defined as: one
 // complete single-term call after the other, added in increasing order, after
-// the one check of a real parameter's domain. The shipped kernels must match
-// them bit for bit; the benchmarks measure against them.
+// the one check of a real parameter's domain (for HypGeoVertSumme, a run of
+// terms refused for the same condition as the term before is passed over
+// after its first). The shipped kernels must match them bit for bit; the
+// benchmarks measure against them.
 
 #include <cstdint>
 

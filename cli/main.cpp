@@ -4,22 +4,31 @@
 //   FIELD=TEXT     a result written into a read-out field
 //   Meldung: TEXT  a message box shown
 //   Fehler: TEXT   the error that ended the run, as the error box shows it
-// With --check it runs the field checks instead, one line per field.
+// With --check it runs the field checks instead, one line per field. Control
+// characters in the texts are written as escapes, so every event is one line.
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/meldung.h"
+#include "cli/escaped_text.h"
+#include "cli/separator_option.h"
 #include "common/run_control.h"
+#include "common/thread_start.h"
 #include "input/UZahlenEditfeldCheck.h"
 #include "numbertext/codepage.h"
 #include "numbertext/decimal_separator.h"
@@ -61,6 +70,29 @@ constexpr const char* kUsage =
 std::mutex outputLock;
 bool progressShown = false;
 
+// The first error writing standard output (an errno value), 0 while none.
+// After one, nothing more is written and the run is stopped.
+int outputError = 0;
+
+// Ctrl+C asks the run to stop; it does between two blocks of work. A write
+// that blocks (nobody reads the output) would keep it from getting there, so
+// Ctrl+C during a write ends the program on the spot.
+std::atomic<RunControl*> interruptible{nullptr};
+std::atomic<bool> writing{false};
+constexpr char kInterrupted[] = "kalmira-calc: abgebrochen\n";
+
+// Runs in a signal handler or on a thread of its own (platform layer):
+// atomics, write and _exit only.
+void OnInterrupt()
+{
+    if (RunControl* control = interruptible.load())
+        control->RequestCancel();
+    if (writing.load()) {
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kInterrupted, sizeof kInterrupted - 1);
+        _exit(130);
+    }
+}
+
 void ClearProgressLine()
 {
     if (progressShown) {
@@ -73,21 +105,30 @@ void ClearProgressLine()
 void PrintLine(std::string_view prefix, const std::string& cp1252Text)
 {
     std::lock_guard guard(outputLock);
+    if (outputError != 0)
+        return;
     ClearProgressLine();
-    const std::string utf8 = Utf8FromCp1252(cp1252Text);
-    std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    const std::string line = std::string(prefix) + Utf8FromCp1252(EscapedText(cp1252Text)) + "\n";
+    writing.store(true);
+    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+    writing.store(false);
+    if (!written) {
+        outputError = errno != 0 ? errno : EIO;
+        if (RunControl* control = interruptible.load())
+            control->RequestCancel();
+    }
 }
 
-// Ctrl+C asks the run to stop; it does between two blocks of work.
-std::atomic<RunControl*> interruptible{nullptr};
-
-void OnInterrupt()
+// Exit code 1 and the reason on standard error if standard output failed.
+int OutputFailure()
 {
-    if (RunControl* control = interruptible.load())
-        control->RequestCancel();
+    std::lock_guard guard(outputLock);
+    if (outputError == 0 && std::fflush(stdout) != 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0)
+        return 0;
+    std::fprintf(stderr, "kalmira-calc: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(outputError));
+    return 1;
 }
 
 // On a terminal, a run that takes more than a second shows how far it is.
@@ -95,8 +136,10 @@ class ProgressLine {
 public:
     explicit ProgressLine(const RunControl& watched) : control(watched)
     {
+        // Without a thread of its own (the system refused it) there is no
+        // progress line; the run goes on all the same.
         if (platform::StandardErrorIsTerminal())
-            thread = std::thread([this] { Show(); });
+            thread = TryStartThread([this] { Show(); });
     }
     ~ProgressLine()
     {
@@ -105,8 +148,8 @@ public:
             done = true;
         }
         wake.notify_all();
-        if (thread.joinable())
-            thread.join();
+        if (thread)
+            thread->join();
         std::lock_guard guard(outputLock);
         ClearProgressLine();
     }
@@ -130,7 +173,7 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     bool done = false;
-    std::thread thread;
+    std::optional<std::thread> thread;
 };
 
 void PrintUsage(std::FILE* to)
@@ -190,8 +233,8 @@ std::string CheckLine(const ParameterField& field, const std::string& text)
             extended value;
             PruefeReellText(text, value, position);
         }
-    } catch (const Exception& e) {
-        return "Fehler: " + ErrorBoxText(e.Message());
+    } catch (...) {
+        return "Fehler: " + ErrorBoxTextOf(std::current_exception());
     }
     return position <= 0 ? "ok" : "Fehler an der Position " + GanzAlsText(position);
 }
@@ -200,11 +243,11 @@ int RunChecks(const Options& options)
 {
     for (const auto& [name, text] : options.fields)
         PrintLine(name + ": ", CheckLine(*FindParameterField(name), text));
-    return 0;
+    return OutputFailure();
 }
 
-// Exit code 0, or 130 when Ctrl+C stopped the run (the lines printed so far
-// stand).
+// Exit code 0, 130 when Ctrl+C stopped the run (the lines printed so far
+// stand), or 1 when standard output could not be written.
 int RunOneCalculation(const Options& options)
 {
     PrintingFields fields;
@@ -219,27 +262,29 @@ int RunOneCalculation(const Options& options)
     {
         ProgressLine progress(control);
         try {
-            RunCalculation(fields);
+            RunCalculation(fields, DecimalSeparator());
         } catch (const RunCancelled&) {
             code = 130;
-        } catch (const Exception& e) {
-            PrintLine("Fehler: ", ErrorBoxText(e.Message()));
-        } catch (const std::bad_alloc&) {
-            PrintLine("Fehler: ", ErrorBoxText("Zu wenig Arbeitsspeicher"));
+        } catch (...) {
+            PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
         }
     }
     platform::StopCatchingInterrupt();
     interruptible.store(nullptr);
+    // A run stopped because its output failed ends with that failure.
+    if (const int failed = OutputFailure(); failed != 0)
+        return failed;
     if (code == 130)
-        std::fputs("kalmira-calc: abgebrochen\n", stderr);
+        std::fputs(kInterrupted, stderr);
     return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
+    // The C library speaks the user's language and character set, as it does
+    // in the window (error texts of the system, such as strerror's).
+    std::setlocale(LC_ALL, "");
     ReadDecimalSeparatorFromLocale();
     platform::PrepareStandardStreams();
 
@@ -248,17 +293,17 @@ int main(int argc, char** argv)
         const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
-            return 0;
+            return OutputFailure();
         }
         if (arg == "--check") {
             options.check = true;
             continue;
         }
         if (arg.starts_with("--sep=")) {
-            const std::string separator = Cp1252FromUtf8(arg.substr(6));
-            if (separator.size() != 1)
-                return UsageError("--sep takes exactly one character");
-            SetDecimalSeparator(separator[0]);
+            const auto separator = SeparatorFromArgument(arg.substr(6));
+            if (const auto* refusal = std::get_if<std::string>(&separator))
+                return UsageError(*refusal);
+            SetDecimalSeparator(std::get<char>(separator));
             continue;
         }
         if (arg.starts_with("-"))
@@ -272,7 +317,26 @@ int main(int argc, char** argv)
         options.fields.emplace_back(std::string(name), Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
-    const int code = options.check ? RunChecks(options) : RunOneCalculation(options);
-    std::fflush(stdout);
-    return code;
+    return options.check ? RunChecks(options) : RunOneCalculation(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // No exception ends the program unannounced: one that escapes the run's
+    // own handling (out of memory while reading the arguments, say) is
+    // reported as the window would report it.
+    try {
+        return Main(argc, argv);
+    } catch (...) {
+        std::string text;
+        try {
+            text = Utf8FromCp1252(ErrorBoxTextOf(std::current_exception()));
+        } catch (...) {
+            text = "Zu wenig Arbeitsspeicher.";
+        }
+        std::fprintf(stderr, "kalmira-calc: %s\n", text.c_str());
+        return 1;
+    }
 }

@@ -23,6 +23,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/numbertext/format.cpp
   ${KALMIRA_SOURCE_DIR}/common/meldung.cpp
   ${KALMIRA_SOURCE_DIR}/common/run_control.cpp
+  ${KALMIRA_SOURCE_DIR}/common/thread_start.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/primitives.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/special_functions.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/parameter_domains.cpp
@@ -30,6 +31,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/distributions/term_engine.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/cumulative_kernels.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/UKombinatorikTools.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/hypergeometric_refusals.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/UDiskrVerteilungen.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/UStetigeVerteilungen.cpp
   ${KALMIRA_SOURCE_DIR}/run/fields.cpp

@@ -8,6 +8,7 @@
 #include "distributions/binomial_term.h"
 #include "distributions/cumulative_kernels.h"
 #include "distributions/count_arithmetic.h"
+#include "distributions/hypergeometric_refusals.h"
 #include "distributions/parameter_domains.h"
 #include "distributions/poisson_term.h"
 #include "distributions/primitives.h"
@@ -32,7 +33,7 @@ extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p) { return Fas
 extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
     // 1. The three conditions, in 32-bit integers, in this order.
-    if (M < k || WrapSub(NGr, M) < WrapSub(n, k) || n > NGr) {
+    if (HypGeoRefusal(n, NGr, M, k) != HypRefusal::None) {
         Meldung("M=" + GanzAlsText(M) + "  N=" + GanzAlsText(NGr) + "  n=" + GanzAlsText(n) +
                 "  k=" + GanzAlsText(k) +
                 "#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet");

@@ -18,6 +18,9 @@ extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p);
 // C(M, k) / C(NGr, n) * C(NGr - M, n - k); a Meldung and 0 when
 // M < k, NGr - M < n - k or n > NGr.
 extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
+// The terms 0 .. k added in order, except that a run of terms refused for the
+// same condition shows only its first term's box and adds only its 0
+// (hypergeometric_refusals.h).
 extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 
 // (e^(-mu) * mu^k) / k!, the three as products carrying their own binary

@@ -13,6 +13,7 @@
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/binomial_term.h"
 #include "distributions/count_arithmetic.h"
+#include "distributions/hypergeometric_refusals.h"
 #include "distributions/poisson_term.h"
 #include "distributions/primitives.h"
 #include "distributions/term_engine.h"
@@ -479,7 +480,7 @@ bool FinishKoeffs(std::array<Koeff, 4>& group, int count)
 
 bool HypRefused(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t i)
 {
-    return M < i || WrapSub(NGr, M) < WrapSub(n, i) || n > NGr;
+    return HypGeoRefusal(n, NGr, M, i) != HypRefusal::None;
 }
 
 void HypBlock(std::int32_t n, std::int32_t NGr, std::int32_t M, const TermOutcome& b, std::int64_t from,
@@ -564,28 +565,25 @@ extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
 
 extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
-    if (k < 0)
-        return 0.0L;
-    // Once a term is refused because M < i, every later term is refused for
-    // the same reason, and when n > NGr every term is: the first refused
-    // term's box is shown, and the rest add exactly 0 without more boxes.
-    std::int64_t last = k;
-    if (n > NGr)
-        last = 0;
-    else if (M < k)
-        last = std::max<std::int64_t>(std::int64_t{M} + 1, 0);
     // C(NGr, n) is the same in every term: computed once, ahead, without
     // showing or raising anything (a term that uses it replays its outcome).
     bool ok;
     const TermOutcome b = Captured([&] { return BinomKoeff(NGr, n, ok); });
     const double passes = 1.0 + std::min<double>(std::max(k, 0), std::max(M, 0)) / 2.0 +
                           std::max(0.0, static_cast<double>(n)) / 2.0;
-    extended s = SumInOrder(0, last, passes, [&](std::int64_t from, std::int64_t to, Block& block) {
-        HypBlock(n, NGr, M, b, from, to, block);
-    });
-    // The skipped terms would each add +0, which only turns a -0 into +0.
-    if (last < k && s == 0.0L)
-        s = 0.0L;
+    // The terms in stretches of the same refusal: a refused stretch is its
+    // first term (its box and its 0), an accepted one is summed by the kernel.
+    extended s = 0.0L;
+    for (std::int64_t i = 0; i <= k;) {
+        const std::int64_t end = EndOfSameRefusal(n, NGr, M, i, k);
+        if (HypGeoRefusal(n, NGr, M, static_cast<std::int32_t>(i)) != HypRefusal::None)
+            s = Checked::Add(s, HypGeoVert(n, NGr, M, static_cast<std::int32_t>(i)));
+        else
+            s = SumInOrder(i, end, passes, [&](std::int64_t from, std::int64_t to, Block& block) {
+                HypBlock(n, NGr, M, b, from, to, block);
+            }, nullptr, s);
+        i = end + 1;
+    }
     return s;
 }
 

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/meldung.h"
 #include "common/run_control.h"
+#include "common/thread_start.h"
+#include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
 
@@ -102,45 +105,128 @@ TermOutcome Captured(const std::function<extended()>& term)
     return outcome;
 }
 
+HelperThreads::HelperThreads()
+{
+    const unsigned wanted = Cores() - 1;
+    for (unsigned i = 0; i < wanted; ++i) {
+        std::optional<std::thread> thread = TryStartThread([this, i] { Serve(i); });
+        if (!thread)
+            break;  // the system has no more threads for us: go on with those started
+        threads.push_back(std::move(*thread));
+    }
+}
+
+HelperThreads::~HelperThreads()
+{
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    work.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+void HelperThreads::Serve(std::size_t index)
+{
+    std::uint64_t seen = 0;
+    std::unique_lock guard(lock);
+    for (;;) {
+        work.wait(guard, [&] { return stopping || generation != seen; });
+        if (stopping)
+            return;
+        seen = generation;
+        // Helper `index` takes part index + 1; helpers beyond the parts idle.
+        if (index + 1 >= parts)
+            continue;
+        const auto* current = job;
+        guard.unlock();
+        (*current)(index + 1);
+        guard.lock();
+        if (--running == 0)
+            ended.notify_all();
+    }
+}
+
+void HelperThreads::Run(std::size_t count, const std::function<void(std::size_t)>& each)
+{
+    {
+        std::lock_guard guard(lock);
+        job = &each;
+        parts = count;
+        running = count - 1;
+        ++generation;
+    }
+    work.notify_all();
+    each(0);
+    std::unique_lock guard(lock);
+    ended.wait(guard, [&] { return running == 0; });
+    job = nullptr;
+}
+
+namespace {
+thread_local HelperThreads* currentHelpers = nullptr;
+thread_local bool helpersBusy = false;
+}  // namespace
+
+HelperThreads* CurrentHelperThreads() { return currentHelpers; }
+
+ScopedHelperThreads::ScopedHelperThreads(HelperThreads* helpers) : previous(currentHelpers)
+{
+    currentHelpers = helpers;
+}
+
+ScopedHelperThreads::~ScopedHelperThreads() { currentHelpers = previous; }
+
 void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& part)
 {
     const std::int64_t count = to - from;
-    const auto parts = static_cast<std::int64_t>(std::min<std::int64_t>(Cores(), std::max<std::int64_t>(count, 1)));
+    HelperThreads* helpers = helpersBusy ? nullptr : currentHelpers;
+    const std::int64_t threads = helpers != nullptr ? static_cast<std::int64_t>(helpers->Count()) + 1 : 1;
+    const std::int64_t parts = std::min(threads, std::max<std::int64_t>(count, 1));
     if (parts <= 1) {
         part(from, to);
         return;
     }
+    // The helpers compute as part of this thread's run.
     RunControl* control = CurrentRunControl();
+    const char separator = DecimalSeparator();
     std::exception_ptr failure;
     std::mutex failureLock;
-    const auto run = [&](std::int64_t a, std::int64_t b, bool helper) {
+    const std::function<void(std::size_t)> job = [&](std::size_t p) {
         try {
-            if (helper)
+            const auto i = static_cast<std::int64_t>(p);
+            if (p != 0)
                 EstablishFloatingPointSetting();
             ScopedRunControl scope(control);
-            part(a, b);
+            RunSeparator runSeparator(separator);
+            part(from + count * i / parts, from + count * (i + 1) / parts);
         } catch (...) {
             std::lock_guard lock(failureLock);
             if (!failure)
                 failure = std::current_exception();
         }
     };
-    std::vector<std::thread> helpers;
-    for (std::int64_t p = 1; p < parts; ++p)
-        helpers.emplace_back(run, from + count * p / parts, from + count * (p + 1) / parts, true);
-    run(from, from + count / parts, false);
-    for (auto& t : helpers)
-        t.join();
+    helpersBusy = true;
+    helpers->Run(static_cast<std::size_t>(parts), job);
+    helpersBusy = false;
     if (failure)
         std::rethrow_exception(failure);
 }
 
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
-                    const WorkBefore& workBefore)
+                    const WorkBefore& workBefore, extended start)
 {
-    extended s = 0.0L;
+    extended s = start;
     if (last < first)
         return s;
+    // The run's helper threads, or a set for this sum alone.
+    std::optional<HelperThreads> own;
+    std::optional<ScopedHelperThreads> ownScope;
+    if (CurrentHelperThreads() == nullptr) {
+        own.emplace();
+        ownScope.emplace(&*own);
+    }
     const auto maxTerms = static_cast<std::int64_t>(
         std::clamp(kPassesPerBlock / std::max(passesPerTerm, 1.0), 1.0, static_cast<double>(kMaxTermsPerBlock)));
     const auto done = [&](std::int64_t to) {

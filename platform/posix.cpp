@@ -33,7 +33,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-void PrepareStandardStreams() {}
+// A closed pipe is a write error like any other (kalmira-calc ends with exit
+// code 1 and says so), not a silent end by signal.
+void PrepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 

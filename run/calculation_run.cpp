@@ -5,6 +5,8 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
 #include "distributions/primitives.h"
+#include "distributions/term_engine.h"
+#include "numbertext/decimal_separator.h"
 #include "numbertext/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
@@ -37,10 +39,14 @@ void Result(FieldTexts& fields, std::string_view field, const Compute& compute)
 
 }  // namespace
 
-void RunCalculation(FieldTexts& fields)
+void RunCalculation(FieldTexts& fields, char separator)
 {
     // Start from a clean floating-point state whatever ran before.
     EstablishFloatingPointSetting();
+    const RunSeparator runSeparator(separator);
+    // The helper threads of every sum of the run, started once.
+    HelperThreads helpers;
+    const ScopedHelperThreads useHelpers(&helpers);
 
     // 1. Binomial parameters.
     const std::int32_t n = GanzAusText(fields.Text("Edit_n_BinVert"));

@@ -9,6 +9,8 @@ namespace kalmira {
 
 // Throws EConvertError or EMathError at the first bad text or fault; fields
 // written before that keep their new texts, later ones are not touched.
-void RunCalculation(FieldTexts& fields);
+// `separator` is the decimal separator as the run's starter read it at the
+// start; every text of the run is read and written with it.
+void RunCalculation(FieldTexts& fields, char separator);
 
 }  // namespace kalmira

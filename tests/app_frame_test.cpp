@@ -56,7 +56,12 @@ class AppFrameTest : public QObject {
         auto* timer = new QTimer;
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, [timer, inspect, closingKey] {
+            // A run's boxes are shown without modality; every other box is modal.
             QWidget* box = QApplication::activeModalWidget();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (box == nullptr && w->isVisible() &&
+                    (qobject_cast<QMessageBox*>(w) != nullptr || qobject_cast<MeldungBox*>(w) != nullptr))
+                    box = w;
             if (box == nullptr || !box->isVisible())
                 return;
             timer->stop();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/thread_start.h"
+#include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
@@ -42,7 +44,7 @@ protected:
     {
         ScopedMeldungSink sink([this](const std::string& text) { fields.events.push_back("Meldung: " + text); });
         try {
-            RunCalculation(fields);
+            RunCalculation(fields, DecimalSeparator());
         } catch (const Exception& e) {
             fields.events.push_back("Fehler: " + ErrorBoxText(e.Message()));
         }
@@ -77,6 +79,46 @@ TEST_F(CalculationRunTest, InitialTextsFillAllFourteenFieldsInOrder)
 {
     Run();
     EXPECT_EQ(fields.events, kInitialResults);
+}
+
+// The separator a run starts with holds to its end: a change of the
+// process-wide separator in the middle (the desktop's locale changing while
+// the run reads its fields) takes effect with the next run.
+TEST_F(CalculationRunTest, TheSeparatorIsReadOnceAtTheStart)
+{
+    class ChangingFields : public RecordingFields {
+    public:
+        std::string Text(std::string_view field) const override
+        {
+            if (field == "Edit_MuePoisson")
+                SetDecimalSeparator('.');
+            return RecordingFields::Text(field);
+        }
+    } changing;
+    ScopedMeldungSink sink([](const std::string&) {});
+    RunCalculation(changing, ',');
+    EXPECT_EQ(changing.events, kInitialResults);
+    EXPECT_EQ(DecimalSeparator(), '.');
+}
+
+// Without a single helper thread, or without even a thread of its own for a
+// sum, the run gives the same results.
+TEST_F(CalculationRunTest, RefusedThreadStartsChangeNoResult)
+{
+    for (const int allowed : {0, 1}) {
+        ScopedThreadStartLimit limit(allowed);
+        fields = RecordingFields();
+        fields.texts["Edit_n_BinVert"] = "3000";
+        fields.texts["Edit_k_BinVert"] = "1400";
+        fields.texts["Edit_k_GeoVert"] = "200000";
+        Run();
+        ASSERT_EQ(fields.events.size(), kInitialResults.size()) << allowed;
+        // n = 3000, p = 0,7, k = 1400: computed with Python's fractions.
+        EXPECT_EQ(fields.events[3], "Edit_BinFnpkErg=1,23556335046E-155") << allowed;
+        EXPECT_EQ(fields.events[9], "Edit_GeoFpkErg=1") << allowed;
+        EXPECT_EQ(std::vector<std::string>(fields.events.begin() + 4, fields.events.begin() + 8),
+                  std::vector<std::string>(kInitialResults.begin() + 4, kInitialResults.begin() + 8));
+    }
 }
 
 TEST_F(CalculationRunTest, HexadecimalCountIsReadAsTwenty)

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +36,29 @@ Outcome RunCalc(const std::string& arguments)
     const int status = pclose(pipe);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
+}
+
+// Starts a calculation that takes minutes, its standard output on `out`
+// (`alsoClose`, if given, closed in the child); the process id, or -1.
+pid_t StartLongRun(int out, int alsoClose = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    if (alsoClose >= 0)
+        posix_spawn_file_actions_addclose(&actions, alsoClose);
+    std::string program = KALMIRA_CALC;
+    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=500000",
+                                     "Edit_p_BinVert=0,001"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 const std::string kInitialTranscript =
@@ -130,19 +153,8 @@ TEST(KalmiraCalc, InterruptStopsALongRun)
     char out[] = "/tmp/kalmira-calc-interrupt-XXXXXX";
     const int fd = mkstemp(out);
     ASSERT_GE(fd, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-    std::string program = KALMIRA_CALC;
-    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=500000",
-                                     "Edit_p_BinVert=0,001"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartLongRun(fd);
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const auto sent = std::chrono::steady_clock::now();
     kill(pid, SIGINT);
@@ -157,6 +169,96 @@ TEST(KalmiraCalc, InterruptStopsALongRun)
     close(fd);
     unlink(out);
     EXPECT_EQ(text, "Edit_mue_BinVert=1000\nEdit_sigma_BinVert=31,606961\nEdit_BinBnpkErg=0\n");
+}
+
+// A field text with control characters stays on its one line: escapes, and
+// the backslash itself doubled so that they read back unambiguously.
+TEST(KalmiraCalc, ControlCharactersInEchoedTextsAreEscaped)
+{
+    // The shell's printf makes the control characters (RunCalc quotes for /bin/sh).
+    const Outcome o = RunCalc(R"x(--sep=, Edit_n_BinVert="$(printf '1\nEdit_mue_BinVert=9\r\t\033[31m\\')")x");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, R"(Fehler: '1\nEdit_mue_BinVert=9\r\t\x1B[31m\\' ist kein gültiger Integerwert.)" "\n");
+    const Outcome check = RunCalc(R"x(--check Edit_p_BinVert="$(printf '0,5\177')")x");
+    EXPECT_EQ(check.out, "Edit_p_BinVert: Fehler an der Position 4\n");
+}
+
+// A failed write ends the tool with exit code 1 and says so on standard
+// error, whatever was being written.
+TEST(KalmiraCalc, WriteErrorsExitWithOne)
+{
+    for (const char* arguments : {"--sep=,", "--check Edit_n_BinVert=5", "--help", "--sep=, Edit_kHyp=31"}) {
+        const std::string command = std::string("'") + KALMIRA_CALC + "' " + arguments + " 2>&1 >/dev/full";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err;
+        char buffer[512];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            err.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << arguments;
+        EXPECT_EQ(err.rfind("kalmira-calc: Fehler beim Schreiben der Ausgabe: ", 0), 0u) << arguments << ": " << err;
+    }
+}
+
+// Ctrl+C ends the tool even while it hangs in a write nobody reads: standard
+// output is a pipe filled to the brim before the tool starts.
+TEST(KalmiraCalc, InterruptEndsAWriteNobodyReads)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string fill(4096, 'x');
+    while (write(fds[1], fill.data(), fill.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+    const pid_t pid = StartLongRun(fds[1], fds[0]);
+    ASSERT_GT(pid, 0);
+    close(fds[1]);
+    // Wait until the tool's main thread sits in write(2) (system call 1).
+    const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
+    bool blocked = false;
+    for (int tries = 0; tries < 2000 && !blocked; ++tries) {
+        std::FILE* f = std::fopen(syscall.c_str(), "r");
+        char line[64] = {};
+        if (f != nullptr) {
+            blocked = std::fgets(line, sizeof line, f) != nullptr && std::string(line).rfind("1 ", 0) == 0;
+            std::fclose(f);
+        }
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(blocked);
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+}
+
+TEST(KalmiraCalc, SeparatorRefusals)
+{
+    for (const char* refused : {"--sep=5", "--sep=0", "'--sep= '", "--sep=+", "--sep=-", "--sep=E", "--sep=e",
+                                "--sep=#", "'--sep=$'", "--sep=→", R"x("--sep=$(printf '\t')")x",
+                                R"x("--sep=$(printf '\302\240')")x",
+                                "--sep=", "--sep=,,"}) {
+        const Outcome o = RunCalc(std::string(refused) + " Edit_n_BinVert=20");
+        EXPECT_EQ(o.exitCode, 2) << refused;
+        EXPECT_EQ(o.out, "") << refused;
+    }
+    const struct {
+        const char* argument;
+        const char* mean;
+    } accepted[] = {{"--sep=,", "Edit_mue_BinVert=5,25\n"}, {"--sep=.", "Edit_mue_BinVert=5.25\n"},
+                    {"--sep=ä", "Edit_mue_BinVert=5ä25\n"}, {"--sep=/", "Edit_mue_BinVert=5/25\n"}};
+    for (const auto& a : accepted) {
+        const std::string p = std::string(a.argument).substr(6);
+        const Outcome o = RunCalc(std::string(a.argument) + " Edit_n_BinVert=21 Edit_p_BinVert=0" + p + "25");
+        EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1), a.mean) << a.argument;
+    }
 }
 
 TEST(KalmiraCalc, UsageErrorsExitWithTwo)

@@ -44,6 +44,14 @@ wait_for_window() {  # name -> window id
   done
   return 1
 }
+expect_ended_with_0() {  # what ended it
+  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "the program is still running 3 s after $1"
+  local code=0
+  wait "$app" || code=$?
+  app=""
+  [ "$code" -eq 0 ] || fail "exit code $code after $1"
+}
 read_field() {  # copies the focused field's text (Tab selected it all);
   # Ctrl+C is refused in parameter fields, Ctrl+Insert copies everywhere
   xdotool key ctrl+Insert
@@ -105,10 +113,38 @@ shot 05-error
 xdotool key Return
 sleep 0.5
 
-# A long run: the progress dialog comes up; closing the window during the
-# run ends the program at once, with exit code 0.
+# The trap: about 10^9 refused hypergeometric terms. HypGeoVert's box comes
+# first; closing the window while it is open ends the program at once, with
+# exit code 0.
 xdotool windowactivate --sync "$window"
-xdotool key Tab                     # from the button (the focus is back there) to n
+xdotool key Tab Tab                 # from the button to p, which still holds 1,5
+xdotool type --delay 30 "0.5"
+xdotool key Tab Tab Tab Tab Tab Tab   # on to N
+xdotool type --delay 20 "1000000001"
+xdotool key Tab
+xdotool type --delay 20 "1000000000"
+xdotool key Tab
+xdotool type --delay 20 "1000000000"
+xdotool key Tab
+xdotool type --delay 20 "999999998"
+shot 06-trap-typed
+xdotool key Tab                        # leaving k is fine
+for _ in $(seq 12); do xdotool key shift+Tab; done   # back to the button
+xdotool key Return
+box=$(wait_for_window "^Rechner$") || fail "no box for the trap set"
+shot 07-trap-box
+xdotool windowactivate --sync "$window"   # the main window, over the open box
+xdotool key alt+F4
+expect_ended_with_0 "closing the window over a box"
+
+# Once more: a long run: the progress dialog comes up; closing the window during the
+# run ends the program at once, with exit code 0.
+LC_ALL=de_DE.UTF-8 "$out/Rechner" >>"$out/program.log" 2>&1 &
+app=$!
+window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
+xdotool windowactivate --sync "$window"
+sleep 0.5
+xdotool key Tab                     # from the button (the focus is there) to n
 xdotool type --delay 30 "1000000"
 xdotool key Tab
 xdotool type --delay 30 "0.001"
@@ -119,10 +155,5 @@ wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog"
 shot 06-progress
 xdotool windowactivate --sync "$window"
 xdotool key alt+F4
-for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program is still running 3 s after Alt+F4"
-code=0
-wait "$app" || code=$?
-app=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+expect_ended_with_0 "Alt+F4 during a run"
 echo "1 passed, 0 failed"

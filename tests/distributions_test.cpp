@@ -263,13 +263,12 @@ TEST_F(DistributionsTest, HypGeoVertRefusalMessage)
     EXPECT_EQ(meldungen.texts[0], "M=30  N=50  n=5  k=31" + kHypCondition);
 }
 
-TEST_F(DistributionsTest, HypGeoVertSummeShowsOneMessagePerRefusedTerm)
+// Terms 0, 1 and 2 are refused for the same condition: one box, for k = 0.
+TEST_F(DistributionsTest, HypGeoVertSummeShowsOneMessagePerRunOfRefusedTerms)
 {
     EXPECT_EQ(Text12(HypGeoVertSumme(5, 50, 48, 4)), "0,191836734694");
-    ASSERT_EQ(meldungen.texts.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(meldungen.texts[static_cast<std::size_t>(i)],
-                  "M=48  N=50  n=5  k=" + std::to_string(i) + kHypCondition);
+    ASSERT_EQ(meldungen.texts.size(), 1u);
+    EXPECT_EQ(meldungen.texts[0], "M=48  N=50  n=5  k=0" + kHypCondition);
 }
 
 // A refused divisor is followed by the division by its 0.

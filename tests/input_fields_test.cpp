@@ -366,9 +366,23 @@ private slots:
         Focus(form->real);
         QTest::keyClick(form->real, Qt::Key_Tab);
         QCOMPARE(Meldungen(), QStringList{"Fehler an der Position 3"});
-        form->real->setText(QString(100000, QChar('0')) + ",");
+        form->real->setText(QString(8191, QChar('0')) + ",");
         QTest::keyClick(form->real, Qt::Key_Tab);
-        QCOMPARE(Meldungen().last(), QString("Fehler an der Position 100001"));
+        QCOMPARE(Meldungen().last(), QString("Fehler an der Position 8192"));
+    }
+
+    // A field holds 8192 characters: a paste of 5,000,000 keeps its first
+    // 8192 and refuses the rest, and leaving the field shows the message for
+    // what it holds.
+    void aHugePasteIsCutAtTheFieldsLimit()
+    {
+        Focus(form->real);
+        form->real->selectAll();
+        QGuiApplication::clipboard()->setText("0x" + QString(5000000, QChar('5')));
+        form->real->paste();
+        QCOMPARE(form->real->text(), "0x" + QString(8190, QChar('5')));
+        QTest::keyClick(form->real, Qt::Key_Tab);
+        QCOMPARE(Meldungen(), QStringList{"Fehler an der Position 2"});
     }
 };
 

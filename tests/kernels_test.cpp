@@ -3,6 +3,8 @@
 // same bits, the same messages in the same order, the same fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -14,6 +16,8 @@
 #include "bench/baseline.h"
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
+#include "distributions/count_arithmetic.h"
+#include "distributions/hypergeometric_refusals.h"
 #include "distributions/term_engine.h"
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
@@ -132,19 +136,24 @@ TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
                        std::to_string(c.M) + ", " + std::to_string(c.k) + ")");
 }
 
-// Past the first term refused for M < i (or for n > NGr) every term is refused
-// too: the boxes up to that term's, no more, and the same sum.
-TEST(FastKernels, HypGeoVertSummeStopsShowingBoxesForAnEndlessRefusal)
+// A run of terms refused for the same condition shows its first term's box
+// only; the counts come from the three conditions worked out by hand.
+TEST(FastKernels, HypGeoVertSummeShowsOneBoxPerRunOfRefusals)
 {
     const struct {
         std::int32_t n, NGr, M, k;
-        std::size_t plainBoxes;
-        std::size_t fastBoxes;  // the plain run's first ones
+        std::vector<int> boxedTerms;
     } cases[] = {
-        {5, 50, 30, 40, 10, 1},  // k = 31 .. 40 refused for M < k
-        {60, 50, 30, 5, 6, 1},   // n > NGr: all refused
-        {5, 50, -3, 2, 3, 1},    // M < 0
-        {7, 9, 5, 7, 5, 4},      // k = 0, 1, 2 for NGr - M < n - k, then 6 and 7 for M < k
+        {5, 50, 48, 4, {0}},         // 0, 1, 2 for NGr - M < n - k
+        {5, 50, 30, 40, {31}},       // 31 .. 40 for M < k
+        {60, 50, 30, 5, {0}},        // n > NGr, but NGr - M < n - k comes first
+        {5, 50, -3, 2, {0}},         // M < 0: every term for M < k
+        {7, 9, 5, 7, {0, 6}},        // 0 .. 2 below the support, 6 and 7 above
+        {6598, 6718, 4089, 4025, {0}},  // 3969 terms below the support
+        {5, -10, 2147483640, 3, {0}},  // NGr - M wraps to 2^31 - 2: n > NGr alone refuses every term
+        // n > NGr refuses 0 .. 5; then n - k wraps to 2^31 - 1 and NGr - M <
+        // n - k refuses 6 .. 10; M < k refuses 11 .. 20.
+        {-2147483643, INT32_MIN, 10, 20, {0, 6, 11}},
     };
     for (const auto& c : cases) {
         const std::string what = "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) + ", " +
@@ -152,11 +161,53 @@ TEST(FastKernels, HypGeoVertSummeStopsShowingBoxesForAnEndlessRefusal)
         const Observed fast = Observe([&] { return HypGeoVertSumme(c.n, c.NGr, c.M, c.k); });
         const Observed plain = Observe([&] { return baseline::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); });
         EXPECT_EQ(fast.result, plain.result) << what;
-        ASSERT_EQ(plain.meldungen.size(), c.plainBoxes) << what;
-        const std::vector<std::string> first(plain.meldungen.begin(),
-                                             plain.meldungen.begin() + static_cast<std::ptrdiff_t>(c.fastBoxes));
-        EXPECT_EQ(fast.meldungen, first) << what;
+        EXPECT_EQ(fast.meldungen, plain.meldungen) << what;
+        ASSERT_EQ(fast.meldungen.size(), c.boxedTerms.size()) << what;
+        for (std::size_t b = 0; b < c.boxedTerms.size(); ++b)
+            EXPECT_NE(fast.meldungen[b].find("  k=" + std::to_string(c.boxedTerms[b]) + "#13"), std::string::npos)
+                << what << ": " << fast.meldungen[b];
     }
+}
+
+// The trap: 10^9 terms below the support. One box, and the sum of nothing.
+TEST(FastKernels, HypGeoVertSummeLeavesABillionRefusalsAtOneBox)
+{
+    const Observed o = Observe([] { return HypGeoVertSumme(1000000000, 1000000001, 1000000000, 999999998); });
+    EXPECT_EQ(o.result, "00000000000000000000");
+    ASSERT_EQ(o.meldungen.size(), 1u);
+    EXPECT_EQ(o.meldungen[0], "M=1000000000  N=1000000001  n=1000000000  k=0"
+                              "#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet");
+}
+
+// EndOfSameRefusal against a term-by-term scan, around the points where the
+// conditions change (M + 1, n - (NGr - M), the wrap of n - k) and far away.
+TEST(FastKernels, EndOfSameRefusalMatchesATermByTermScan)
+{
+    const std::int32_t values[] = {INT32_MIN, INT32_MIN + 3, -70, -1, 0, 1, 5, 40, 100, 2147483600, INT32_MAX};
+    int checked = 0;
+    for (const std::int32_t n : values)
+        for (const std::int32_t NGr : values)
+            for (const std::int32_t M : values) {
+                const std::int64_t rest = WrapSub(NGr, M);
+                const std::int64_t around[] = {0, std::int64_t{M} + 1, std::int64_t{n} - rest,
+                                               std::int64_t{n} + 2147483649LL, std::int64_t{n} + 4294967296LL - rest,
+                                               2147483647LL - 90};
+                for (const std::int64_t centre : around)
+                    for (std::int64_t i = std::max<std::int64_t>(0, centre - 40);
+                         i <= std::min<std::int64_t>(INT32_MAX, centre + 40); i += 7) {
+                        const std::int64_t last = std::min<std::int64_t>(INT32_MAX, i + 90);
+                        std::int64_t expected = i;
+                        while (expected < last &&
+                               HypGeoRefusal(n, NGr, M, static_cast<std::int32_t>(expected + 1)) ==
+                                   HypGeoRefusal(n, NGr, M, static_cast<std::int32_t>(i)))
+                            ++expected;
+                        // A scan that ran to `last` says only that the run reaches it.
+                        ASSERT_EQ(EndOfSameRefusal(n, NGr, M, i, last), expected)
+                            << n << " " << NGr << " " << M << " from " << i;
+                        ++checked;
+                    }
+            }
+    EXPECT_GT(checked, 10000);
 }
 
 TEST(FastKernels, ACancelledRunStopsBetweenBlocks)
@@ -183,6 +234,9 @@ TEST(FastKernels, EveryHelperThreadComputesAt64BitsRoundingToNearest)
     asm volatile("fldcw %0" : : "m"(doublePrecision));
     std::mutex lock;
     std::vector<std::pair<std::thread::id, unsigned short>> seen;
+    // The parts run on this thread's helper threads, as in a run.
+    HelperThreads helperThreads;
+    ScopedHelperThreads useHelpers(&helperThreads);
     ForEachPart(0, 1000, [&](std::int64_t, std::int64_t) {
         const unsigned short cw = controlWord();
         std::lock_guard guard(lock);

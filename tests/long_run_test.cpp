@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
 
+#include "app/message_boxes.h"
 #include "common/meldung.h"
+#include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
 #include "run/calculation_run.h"
@@ -63,6 +66,23 @@ class LongRunTest : public QObject {
 
     QProgressDialog* Progress() const { return form->findChild<QProgressDialog*>("Fortschritt"); }
 
+    // The box of the run that is open, if any.
+    static QWidget* VisibleBox()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (qobject_cast<MeldungBox*>(w) != nullptr || qobject_cast<QMessageBox*>(w) != nullptr))
+                return w;
+        return nullptr;
+    }
+
+    void SetHypergeometric(const QString& N, const QString& M, const QString& n, const QString& k)
+    {
+        form->Edit_NGross_Hyp->setText(N);
+        form->Edit_M_Hyp->setText(M);
+        form->Edit_nHyp->setText(n);
+        form->Edit_kHyp->setText(k);
+    }
+
 private slots:
     void init()
     {
@@ -83,6 +103,7 @@ private slots:
     {
         form.reset();
         meldungSink.reset();
+        SetMeldungSink(nullptr);
         SetErrorBoxSink(nullptr);
     }
 
@@ -96,7 +117,7 @@ private slots:
             RecordingFields fields(*form, plain);
             ScopedMeldungSink sink([&](const std::string& t) { plain.push_back("Meldung: " + t); });
             try {
-                RunCalculation(fields);
+                RunCalculation(fields, DecimalSeparator());
             } catch (const Exception& e) {
                 plain.push_back("Fehler: " + e.Message() + ".");
             }
@@ -149,6 +170,111 @@ private slots:
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 2000);
         QCOMPARE(form->Edit_PoissonErg->text(), QString());
+    }
+
+    // The trap: about 10^9 refused terms below the support. The run shows
+    // HypGeoVert's box and one for the whole run of refusals, and goes on.
+    void refusalStormsEndWithTwoBoxes_data()
+    {
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("M");
+        QTest::addColumn<QString>("n");
+        QTest::addColumn<QString>("k");
+        QTest::newRow("trap") << "1000000001" << "1000000000" << "1000000000" << "999999998";
+        QTest::newRow("3969 terms") << "6718" << "4089" << "6598" << "4025";
+    }
+    void refusalStormsEndWithTwoBoxes()
+    {
+        QFETCH(QString, N);
+        QFETCH(QString, M);
+        QFETCH(QString, n);
+        QFETCH(QString, k);
+        SetHypergeometric(N, M, n, k);
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 30000);
+        int boxes = 0;
+        for (const auto& e : events)
+            boxes += e.rfind("Meldung: ", 0) == 0 ? 1 : 0;
+        QVERIFY(boxes <= 2);
+        QCOMPARE(form->Edit_ExpoFxLambdaErg->text(), QString("0,329679953964"));
+    }
+
+    // With the real boxes: while one is open the progress dialog stays away,
+    // also for the error box at the end of the run, however long they stay.
+    void noProgressDialogWhileABoxIsOpen()
+    {
+        InstallMessageBoxes("Rechner");
+        form->Edit_kHyp->setText("31");          // two boxes
+        form->Edit_SigmNormalVert->setText("0");  // and the error box
+        bool progressWithBox = false;
+        int boxesClosed = 0;
+        QTimer watch;
+        QElapsedTimer open;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget* box = VisibleBox();
+            if (box != nullptr && Progress() != nullptr && Progress()->isVisible())
+                progressWithBox = true;
+            if (box == nullptr) {
+                open.invalidate();
+                return;
+            }
+            if (!open.isValid())
+                open.start();
+            if (open.elapsed() > 800) {  // well past the dialog's half second
+                QTest::keyClick(box, Qt::Key_Return);
+                ++boxesClosed;
+                open.invalidate();
+            }
+        });
+        watch.start();
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 20000);
+        watch.stop();
+        QCOMPARE(boxesClosed, 3);
+        QVERIFY(!progressWithBox);
+        QVERIFY(Progress() == nullptr || !Progress()->isVisible());
+    }
+
+    // Closing the window while a box of the run is open ends the run and the
+    // box with it (the program, whose last window it was, then ends).
+    void closingTheWindowWhileABoxIsOpen()
+    {
+        InstallMessageBoxes("Rechner");
+        SetHypergeometric("1000000001", "1000000000", "1000000000", "999999998");
+        // The box runs its own event loop: the window is closed from within.
+        bool closed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!closed && VisibleBox() != nullptr)
+                closed = form->close();
+        });
+        watch.start();
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QTRY_VERIFY(closed);
+        QTRY_VERIFY(!form->Runner().Running());
+        QVERIFY(VisibleBox() == nullptr);
+        QCOMPARE(form->Edit_HypoFMNnkErg->text(), QString());
+    }
+
+    // No thread for the run, or none for its helpers: the same results, and
+    // the window takes input again afterwards.
+    void refusedThreadsLeaveTheWindowUsable()
+    {
+        for (const int allowed : {0, 1}) {
+            ScopedThreadStartLimit limit(allowed);
+            form->Edit_ExpoFxLambdaErg->clear();
+            QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+            QTRY_VERIFY(!form->Runner().Running());
+            QCOMPARE(form->Edit_HypoFMNnkErg->text(), QString("0,674051803885"));
+            QCOMPARE(form->Edit_ExpoFxLambdaErg->text(), QString("0,329679953964"));
+            form->Edit_n_BinVert->setFocus();
+            form->Edit_n_BinVert->selectAll();
+            QTest::keyClicks(form->Edit_n_BinVert, "21");
+            QCOMPARE(form->Edit_n_BinVert->text(), QString("21"));
+            form->Edit_n_BinVert->setText("20");
+        }
     }
 
     void closingTheWindowDuringARunEndsItAtOnce()

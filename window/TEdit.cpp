@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/TEdit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QList>
-#include <limits>
 
 #include "numbertext/codepage.h"
 #include "window/event_handler.h"
@@ -17,8 +17,14 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
     // each of them; an input method would commit text around it.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setAcceptDrops(false);
-    // Fields have no length limit (QLineEdit's default is 32767).
-    setMaxLength(std::numeric_limits<int>::max());
+    // Far above anything typed, and far below what makes the field slow: a
+    // line edit lays its whole text out afresh for every paint, so each blink
+    // of the cursor in a field of 5,000,000 characters cost a third of a
+    // second (a core kept busy while the field had the focus), and its undo
+    // history held one entry per character. What a paste brings beyond the
+    // limit is refused, with a beep.
+    setMaxLength(kMaxFieldLength);
+    connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -15,6 +15,9 @@ class QKeyEvent;
 
 namespace kalmira {
 
+// The most characters a field holds.
+inline constexpr int kMaxFieldLength = 8192;
+
 class TEdit : public QLineEdit, public CheckedField {
     Q_OBJECT
 

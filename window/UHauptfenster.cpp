@@ -73,6 +73,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
 
 TForm1::~TForm1()
 {
+    // The run reads and writes this window's fields: it ends before they go.
+    runner->StopAndWait();
     if (Form1 == this)
         Form1 = nullptr;
 }

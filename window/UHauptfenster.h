@@ -139,7 +139,8 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
-    // Closing during a run stops it; the program ends as always.
+    // Closing during a run stops it (and closes its open box, if any); the
+    // program ends as always.
     void closeEvent(QCloseEvent* event) override;
 
 private:

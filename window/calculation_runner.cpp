@@ -2,6 +2,7 @@
 #include "window/calculation_runner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTimer>
@@ -9,17 +10,22 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/meldung.h"
 #include "common/run_control.h"
-#include "numbertext/errors.h"
+#include "common/thread_start.h"
+#include "numbertext/decimal_separator.h"
 #include "numbertext/fpu_setting.h"
 #include "run/calculation_run.h"
+#include "run/error_box_text.h"
 #include "window/TEdit.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
+#include "window/run_boxes.h"
 
 namespace kalmira {
 
@@ -39,6 +45,9 @@ struct UiCall {
 
 void RunOnWindowThread(QObject* context, const RunControl& control, std::function<void()> work)
 {
+    // A stopped run shows and writes nothing more.
+    if (control.CancelRequested())
+        throw RunCancelled();
     auto call = std::make_shared<UiCall>();
     call->work = std::move(work);
     QMetaObject::invokeMethod(
@@ -72,31 +81,46 @@ void RunOnWindowThread(QObject* context, const RunControl& control, std::functio
         std::rethrow_exception(call->failure);
 }
 
+TEdit* Edit(QWidget* window, std::string_view field)
+{
+    return window->findChild<TEdit*>(QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())));
+}
+
+// The window's fields, read and written on the window's thread.
+class WindowFields : public FieldTexts {
+public:
+    explicit WindowFields(QWidget* fieldsWindow) : window(fieldsWindow) {}
+    std::string Text(std::string_view field) const override { return Cp1252FromQString(Edit(window, field)->text()); }
+    void SetText(std::string_view field, const std::string& text) override
+    {
+        Edit(window, field)->setText(QStringFromCp1252(text));
+    }
+
+private:
+    QWidget* window;
+};
+
 // The window's fields as the run on the worker thread sees them.
 class WorkerFields : public FieldTexts {
 public:
     WorkerFields(QObject* callContext, QWidget* fieldsWindow, const RunControl& runControl)
-        : context(callContext), window(fieldsWindow), control(runControl)
+        : context(callContext), fields(fieldsWindow), control(runControl)
     {
     }
     std::string Text(std::string_view field) const override
     {
         std::string text;
-        RunOnWindowThread(context, control, [&] { text = Cp1252FromQString(Edit(field)->text()); });
+        RunOnWindowThread(context, control, [&] { text = fields.Text(field); });
         return text;
     }
     void SetText(std::string_view field, const std::string& text) override
     {
-        RunOnWindowThread(context, control, [&] { Edit(field)->setText(QStringFromCp1252(text)); });
+        RunOnWindowThread(context, control, [&] { fields.SetText(field, text); });
     }
 
 private:
-    TEdit* Edit(std::string_view field) const
-    {
-        return window->findChild<TEdit*>(QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())));
-    }
     QObject* context;
-    QWidget* window;
+    WindowFields fields;
     const RunControl& control;
 };
 
@@ -113,11 +137,13 @@ struct CalculationRunner::Run {
 CalculationRunner::CalculationRunner(QWidget* fieldsWindow)
     : QObject(fieldsWindow), window(fieldsWindow), ticker(new QTimer(this))
 {
-    ticker->setInterval(100);
+    ticker->setInterval(50);
     connect(ticker, &QTimer::timeout, this, &CalculationRunner::UpdateProgress);
 }
 
-CalculationRunner::~CalculationRunner()
+CalculationRunner::~CalculationRunner() { StopAndWait(); }
+
+void CalculationRunner::StopAndWait()
 {
     if (!current)
         return;
@@ -127,83 +153,145 @@ CalculationRunner::~CalculationRunner()
         std::_Exit(0);  // the window is gone and the run will not stop: end at once
     guard.unlock();
     current->thread.join();
+    current.reset();
+    ticker->stop();
     qApp->removeEventFilter(this);
+    delete progress;
 }
 
 bool CalculationRunner::Running() const { return current != nullptr; }
 
 void CalculationRunner::Cancel()
 {
-    if (current)
-        current->control.RequestCancel();
+    if (!current)
+        return;
+    current->control.RequestCancel();
+    // A box of the run waits for nobody now: it goes, and the run with it.
+    if (boxesOpen > 0)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QDialog*>(w); box != nullptr && box != progress && box->isVisible())
+                box->reject();
 }
 
 void CalculationRunner::Start()
 {
     if (current)
         return;
-    current = std::make_unique<Run>();
-    Run* run = current.get();
-    qApp->installEventFilter(this);
-    run->thread = std::thread([this, run] {
-        EstablishFloatingPointSetting();
-        ScopedRunControl control(&run->control);
-        // Messages are shown on the window's thread, and the run waits.
-        ScopedThreadMeldungSink meldungen(
-            [&](const std::string& text) { RunOnWindowThread(this, run->control, [&] { Meldung(text); }); });
-        WorkerFields fields(this, window, run->control);
-        std::string error;
-        bool failed = false;
-        try {
-            RunCalculation(fields);
-        } catch (const RunCancelled&) {
-        } catch (const Exception& e) {
-            error = e.Message();
-            failed = true;
-        } catch (const std::exception& e) {
-            error = e.what();
-            failed = true;
-        }
-        if (failed) {
-            try {
-                RunOnWindowThread(this, run->control, [&] { ShowErrorBox(error); });
-            } catch (const RunCancelled&) {
-            }
-        }
-        {
-            std::lock_guard guard(run->lock);
-            run->done = true;
-        }
-        run->ended.notify_all();
-        QMetaObject::invokeMethod(this, &CalculationRunner::Finish, Qt::QueuedConnection);
-    });
-    QTimer::singleShot(500, this, &CalculationRunner::ShowProgress);
-}
-
-void CalculationRunner::ShowProgress()
-{
-    if (!current || progress)
+    // The separator of the whole run, read once now: a change of the locale
+    // in the middle of the run takes effect with the next one.
+    const char separator = DecimalSeparator();
+    auto run = std::make_unique<Run>();
+    Run* r = run.get();
+    std::optional<std::thread> thread = TryStartThread([this, r, separator] { Work(*r, separator); });
+    if (!thread) {
+        // No thread for the run: it runs here, the window waiting for it.
+        RunEventHandler([&] {
+            WindowFields fields(window);
+            RunCalculation(fields, separator);
+        });
+        emit finished();
         return;
-    progress = new QProgressDialog(QString::fromUtf8("Berechnung läuft …"), "Abbrechen", 0, 1000, window);
-    progress->setObjectName("Fortschritt");
-    progress->setWindowTitle(QApplication::applicationName());
-    // Not modal: the window is kept from input by the filter below anyway, and
-    // a modal dialog would make the desktop's close button on the window do
-    // nothing, where closing is to end the program at once.
-    progress->setWindowModality(Qt::NonModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(0);
-    connect(progress, &QProgressDialog::canceled, this, &CalculationRunner::Cancel);
-    UpdateProgress();
-    progress->show();
+    }
+    run->thread = std::move(*thread);
+    current = std::move(run);
+    computing = true;
+    boxesOpen = 0;
+    started.start();
+    qApp->installEventFilter(this);
     ticker->start();
 }
 
+void CalculationRunner::Work(Run& run, char separator)
+{
+    // Nothing leaves this thread as an exception: whatever happens, the run
+    // ends, and the window takes input again.
+    try {
+        EstablishFloatingPointSetting();
+        ScopedRunControl control(&run.control);
+        // Messages are shown on the window's thread, and the run waits.
+        ScopedThreadMeldungSink meldungen([&](const std::string& text) {
+            RunOnWindowThread(this, run.control, [&] { ShowBox([&] { Meldung(text); }); });
+        });
+        WorkerFields fields(this, window, run.control);
+        std::exception_ptr failure;
+        try {
+            RunCalculation(fields, separator);
+        } catch (const RunCancelled&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const std::string message = ErrorMessage(failure);
+            RunOnWindowThread(this, run.control, [&] {
+                ComputingEnded();
+                ShowBox([&] { ShowErrorBox(message); });
+            });
+        }
+    } catch (...) {
+        // Stopped while handing over the error box, or out of memory for the
+        // hand-over itself: nothing more to show.
+    }
+    {
+        std::lock_guard guard(run.lock);
+        run.done = true;
+    }
+    run.ended.notify_all();
+    QMetaObject::invokeMethod(this, &CalculationRunner::Finish, Qt::QueuedConnection);
+}
+
+void CalculationRunner::ShowBox(const std::function<void()>& box)
+{
+    struct Open {
+        CalculationRunner& runner;
+        BoxOfARun mark;
+        explicit Open(CalculationRunner& r) : runner(r)
+        {
+            ++runner.boxesOpen;
+            runner.UpdateProgress();
+        }
+        ~Open()
+        {
+            --runner.boxesOpen;
+            runner.UpdateProgress();
+        }
+    } open(*this);
+    box();
+}
+
+void CalculationRunner::ComputingEnded()
+{
+    computing = false;
+    UpdateProgress();
+}
+
+// The dialog is up exactly while the run computes, after its first half
+// second, not asked to stop, with no box of its own open.
 void CalculationRunner::UpdateProgress()
 {
-    if (current && progress)
-        progress->setValue(static_cast<int>(current->control.Progress() * 1000.0));
+    const bool wanted = current && computing && !current->control.CancelRequested() && boxesOpen == 0 &&
+                        started.elapsed() >= 500;
+    if (!wanted) {
+        if (progress)
+            progress->hide();
+        return;
+    }
+    if (!progress) {
+        progress = new QProgressDialog(QString::fromUtf8("Berechnung läuft …"), "Abbrechen", 0, 1000, window);
+        progress->setObjectName("Fortschritt");
+        progress->setWindowTitle(QApplication::applicationName());
+        // Not modal: the window is kept from input by the filter below anyway,
+        // and a modal dialog would make the desktop's close button on the
+        // window do nothing, where closing is to end the program at once.
+        progress->setWindowModality(Qt::NonModal);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        // Shown and hidden here alone, never by the dialog's own timer.
+        progress->setMinimumDuration(std::numeric_limits<int>::max());
+        connect(progress, &QProgressDialog::canceled, this, &CalculationRunner::Cancel);
+    }
+    progress->setValue(static_cast<int>(current->control.Progress() * 1000.0));
+    if (!progress->isVisible())
+        progress->show();
 }
 
 void CalculationRunner::Finish()
@@ -212,6 +300,7 @@ void CalculationRunner::Finish()
         return;
     current->thread.join();
     current.reset();
+    computing = false;
     ticker->stop();
     qApp->removeEventFilter(this);
     if (progress) {

@@ -4,12 +4,16 @@
 // repainting and can be moved while a long run is on. The run still reads and
 // writes the fields and shows its boxes on the window's thread, one at a time
 // and in its own order, waiting for each. While it runs the window takes no
-// input (no second run can start); after half a second a progress dialog
-// offers "Abbrechen", and Escape stops the run as well. A stopped run leaves
-// the fields written so far and shows no error.
+// input (no second run can start); a progress dialog offers "Abbrechen" while
+// the run has computed for more than half a second and is not waiting for a
+// box, and Escape stops the run as well. A stopped run leaves the fields
+// written so far and shows no error. Closing the window stops the run, also
+// while one of its boxes is open (the box goes with it).
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -24,15 +28,18 @@ class CalculationRunner : public QObject {
 public:
     // `window` holds the fields, found by their names.
     explicit CalculationRunner(QWidget* fieldsWindow);
-    // Stops a run still going and waits for it; a run that does not stop
-    // within two seconds ends the process (exit code 0).
     ~CalculationRunner() override;
 
     bool Running() const;
-    // Starts a run unless one is going; returns at once.
+    // Starts a run unless one is going; returns at once. If the system has no
+    // thread for the run, it runs here, to its end, with the same results.
     void Start();
-    // Asks the run to stop; it does within a fraction of a second.
+    // Asks the run to stop; it does within a fraction of a second. The
+    // box of the run that is open, if any, is closed.
     void Cancel();
+    // Stops a run still going and waits for it to end; a run that does not
+    // stop within two seconds ends the process (exit code 0).
+    void StopAndWait();
 
 signals:
     void finished();
@@ -42,7 +49,10 @@ protected:
 
 private:
     struct Run;
-    void ShowProgress();
+    void Work(Run& run, char separator);
+    // Shows the run's box; no progress dialog meanwhile.
+    void ShowBox(const std::function<void()>& box);
+    void ComputingEnded();
     void UpdateProgress();
     void Finish();
     bool IsWindowInput(QObject* receiver) const;
@@ -51,6 +61,9 @@ private:
     std::unique_ptr<Run> current;
     QPointer<QProgressDialog> progress;
     QTimer* ticker;
+    QElapsedTimer started;
+    bool computing = false;  // the run has not yet reached its end (or its error box)
+    int boxesOpen = 0;
 };
 
 }  // namespace kalmira

@@ -2,9 +2,7 @@
 #include "window/event_handler.h"
 
 #include <cstdio>
-#include <new>
 
-#include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
 #include "run/error_box_text.h"
 
@@ -40,12 +38,8 @@ void RunEventHandler(const std::function<void()>& handler) noexcept
     try {
         try {
             handler();
-        } catch (const Exception& e) {
-            ShowErrorBox(e.Message());
-        } catch (const std::bad_alloc&) {
-            ShowErrorBox("Zu wenig Arbeitsspeicher");
-        } catch (const std::exception& e) {
-            ShowErrorBox(e.what());
+        } catch (...) {
+            ShowErrorBox(ErrorMessage(std::current_exception()));
         }
     } catch (...) {
         // Showing the box failed as well; the handler is over either way.

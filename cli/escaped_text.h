@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Texts echoed on kalmira-calc's output stay on their line: a field text may
+// hold any character, and a raw line break or escape sequence in it would
+// split the transcript or fake a line of its own.
+
+#include <string>
+#include <string_view>
+
+namespace kalmira {
+
+// The Windows-1252 text with every control character written as an escape:
+// \t, \n, \r for tab, line feed and carriage return, \xHH (two upper-case hex
+// digits) for the other codes below 32, for 127 and for the five unassigned
+// bytes that stand for C1 controls (0x81, 0x8D, 0x8F, 0x90, 0x9D), and \\ for
+// the backslash itself, so that every escape reads back unambiguously.
+std::string EscapedText(std::string_view cp1252);
+
+}  // namespace kalmira

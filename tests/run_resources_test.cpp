@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a run holds besides its numbers: its helper threads, the separator it
+// started with, and the one policy that turns an error into the box's text.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench/baseline.h"
+#include "common/thread_start.h"
+#include "distributions/UDiskrVerteilungen.h"
+#include "distributions/term_engine.h"
+#include "numbertext/errors.h"
+#include "numbertext/fpu_setting.h"
+#include "run/error_box_text.h"
+#include "test_support.h"
+
+namespace kalmira {
+namespace {
+
+// A helper the system refuses is simply not there, and the sums come out
+// the same, bit for bit, as the plain loops.
+TEST(HelperThreads, GoOnWithTheThreadsTheSystemGrants)
+{
+    const std::size_t all = HelperThreads().Count();
+    for (const int allowed : {0, 1, 2}) {
+        ScopedThreadStartLimit limit(allowed);
+        HelperThreads helpers;
+        EXPECT_EQ(helpers.Count(), std::min<std::size_t>(all, static_cast<std::size_t>(allowed)));
+        ScopedHelperThreads scope(&helpers);
+        EstablishFloatingPointSetting();
+        test::MeldungRecorder fast;
+        const extended binom = BinomVertSumme(6000, 2500, 0.4L);
+        const extended geo = GeoVertSumme(300000, 1e-5L);
+        const extended hyp = HypGeoVertSumme(300, 1000, 400, 200);
+        EXPECT_TRUE(test::SameBits(binom, baseline::BinomVertSumme(6000, 2500, 0.4L))) << allowed;
+        EXPECT_TRUE(test::SameBits(geo, baseline::GeoVertSumme(300000, 1e-5L))) << allowed;
+        EXPECT_TRUE(test::SameBits(hyp, baseline::HypGeoVertSumme(300, 1000, 400, 200))) << allowed;
+    }
+}
+
+// The parts on helper threads see the run's separator, not the process-wide
+// one, and the work is split over every thread there is.
+TEST(HelperThreads, PartsShareTheRunsSeparator)
+{
+    test::SeparatorScope processWide('.');
+    HelperThreads helpers;
+    ScopedHelperThreads scope(&helpers);
+    RunSeparator run(',');
+    std::mutex lock;
+    std::multiset<char> seen;
+    ForEachPart(0, 1000, [&](std::int64_t, std::int64_t) {
+        std::lock_guard guard(lock);
+        seen.insert(DecimalSeparator());
+    });
+    EXPECT_EQ(seen.size(), helpers.Count() + 1);
+    EXPECT_EQ(seen.count(','), seen.size());
+}
+
+// An exception thrown in a part reaches the caller after every part ended.
+TEST(HelperThreads, AFailingPartIsRethrownToTheCaller)
+{
+    HelperThreads helpers;
+    ScopedHelperThreads scope(&helpers);
+    std::atomic<int> ended{0};
+    EXPECT_THROW(ForEachPart(0, 64,
+                             [&](std::int64_t from, std::int64_t) {
+                                 ++ended;
+                                 if (from != 0)
+                                     throw EOverflow();
+                             }),
+                 EOverflow);
+    EXPECT_EQ(static_cast<std::size_t>(ended.load()), std::min<std::size_t>(helpers.Count() + 1, 64));
+}
+
+template <class E>
+std::exception_ptr Thrown(E e)
+{
+    return std::make_exception_ptr(std::move(e));
+}
+
+// The same text for the same error, wherever it left a run.
+TEST(ErrorMessage, OnePolicyForEveryError)
+{
+    const char* previous = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        std::string box;
+    } cases[] = {
+        {"the program's own", Thrown(EZeroDivide()), "Gleitkommadivision durch Null."},
+        {"out of memory", Thrown(std::bad_alloc()), "Zu wenig Arbeitsspeicher."},
+        {"UTF-8 text", Thrown(std::runtime_error("Die Ressource ist zur Zeit nicht verf\xC3\xBCgbar")),
+         "Die Ressource ist zur Zeit nicht verf\xFCgbar."},
+        {"beyond the code page", Thrown(std::runtime_error("\xE2\x86\x92 x")), "? x."},
+        {"malformed", Thrown(std::runtime_error("a\xC3")), "a?."},
+        {"not an exception class", Thrown(42), "Unbekannter Fehler."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorBoxTextOf(c.error), c.box) << c.name;
+    // A system error (a refused thread, say) in the C library's words, decoded.
+    const std::string system = ErrorMessage(Thrown(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))));
+    EXPECT_FALSE(system.empty());
+    EXPECT_EQ(system.find('\xC3'), std::string::npos) << system;
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+}  // namespace
+}  // namespace kalmira
