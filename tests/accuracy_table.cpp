@@ -49,7 +49,7 @@ void Measure(Tally& t, const Sample& s, int precision)
 {
     const Real e = s.exact();
     EstablishFloatingPointSetting();
-    extended v;
+    extended v = 0.0L;
     bool failed = false;
     try {
         v = s.compute();

@@ -142,7 +142,7 @@ TEST_P(AccuracyTest, EveryShownDigitIsRight)
     {
         ScopedRunControl scope(&control);
         try {
-            RunCalculation(fields);
+            RunCalculation(fields, DecimalSeparator());
         } catch (const RunCancelled&) {
         } catch (const Exception& e) {
             error = e.Message();
@@ -362,7 +362,7 @@ TEST(ParameterDomains, RefusedWithABoxAndZero)
                             {"Edit_SigmNormalVert", "-0,5"},
                             {"Edit_LambdaExpoVert", "-3"}},
                            ExpoDistribution, control);
-    RunCalculation(fields);
+    RunCalculation(fields, DecimalSeparator());
     const std::vector<std::string> expected = {
         "mu=-2,5  (mu >= 0) nicht beachtet",        "mu=-2,5  (mu >= 0) nicht beachtet",
         "p=1,5  (0 <= p <= 1) nicht beachtet",      "p=1,5  (0 <= p <= 1) nicht beachtet",
