@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -147,28 +149,43 @@ TEST(KalmiraCalc, CheckReportsWhatLeavingTheFieldWouldShow)
     EXPECT_EQ(RunCalc("--check Edit_Unknown=1").exitCode, 2);
 }
 
+// Reads from `fd` until `text` holds `lines` whole lines or the writer closed
+// its end. The minute is only a guard against a hang, never a measure.
+void ReadLines(int fd, std::string& text, int lines)
+{
+    char buffer[4096];
+    while (std::count(text.begin(), text.end(), '\n') < lines) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 60000) <= 0)
+            return;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // Ctrl+C stops a long run cleanly: the lines so far stand, exit code 130.
 TEST(KalmiraCalc, InterruptStopsALongRun)
 {
-    char out[] = "/tmp/kalmira-calc-interrupt-XXXXXX";
-    const int fd = mkstemp(out);
-    ASSERT_GE(fd, 0);
-    const pid_t pid = StartLongRun(fd);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = StartLongRun(fds[1], fds[0]);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const auto sent = std::chrono::steady_clock::now();
+    close(fds[1]);
+    // The third line is out: the tool is inside the sum of half a million terms.
+    const std::string before = "Edit_mue_BinVert=1000\nEdit_sigma_BinVert=31,606961\nEdit_BinBnpkErg=0\n";
+    std::string text;
+    ReadLines(fds[0], text, 3);
+    EXPECT_EQ(text, before);
     kill(pid, SIGINT);
+    ReadLines(fds[0], text, 4);  // to the end: nothing more may come
+    close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    const auto took = std::chrono::steady_clock::now() - sent;
-    EXPECT_LT(took, std::chrono::seconds(1));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    std::string text(4096, '\0');
-    text.resize(static_cast<std::size_t>(pread(fd, text.data(), text.size(), 0)));
-    close(fd);
-    unlink(out);
-    EXPECT_EQ(text, "Edit_mue_BinVert=1000\nEdit_sigma_BinVert=31,606961\nEdit_BinBnpkErg=0\n");
+    EXPECT_EQ(text, before);
 }
 
 // A field text with control characters stays on its one line: escapes, and

@@ -11,12 +11,18 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "distributions/UDiskrVerteilungen.h"
-#include "distributions/primitives.h"
+#include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"
+#include "numbertext/number_texts.h"
+#include "run/calculation_run.h"
+#include "run/fields.h"
 #include "test_support.h"
 
 namespace kalmira {
@@ -25,12 +31,94 @@ namespace {
 using test::FromBits;
 using test::SameBits;
 
+// One binomial parameter pair of the oracle file with the mean and standard
+// deviation it gives; no deviation where n p (1 - p) is negative and its
+// square root faults.
+struct BinomialMoments {
+    extended mean = 0.0L;
+    std::optional<extended> deviation;
+};
+using MomentKey = std::tuple<std::int32_t, std::string, std::string>;  // n, p as bits
+
+// The run's fields for the binomial group only: the run stops right after it
+// has written the deviation, the last field of that group.
+class BinomialGroupFields : public FieldTexts {
+public:
+    struct Stop {};
+    BinomialGroupFields(std::int32_t n, const std::string& p) : n(std::to_string(n)), p(p) {}
+    std::string Text(std::string_view field) const override
+    {
+        if (field == "Edit_n_BinVert")
+            return n;
+        if (field == "Edit_p_BinVert")
+            return p;
+        if (field == "Edit_k_BinVert")
+            return "0";
+        ADD_FAILURE() << "read past the binomial group: " << field;
+        throw Stop{};
+    }
+    void SetText(std::string_view field, const std::string& text) override
+    {
+        written[std::string(field)] = text;
+        if (field == "Edit_sigma_BinVert")
+            throw Stop{};
+    }
+    std::map<std::string, std::string> written;
+
+private:
+    std::string n, p;
+};
+
+// The oracle's p values are thousandths rounded to extended: their text with
+// a comma, which the run then scans back to the same bits.
+std::string ThousandthsText(extended p)
+{
+    const long long thousandths = std::llround(static_cast<double>(p * 1000.0L));
+    const long long whole = std::llabs(thousandths);
+    std::string fraction = std::to_string(whole % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    return (thousandths < 0 ? "-" : "") + std::to_string(whole / 1000) + "," + fraction;
+}
+
+// The mean and deviation as the run computes and writes them, against the
+// oracle's values written with the same precision. Where the deviation
+// faults, the run writes neither.
+void CheckRunMoments(const std::map<MomentKey, BinomialMoments>& moments)
+{
+    const test::SeparatorScope comma(',');
+    for (const auto& [key, expected] : moments) {
+        const auto& [n, pse, pm] = key;
+        const extended p = FromBits(pse, pm);
+        const std::string pText = ThousandthsText(p);
+        const std::string where = "n = " + std::to_string(n) + ", p = " + pText;
+        EstablishFloatingPointSetting();
+        ASSERT_TRUE(SameBits(ReellAusText(pText), p)) << where << ": the text does not give the oracle's p";
+        BinomialGroupFields fields(n, pText);
+        bool faulted = false;
+        try {
+            RunCalculation(fields, ',');
+        } catch (const BinomialGroupFields::Stop&) {
+        } catch (const EMathError&) {
+            faulted = true;
+        }
+        if (expected.deviation) {
+            EXPECT_FALSE(faulted) << where;
+            EXPECT_EQ(fields.written["Edit_mue_BinVert"], ReellAlsText(expected.mean, 8, 2)) << where;
+            EXPECT_EQ(fields.written["Edit_sigma_BinVert"], ReellAlsText(*expected.deviation, 8, 3)) << where;
+        } else {
+            EXPECT_TRUE(faulted) << where;
+            EXPECT_TRUE(fields.written.empty()) << where;
+        }
+    }
+}
+
 TEST(DistributionVectors, MatchTheExactOracle)
 {
     std::ifstream in(KALMIRA_TEST_DATA "/distribution_vectors.txt");
     ASSERT_TRUE(in) << "vectors file missing";
     test::MeldungRecorder refusals;  // refused hypergeometric terms show boxes
     int checked = 0;
+    std::map<MomentKey, BinomialMoments> moments;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -46,11 +134,16 @@ TEST(DistributionVectors, MatchTheExactOracle)
             const extended p = FromBits(pse, pm);
             got = name == "BinomVert" ? BinomVert(n, k, p) : BinomVertSumme(n, k, p);
         } else if (name == "Mittelwert" || name == "Standardabweichung") {
+            // Checked below through the run itself, which computes them.
             std::int32_t n;
-            f >> n >> pse >> pm;
-            const extended p = FromBits(pse, pm);
-            const extended np = Checked::Mul(static_cast<extended>(n), p);
-            got = name == "Mittelwert" ? np : Sqrt(Checked::Mul(np, Checked::Sub(1.0L, p)));
+            f >> n >> pse >> pm >> se >> m;
+            BinomialMoments& entry = moments[{n, pse, pm}];
+            if (name == "Mittelwert")
+                entry.mean = FromBits(se, m);
+            else
+                entry.deviation = FromBits(se, m);
+            ++checked;
+            continue;
         } else if (name == "GeoVert" || name == "GeoVertSumme") {
             std::int32_t k;
             f >> k >> pse >> pm;
@@ -82,6 +175,8 @@ TEST(DistributionVectors, MatchTheExactOracle)
         ++checked;
     }
     EXPECT_GT(checked, 300);
+    EXPECT_GT(moments.size(), 50u);
+    CheckRunMoments(moments);
 }
 
 }  // namespace

@@ -193,11 +193,13 @@ TEST_F(DistributionsTest, PowerFollowsTheBinaryMethod)
     EXPECT_THROW(Power(10.0L, 5000.0L), EOverflow);
     // For m = 34 the base is squared five times and multiplied into the
     // result twice, as b^2 and as b^32; 1.1 is inexact, so the rounding of
-    // every step shows.
+    // every step shows. The bits are Python's exact fractions rounded to
+    // extended after every step as the binary method takes them; 34 plain
+    // multiplications give ...488d and the correctly rounded 1.1^34 ...4884.
     const extended b = 1.1L;
-    const extended b2 = b * b, b4 = b2 * b2, b8 = b4 * b4, b16 = b8 * b8, b32 = b16 * b16;
-    EXPECT_EQ(IntPower(b, 34), b2 * b32);
-    EXPECT_EQ(IntPower(b, -34), 1.0L / (b2 * b32));
+    ASSERT_TRUE(test::SameBits(b, test::FromBits("3fff", "8ccccccccccccccd")));
+    EXPECT_TRUE(test::SameBits(IntPower(b, 34), test::FromBits("4003", "cc61a0bc8e1e4888")));
+    EXPECT_TRUE(test::SameBits(IntPower(b, -34), test::FromBits("3ffa", "a053e65454ab5e5f")));
 }
 
 TEST_F(DistributionsTest, ExpAndLogFaults)

@@ -263,10 +263,14 @@ private slots:
     {
         QFETCH(QString, how);
         int shown = 0;
+        int shownAsActiveModal = 0;
         ScopedMeldungSink realBox([&](const std::string& text) {
             QMessageBox box(QMessageBox::NoIcon, "Test", QStringFromCp1252(text), QMessageBox::Ok, form.get());
-            QTimer::singleShot(30, &box, [&box] {
-                QVERIFY(QApplication::activeModalWidget() == &box);
+            // Fires once the box's own event loop runs; it only records what
+            // it saw and always closes the box, so a failure cannot hang.
+            QTimer::singleShot(0, &box, [&box, &shownAsActiveModal] {
+                if (QApplication::activeModalWidget() == &box)
+                    ++shownAsActiveModal;
                 box.accept();
             });
             ++shown;
@@ -279,6 +283,7 @@ private slots:
         else
             QTest::mouseClick(form->button, Qt::LeftButton);
         QCOMPARE(shown, 1);
+        QCOMPARE(shownAsActiveModal, 1);
         QTRY_COMPARE(QApplication::focusWidget(), form->real);
         QCOMPARE(form->real->selectedText(), QString("5,"));
         QCOMPARE(form->clicks, 0);

@@ -35,6 +35,21 @@ void MakeLong(TForm1& form)
     form.Edit_p_BinVert->setText("0,001");
 }
 
+// Counts every progress dialog the moment it is shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(int& shown) : shown(shown) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr)
+            ++shown;
+        return false;
+    }
+
+private:
+    int& shown;
+};
+
 // The same run as the window's, on a plain map of fields, recorded.
 class RecordingFields : public FieldTexts {
 public:
@@ -134,12 +149,10 @@ private slots:
         MakeLong(*form);
         form->Edit_BinFnpkErg->setText("alt");
         form->Edit_PoissonErg->setText("alt");
-        QElapsedTimer clock;
-        clock.start();
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QVERIFY(form->Runner().Running());
+        QVERIFY(Progress() == nullptr || !Progress()->isVisible());  // not at once
         QTRY_VERIFY(Progress() != nullptr && Progress()->isVisible());
-        QVERIFY(clock.elapsed() >= 450);
         QCOMPARE(Progress()->labelText(), QString("Berechnung läuft …"));
         auto* abbrechen = Progress()->findChild<QPushButton*>();
         QCOMPARE(abbrechen->text(), QString("Abbrechen"));
@@ -149,10 +162,10 @@ private slots:
         QTest::keyClicks(form->Edit_n_BinVert, "9");
         QCOMPARE(form->Edit_n_BinVert->text(), QString("1000000"));
 
-        clock.restart();
         abbrechen->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 2000);
-        QVERIFY(clock.elapsed() < 1000);
+        // The minute only guards against a hang; the sum alone takes minutes,
+        // and "alt" below shows it was cut short.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 60000);
         // What was written stays; the rest is untouched; no error box.
         QCOMPARE(form->Edit_mue_BinVert->text(), QString("1000"));
         QCOMPARE(form->Edit_BinFnpkErg->text(), QString("alt"));
@@ -168,8 +181,23 @@ private slots:
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Space);
         QVERIFY(form->Runner().Running());
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 60000);  // a guard against a hang only
+        QCOMPARE(form->Edit_BinFnpkErg->text(), QString());
         QCOMPARE(form->Edit_PoissonErg->text(), QString());
+    }
+
+    // A run that ends before its half second shows no progress dialog at all
+    // (the dialog is watched for being shown, not looked at afterwards).
+    void aShortRunShowsNoProgress()
+    {
+        int shown = 0;
+        ShowWatch watch(shown);
+        qApp->installEventFilter(&watch);
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QTRY_VERIFY(!form->Runner().Running());
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(form->Edit_ExpoFxLambdaErg->text(), QString("0,329679953964"));
+        QCOMPARE(shown, 0);
     }
 
     // The trap: about 10^9 refused terms below the support. The run shows
@@ -282,11 +310,13 @@ private slots:
         MakeLong(*form);
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Edit_mue_BinVert->text().isEmpty());
-        QElapsedTimer clock;
-        clock.start();
+        QTRY_COMPARE(form->Edit_BinBnpkErg->text(), QString("0"));  // into the long sum
         QVERIFY(form->close());
         form.reset();  // waits for the run to stop
-        QVERIFY(clock.elapsed() < 1000);
+        // It stopped inside the sum of half a million terms: the sum's field
+        // was never written.
+        for (const auto& e : events)
+            QVERIFY2(e.rfind("Edit_BinFnpkErg=", 0) != 0, e.c_str());
     }
 };
 

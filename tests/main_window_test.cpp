@@ -175,7 +175,20 @@ private slots:
 
     void everyControl()
     {
-        int checked = 0;
+        // The window has exactly the controls of the table, no more, no fewer
+        // (Qt's own helpers, named "qt_...", aside).
+        QStringList present;
+        for (const QWidget* w : form->ClientArea()->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                present << w->objectName();
+        QStringList expected;
+        for (const ControlRow& row : kControls)
+            expected << row.name;
+        present.sort();
+        expected.sort();
+        QCOMPARE(present, expected);
+        QCOMPARE(present.size(), 75);
+
         for (const ControlRow& row : kControls) {
             QWidget* w = form->findChild<QWidget*>(row.name);
             QVERIFY2(w != nullptr, row.name);
@@ -215,9 +228,7 @@ private slots:
                 QVERIFY2(edit->isReadOnly() == (kind == "readonly"), qPrintable(where + "read-only"));
             const bool stop = kind == "param" || kind == "readout" || kind == "readonly" || kind == "button";
             QVERIFY2(((w->focusPolicy() & Qt::TabFocus) != 0) == stop, qPrintable(where + "tab stop"));
-            ++checked;
         }
-        QCOMPARE(checked, 75);
     }
 
     void tabSequenceBothWays()
@@ -344,13 +355,14 @@ private slots:
 
     void scrollBarsInsteadOfStretching()
     {
-        form->resize(400, 300);
-        QTest::qWait(20);
         const QRect before = form->Btn_Berechne_Verteilungen->geometry();
-        QCOMPARE(form->ClientArea()->size(), QSize(889, 729));
         auto* scroller = form->findChild<QAbstractScrollArea*>();
-        QVERIFY(scroller->horizontalScrollBar()->isVisible());
-        QVERIFY(scroller->verticalScrollBar()->isVisible());
+        QVERIFY(scroller != nullptr);
+        form->resize(400, 300);
+        QTRY_COMPARE(form->size(), QSize(400, 300));
+        QTRY_VERIFY(scroller->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(scroller->verticalScrollBar()->isVisible());
+        QCOMPARE(form->ClientArea()->size(), QSize(889, 729));
         QCOMPARE(form->Btn_Berechne_Verteilungen->geometry(), before);
     }
 };

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "numbertext/codepage.h"
 #include "numbertext/decimal_exponent.h"
@@ -127,14 +130,58 @@ TEST(DecimalExponent, ExactAtPowersOfTen)
     EXPECT_EQ(DecimalExponent(LDBL_MIN), -4931);
 }
 
+// The decimal exponent of a finite v > 0 by counting digits: v = m * 2^e2 is
+// D / 10^k with the whole number D = m * 2^e2 (k = 0) or D = m * 5^k
+// (k = -e2); if D has d digits, 10^(d-1) <= D < 10^d, so the exponent is d - k.
+int DecimalExponentByCountingDigits(extended v)
+{
+    int e = 0;
+    const extended fraction = std::frexp(v, &e);  // v = fraction * 2^e, fraction in [0.5, 1)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const int e2 = e - 64;
+    constexpr std::uint32_t kBase = 1000000000;  // D in base 10^9, lowest digit group first
+    std::vector<std::uint32_t> groups;
+    for (std::uint64_t t = m; t != 0; t /= kBase)
+        groups.push_back(static_cast<std::uint32_t>(t % kBase));
+    const auto multiply = [&groups](std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (auto& g : groups) {
+            const std::uint64_t t = std::uint64_t{g} * factor + carry;
+            g = static_cast<std::uint32_t>(t % kBase);
+            carry = t / kBase;
+        }
+        for (; carry != 0; carry /= kBase)
+            groups.push_back(static_cast<std::uint32_t>(carry % kBase));
+    };
+    int k = 0;
+    if (e2 >= 0) {
+        for (int left = e2; left > 0; left -= 29)
+            multiply(std::uint32_t{1} << std::min(left, 29));
+    } else {
+        k = -e2;
+        for (int left = k; left > 0; left -= 13) {
+            std::uint32_t power = 1;
+            for (int i = 0; i < std::min(left, 13); ++i)
+                power *= 5;
+            multiply(power);
+        }
+    }
+    int digits = 9 * static_cast<int>(groups.size() - 1);
+    for (std::uint32_t top = groups.back(); top != 0; top /= 10)
+        ++digits;
+    return digits - k;
+}
+
 TEST(DecimalExponent, EstimateAgreesWithExactComparisonNearPowersOfTen)
 {
     for (int q = -4930; q <= 4931; q += 7) {
         const extended v = std::pow(10.0L, static_cast<extended>(q));
-        const auto [m, e2] = Decompose(v);
-        const int side = CompareWithPowerOfTen(m, e2, q);
-        const int expected = side >= 0 ? q + 1 : q;
+        const int expected = DecimalExponentByCountingDigits(v);
+        ASSERT_TRUE(expected == q || expected == q + 1) << "10^" << q << " gave " << expected;
         EXPECT_EQ(DecimalExponent(v), expected) << "10^" << q;
+        // And the neighbours on either side of the power of ten.
+        for (const extended w : {std::nextafter(v, 0.0L), std::nextafter(v, LDBL_MAX)})
+            EXPECT_EQ(DecimalExponent(w), DecimalExponentByCountingDigits(w)) << "next to 10^" << q;
     }
 }
 
