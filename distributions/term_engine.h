@@ -4,8 +4,8 @@
 //
 // Every term of a cumulative function is a complete call without state, so
 // terms can be computed in any order and on any core, as long as what the
-// user sees happens in the original order: each term's messages, then its
-// fault (which ends the sum) or its addition to the sum, term after term in
+// user sees happens as in a plain loop: each term's messages, then its fault
+// (which ends the sum) or its addition to the sum, term after term in
 // increasing order. Terms are therefore computed block by block on all cores,
 // with messages captured and faults recorded instead of raised, and the block
 // is then replayed in order on the calling thread.

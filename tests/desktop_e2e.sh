@@ -11,6 +11,14 @@ rm -f "$out"/*.png
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 shot() { import -window root "$out/$1.png" 2>/dev/null || true; }
+# Waits until a command succeeds: every step waits on what it needs, never a
+# fixed time; the half minute only guards against a hang.
+wait_until() {  # what-failed command...
+  local what=$1
+  shift
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
 
 # A display of our own.
 Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$out/display" 2>/dev/null &
@@ -23,45 +31,57 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
+wait_until "Xvfb did not start" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
 export QT_QPA_PLATFORM=xcb   # a real window, whatever the test run set
 openbox >/dev/null 2>&1 &
 wm=$!
-sleep 1
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_until "the window manager did not start" window_manager_up
 
 # The program file named Rechner gives the title Rechner.
 cp "$program" "$out/Rechner"
 LC_ALL=de_DE.UTF-8 "$out/Rechner" >"$out/program.log" 2>&1 &
 app=$!
 
-wait_for_window() {  # name -> window id
-  for _ in $(seq 100); do
-    local id
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+wait_for_window() {  # name -> window id, once it is shown
+  local ids
+  ids=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null) || return 1
+  [ -n "$ids" ] && echo "${ids%%$'\n'*}"
 }
+no_box_open() { ! xdotool search --onlyvisible --name "^Rechner$" >/dev/null 2>&1; }
+main_window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+close_box() {  # with Return; then the main window has the keys again
+  xdotool key Return
+  wait_until "message box still open" no_box_open
+  wait_until "the main window did not get the keys back" main_window_active
+}
+program_ended() { ! kill -0 "$app" 2>/dev/null; }
 expect_ended_with_0() {  # what ended it
-  for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "the program is still running 3 s after $1"
+  wait_until "the program is still running after $1" program_ended
   local code=0
   wait "$app" || code=$?
   app=""
   [ "$code" -eq 0 ] || fail "exit code $code after $1"
 }
+unread="(not copied)"
+clipboard() { xclip -selection clipboard -o 2>/dev/null || true; }
+copied() { [ "$(clipboard)" != "$unread" ]; }
 read_field() {  # copies the focused field's text (Tab selected it all);
-  # Ctrl+C is refused in parameter fields, Ctrl+Insert copies everywhere
+  # Ctrl+C is refused in parameter fields, Ctrl+Insert copies everywhere.
+  # The clipboard holds a mark first, so the copy shows when it arrives.
+  printf '%s' "$unread" | xclip -selection clipboard -i >/dev/null 2>&1
   xdotool key ctrl+Insert
-  sleep 0.2
-  xclip -selection clipboard -o 2>/dev/null || true
+  for _ in $(seq 100); do copied && break; sleep 0.1; done
+  clipboard
+}
+input_taken_again() {  # the run has ended once Tab reaches n (it reads 30)
+  xdotool key Tab
+  [ "$(read_field)" = "30" ] && xdotool key shift+Tab
 }
 
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear"
 xdotool windowactivate --sync "$window"
-sleep 0.5
 [ "$(xdotool getwindowname "$window")" = "   Kalmira 2019   " ] || fail "window caption '$(xdotool getwindowname "$window")'"
 xprop -id "$window" WM_CLASS | grep -q '"Rechner"' || fail "WM_CLASS $(xprop -id "$window" WM_CLASS)"
 shot 01-started
@@ -75,24 +95,23 @@ shot 02-typed
 xdotool key Tab                     # leaving p with "5," is refused at position 2
 box=$(wait_for_window "^Rechner$") || fail "no message box"
 shot 03-message
-xdotool key Return
-sleep 0.5
-xdotool search --onlyvisible --name "^Rechner$" >/dev/null 2>&1 && fail "message box still open"
+close_box
 
 # A real mouse click on "S t a r t" from the bad field runs the check first:
 # the message again, the click dropped, the focus back in p.
 xdotool mousemove --window "$window" 808 661 click 1
 box=$(wait_for_window "^Rechner$") || fail "no message box after the click on S t a r t"
 shot 03b-click-message
-xdotool key Return
-sleep 0.5
+close_box
 
 # The focus is back in p with its text selected: typing replaces it.
 xdotool type --delay 50 "0.5"
 xdotool key Tab                     # to k: fine now
 xdotool key shift+Tab shift+Tab shift+Tab   # back to the button
 xdotool key Return                  # one calculation
-sleep 1
+# While it runs the window drops every key: Tab and Ctrl+Insert until n is
+# read, and back to the button.
+wait_until "the window takes no input after the calculation" input_taken_again
 shot 04-calculated
 xdotool key Tab
 [ "$(read_field)" = "30" ] || fail "n is not 30"
@@ -110,8 +129,7 @@ xdotool key shift+Tab shift+Tab     # back to the button (p is fine to leave)
 xdotool key Return
 box=$(wait_for_window "^Rechner$") || fail "no error box"
 shot 05-error
-xdotool key Return
-sleep 0.5
+close_box
 
 # The trap: about 10^9 refused hypergeometric terms. HypGeoVert's box comes
 # first; closing the window while it is open ends the program at once, with
@@ -143,7 +161,6 @@ LC_ALL=de_DE.UTF-8 "$out/Rechner" >>"$out/program.log" 2>&1 &
 app=$!
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
 xdotool windowactivate --sync "$window"
-sleep 0.5
 xdotool key Tab                     # from the button (the focus is there) to n
 xdotool type --delay 30 "1000000"
 xdotool key Tab

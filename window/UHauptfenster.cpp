@@ -90,8 +90,9 @@ void TForm1::BuildLayout()
     setAutoFillBackground(true);
     ClientArea()->setAutoFillBackground(true);
     SetClientSize(889, 729);
-    // The client area the content needs; the desktop adds frame and title bar
-    // (909 x 771 outside on the original desktop).
+    // The client area the content needs; the window manager adds frame and
+    // title bar around it (with a 10-pixel frame and a 32-pixel title bar,
+    // 909 x 771 outside).
     resize(889, 729);
     move(366, 135);
 
@@ -209,9 +210,9 @@ void TForm1::BuildLayout()
 
     // Labels paint beneath their container's fields and panels, in their
     // declaration order, except that Label4, the empty strip overlapping
-    // Label1, goes beneath it: with these faces the strip would fall on the
-    // lambda of " mu = lambda " and erase part of it, where it only covered
-    // blank space with the original face.
+    // Label1, goes beneath it: with the free faces Label1's text runs wider,
+    // so the strip would fall on the lambda of " mu = lambda " and erase part
+    // of it.
     const QList<TLabel*> labels = {LabelMueBinV, LabelSigmBinV, LabelnHyp, LabelkHyp, LabelMHyper, LabelNHyper,
                                    LabelHypergeoVertErg, LabelPoissonVertErg, LabelGeomVertErg,
                                    LabelNormalVertErg, Label1ExponentialVertErg, Label4, Label1, LabellLambdaExp,
