@@ -32,15 +32,19 @@ stop_leftovers() {
     case $root in "$work"/*) kill -9 "${proc#/proc/}" 2>/dev/null || true ;; esac
   done
 }
+# Never removes a tree that still has something mounted in it (a bound /dev
+# would take the machine's device nodes with it).
+remove_root() {
+  if grep -q " $1/" /proc/mounts; then
+    echo "fresh-root: mounts left under $1; not removing it" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$1"
+}
 cleanup() {
   stop_leftovers
   unmount_all
-  # Never remove a tree that still has something mounted in it (a bound /dev).
-  if grep -q " $work/" /proc/mounts; then
-    echo "fresh-root: mounts left under $work; not removing it" >&2
-    return
-  fi
-  rm -rf "$work"
+  remove_root "$work" || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -58,11 +62,20 @@ mirror() {
 # A root ready to chroot into: kernel file systems, name resolution.
 prepare() {
   local root=$1
-  mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-  mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys")
-  mount --bind /dev "$root/dev" && mounted+=("$root/dev")
-  mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
-  mount -t tmpfs tmpfs "$root/dev/shm" && mounted+=("$root/dev/shm")
+  # One mount a line: a failed mount stops the script (set -e) instead of
+  # letting the run go on without it.
+  mount -t proc proc "$root/proc"
+  mounted+=("$root/proc")
+  mount -t sysfs sysfs "$root/sys"
+  mounted+=("$root/sys")
+  mount --bind /dev "$root/dev"
+  mounted+=("$root/dev")
+  # Mounts below the root's /dev must not show up in the machine's /dev.
+  mount --make-rslave "$root/dev"
+  mount --bind /dev/pts "$root/dev/pts"
+  mounted+=("$root/dev/pts")
+  mount -t tmpfs tmpfs "$root/dev/shm"
+  mounted+=("$root/dev/shm")
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 }
 
@@ -95,7 +108,7 @@ deb=$(ls "$testroot"/root/kalmira/build/package/kalmira_*_amd64.deb)
 cp "$deb" "$base/root/"
 stop_leftovers
 unmount_all
-rm -rf "$testroot"
+remove_root "$testroot"
 
 # 2. The package alone on the untouched system: installed as a user would
 # (with its recommendations), plus the tools that drive the check.

@@ -6,7 +6,6 @@
 //   Fehler: TEXT   the error that ended the run, as the error box shows it
 // With --check it runs the field checks instead, one line per field. Control
 // characters in the texts are written as escapes, so every event is one line.
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -82,14 +81,13 @@ std::atomic<bool> writing{false};
 constexpr char kInterrupted[] = "kalmira-calc: abgebrochen\n";
 
 // Runs in a signal handler or on a thread of its own (platform layer):
-// atomics, write and _exit only.
+// atomics and the platform's immediate exit only.
 void OnInterrupt()
 {
     if (RunControl* control = interruptible.load())
         control->RequestCancel();
     if (writing.load()) {
-        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kInterrupted, sizeof kInterrupted - 1);
-        _exit(130);
+        platform::WriteErrorAndExit(kInterrupted, sizeof kInterrupted - 1, 130);
     }
 }
 

@@ -35,7 +35,7 @@ install(FILES packaging/debian/copyright ${compressed}/changelog.gz DESTINATION 
 #
 # lintian (bookworm) on the .deb reports no error. Remaining tags, justified:
 # - desktop-command-not-in-package (warning): the launcher starts
-#   "env LC_NUMERIC=de_DE.UTF-8 kalmira" so that the window gets its decimal
+#   "env -u LC_ALL LC_NUMERIC=de_DE.UTF-8 kalmira" so that the window gets its decimal
 #   comma on any system (see the README, "Under another locale"); env is in
 #   coreutils, which every Debian system has.
 # Only information tags (lintian -I) remain besides: hardening-no-bindnow and

@@ -6,6 +6,7 @@
 // compiles the one for its target, so no other file needs to ask which
 // system it runs on.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,10 @@ bool StandardErrorIsTerminal();
 // or on a thread of its own: it may only touch atomics.
 void CatchInterrupt(void (*handler)());
 void StopCatchingInterrupt();
+
+// Writes `text` to standard error in one system call and ends the program with
+// `code` at once, running nothing else: safe in an interrupt handler, also
+// while the main thread is stuck in a write nobody reads.
+[[noreturn]] void WriteErrorAndExit(const char* text, std::size_t length, int code);
 
 }  // namespace kalmira::platform

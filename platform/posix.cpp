@@ -15,8 +15,8 @@ namespace kalmira::platform {
 
 std::string UserDecimalSeparatorUtf8()
 {
-    // A locale object of our own, so the process-wide C locale (which
-    // everything else relies on) stays untouched.
+    // A locale object of our own: the answer must not depend on whether
+    // the program has called setlocale before.
     locale_t loc = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (loc == static_cast<locale_t>(0))
         return {};
@@ -59,6 +59,12 @@ void StopCatchingInterrupt()
 {
     std::signal(SIGINT, SIG_DFL);
     interruptHandler.store(nullptr);
+}
+
+void WriteErrorAndExit(const char* text, std::size_t length, int code)
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, length);
+    _exit(code);
 }
 
 }  // namespace kalmira::platform

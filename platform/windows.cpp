@@ -136,4 +136,11 @@ void StopCatchingInterrupt()
     interruptHandler.store(nullptr);
 }
 
+void WriteErrorAndExit(const char* text, std::size_t length, int code)
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
+    _exit(code);
+}
+
 }  // namespace kalmira::platform

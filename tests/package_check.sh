@@ -11,7 +11,7 @@
 # package_check.sh --installed   (CI, in a fresh Debian with the .deb installed)
 #   On a system that has generated no locale but C: kalmira-calc calculates,
 #   and the window started the way its desktop entry starts it, under
-#   LANG=C.UTF-8, fills the result fields on Enter without a box.
+#   LC_ALL=C.UTF-8, fills the result fields on Enter without a box.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -103,7 +103,9 @@ check_window_from_launcher() {
   openbox >/dev/null 2>&1 &
   wm=$!
   for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
-  LANG=C.UTF-8 "${command[@]}" >"$out/program.log" 2>&1 &
+  # A session whose LC_ALL asks for a decimal point everywhere: the launcher
+  # still gives the window its comma.
+  LC_ALL=C.UTF-8 "${command[@]}" >"$out/program.log" 2>&1 &
   app=$!
 
   local window=""
