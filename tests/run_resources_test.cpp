@@ -89,7 +89,10 @@ TEST(ErrorMessage, OnePolicyForEveryError)
 {
     const char* previous = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    // The C library's words come in the user's character set; the cases are
+    // written for UTF-8, which Windows' C runtime does not offer as a locale.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no UTF-8 C locale in this C library";
     const struct {
         const char* name;
         std::exception_ptr error;
