@@ -54,47 +54,75 @@ while IFS= read -r line; do
 done < tests/windows/calc_cases.txt
 table_cases=${#cases[@]}
 
+# The generators set the variable named by their first argument instead of
+# printing: bash reseeds RANDOM in every command substitution, so draws made
+# in one would differ from run to run and the seed would not fix the sets.
 RANDOM=1015
 sep=,
-big() { echo $(((RANDOM << 15 | RANDOM) % $1)); }
-# A decimal text below $1 with up to $2 digits after the separator.
+big() { printf -v "$1" '%d' $(((RANDOM << 15 | RANDOM) % $2)); }
+# A decimal text below $2 with up to $3 digits after the separator.
 decimal() {
-  local whole digits
-  whole=$(big "$1")
-  digits=$((RANDOM % ($2 + 1)))
-  if ((digits == 0)); then echo "$whole"; else printf '%d%s%0*d\n' "$whole" "$sep" "$digits" "$(big $((10 ** digits)))"; fi
+  local whole_part fraction_part digits
+  big whole_part "$2"
+  digits=$((RANDOM % ($3 + 1)))
+  if ((digits == 0)); then
+    printf -v "$1" '%d' "$whole_part"
+  else
+    big fraction_part $((10 ** digits))
+    printf -v "$1" '%d%s%0*d' "$whole_part" "$sep" "$digits" "$fraction_part"
+  fi
 }
 probability() {
+  local small
   case $((RANDOM % 10)) in
-    0) echo "$((RANDOM % 3))" ;;
-    1) echo "$((RANDOM % 9 + 1))${sep}$((RANDOM % 10))e-$((RANDOM % 12))" ;;
-    2) echo "1${sep}$((RANDOM % 10))" ;;
-    *) echo "0${sep}$(printf '%0*d' $((RANDOM % 5 + 1)) "$(big 100000)")" ;;
+    0) printf -v "$1" '%d' $((RANDOM % 3)) ;;
+    1) printf -v "$1" '%d%s%de-%d' $((RANDOM % 9 + 1)) "$sep" $((RANDOM % 10)) $((RANDOM % 12)) ;;
+    2) printf -v "$1" '1%s%d' "$sep" $((RANDOM % 10)) ;;
+    *) local width=$((RANDOM % 5 + 1)); big small 100000; printf -v "$1" '0%s%0*d' "$sep" "$width" "$small" ;;
   esac
 }
-signed() { if ((RANDOM % 2)); then echo "-$(decimal "$1" "$2")"; else decimal "$1" "$2"; fi; }
-bad_texts=("" "abc" "1e5000" "ä" "-" "$" "#" "1${sep}${sep}2" " 1" "99999999999")
-random_case() {
+signed() {
+  local sign=""
+  ((RANDOM % 2)) && sign=-
+  decimal "$1" "$2" "$3"
+  printf -v "$1" '%s%s' "$sign" "${!1}"
+}
+bad_texts=("" "abc" "1e5000" "ä" "-" "$" "#" "1,,2" " 1" "99999999999")
+random_case() {  # variable
   if ((RANDOM % 2)); then sep=,; else sep=.; fi
   local nB=$((RANDOM % 3000)) NGr=$((RANDOM % 600)) kP=$((RANDOM % 800))
   local nH=$((RANDOM % (NGr + 2)))
   ((RANDOM % 25 == 0)) && kP=$((1745 + RANDOM % 15))
+  local pB kB MH kH muP pG kG xN muN sN lE xE
+  probability pB
+  kB=$((RANDOM % (nB + 3)))
+  MH=$((RANDOM % (NGr + 2)))
+  kH=$((RANDOM % (nH + 2)))
+  decimal muP 300 3
+  probability pG
+  big kG 20000
+  signed xN 20 4
+  signed muN 10 3
+  decimal sN 6 3
+  decimal lE 5 4
+  decimal xE 100 3
   local fields=(
-    "Edit_n_BinVert=$nB" "Edit_p_BinVert=$(probability)" "Edit_k_BinVert=$((RANDOM % (nB + 3)))"
-    "Edit_M_Hyp=$((RANDOM % (NGr + 2)))" "Edit_NGross_Hyp=$NGr" "Edit_nHyp=$nH" "Edit_kHyp=$((RANDOM % (nH + 2)))"
-    "Edit_MuePoisson=$(decimal 300 3)" "Edit_kPoisson=$kP"
-    "Edit_p_GeoVert=$(probability)" "Edit_k_GeoVert=$(big 20000)"
-    "Edit_xNormalVert=$(signed 20 4)" "Edit_MueNormalVert=$(signed 10 3)" "Edit_SigmNormalVert=$(decimal 6 3)"
-    "Edit_LambdaExpoVert=$(decimal 5 4)" "Edit_xExpoVert=$(decimal 100 3)"
+    "Edit_n_BinVert=$nB" "Edit_p_BinVert=$pB" "Edit_k_BinVert=$kB"
+    "Edit_M_Hyp=$MH" "Edit_NGross_Hyp=$NGr" "Edit_nHyp=$nH" "Edit_kHyp=$kH"
+    "Edit_MuePoisson=$muP" "Edit_kPoisson=$kP"
+    "Edit_p_GeoVert=$pG" "Edit_k_GeoVert=$kG"
+    "Edit_xNormalVert=$xN" "Edit_MueNormalVert=$muN" "Edit_SigmNormalVert=$sN"
+    "Edit_LambdaExpoVert=$lE" "Edit_xExpoVert=$xE"
   )
   if ((RANDOM % 8 == 0)); then
     local i=$((RANDOM % ${#fields[@]}))
     fields[i]="${fields[i]%%=*}=${bad_texts[RANDOM % ${#bad_texts[@]}]}"
   fi
-  printf '%q ' "--sep=$sep" "${fields[@]}"
+  printf -v "$1" '%q ' "--sep=$sep" "${fields[@]}"
 }
 for ((i = 0; i < random_sets; i++)); do
-  cases+=("$(random_case)")
+  random_case generated
+  cases+=("$generated")
 done
 
 # Both programs on every case; Wine runs as many cases at once as there are
