@@ -25,7 +25,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/common/run_control.cpp
   ${KALMIRA_SOURCE_DIR}/common/thread_start.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/primitives.cpp
-  ${KALMIRA_SOURCE_DIR}/distributions/special_functions.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/accurate_functions.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/parameter_domains.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/binomial_term.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/term_engine.cpp

@@ -7,7 +7,7 @@
 
 #include "distributions/parameter_domains.h"
 #include "distributions/primitives.h"
-#include "distributions/special_functions.h"
+#include "distributions/accurate_functions.h"
 #include "numbertext/fpu_setting.h"
 
 namespace kalmira {

@@ -17,7 +17,7 @@
 #include "common/run_control.h"
 #include "distributions/UStetigeVerteilungen.h"
 #include "distributions/primitives.h"
-#include "distributions/special_functions.h"
+#include "distributions/accurate_functions.h"
 #include "exact_reference.h"
 #include "numbertext/errors.h"
 #include "numbertext/fpu_setting.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/special_functions.h"
+#include "distributions/accurate_functions.h"
 
 #include "distributions/primitives.h"
 #include "numbertext/fpu_setting.h"
