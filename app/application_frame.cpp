@@ -11,7 +11,7 @@
 #include "app/window_separator.h"
 #include "app/message_boxes.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "run/error_box_text.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The heavy cumulative cases: the shipped kernels against the plain loop of
-// single-term calls (the baseline) in the same run, with the machine's x87
+// single-term calls (the plain loops) in the same run, with the machine's x87
 // limit measured alongside. Before anything is timed, every case's result is
-// checked to be the baseline's to the last bit; a difference ends the run
+// checked to be the plain loop's to the last bit; a difference ends the run
 // with exit code 1.
 //
 // Counters: ops/s counts the arithmetic operations the plain definition makes
@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "bench/baseline.h"
+#include "distributions/cumulative_sums.h"
 #include "common/meldung.h"
 #include "distributions/UDiskrVerteilungen.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 
 namespace {
 
@@ -86,21 +86,21 @@ std::vector<Case> Cases()
 {
     return {
         {"BinomVertSumme(20000,10000,0.3)", [] { return BinomVertSumme(20000, 10000, 0.3L); },
-         [] { return baseline::BinomVertSumme(20000, 10000, 0.3L); }, BinomPasses(20000, 10000)},
+         [] { return plain::BinomVertSumme(20000, 10000, 0.3L); }, BinomPasses(20000, 10000)},
         {"BinomVertSumme(50000,25000,0.3)", [] { return BinomVertSumme(50000, 25000, 0.3L); },
-         [] { return baseline::BinomVertSumme(50000, 25000, 0.3L); }, BinomPasses(50000, 25000)},
+         [] { return plain::BinomVertSumme(50000, 25000, 0.3L); }, BinomPasses(50000, 25000)},
         {"BinomVertSumme(100000,50000,0.5)", [] { return BinomVertSumme(100000, 50000, 0.5L); },
-         [] { return baseline::BinomVertSumme(100000, 50000, 0.5L); }, BinomPasses(100000, 50000)},
+         [] { return plain::BinomVertSumme(100000, 50000, 0.5L); }, BinomPasses(100000, 50000)},
         {"BinomVertSumme(10^6,5*10^5,0.001)", [] { return BinomVertSumme(1000000, 500000, 0.001L); },
-         [] { return baseline::BinomVertSumme(1000000, 500000, 0.001L); }, BinomPasses(1000000, 500000)},
+         [] { return plain::BinomVertSumme(1000000, 500000, 0.001L); }, BinomPasses(1000000, 500000)},
         {"HypGeoVertSumme(8000,16000,8000,4000)", [] { return HypGeoVertSumme(8000, 16000, 8000, 4000); },
-         [] { return baseline::HypGeoVertSumme(8000, 16000, 8000, 4000); }, HypPasses(8000, 16000, 8000, 4000)},
+         [] { return plain::HypGeoVertSumme(8000, 16000, 8000, 4000); }, HypPasses(8000, 16000, 8000, 4000)},
         {"PoissonVertSumme(1754,500)", [] { return PoissonVertSumme(1754, 500.0L); },
-         [] { return baseline::PoissonVertSumme(1754, 500.0L); }, 1753.0 * 1754.0 / 2.0},
+         [] { return plain::PoissonVertSumme(1754, 500.0L); }, 1753.0 * 1754.0 / 2.0},
         {"PoissonVertSumme(1600,1500)", [] { return PoissonVertSumme(1600, 1500.0L); },
-         [] { return baseline::PoissonVertSumme(1600, 1500.0L); }, 1599.0 * 1600.0 / 2.0},
+         [] { return plain::PoissonVertSumme(1600, 1500.0L); }, 1599.0 * 1600.0 / 2.0},
         {"GeoVertSumme(10^7,10^-9)", [] { return GeoVertSumme(10000000, 1e-9L); },
-         [] { return baseline::GeoVertSumme(10000000, 1e-9L); }, GeoPasses(10000000)},
+         [] { return plain::GeoVertSumme(10000000, 1e-9L); }, GeoPasses(10000000)},
     };
 }
 

@@ -32,7 +32,7 @@
 #include "numbertext/codepage.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "platform/platform.h"
 #include "run/calculation_run.h"

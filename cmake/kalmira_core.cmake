@@ -13,7 +13,7 @@ endif()
 add_library(kalmira_core STATIC
   ${KALMIRA_PLATFORM_SOURCE}
   ${KALMIRA_SOURCE_DIR}/numbertext/errors.cpp
-  ${KALMIRA_SOURCE_DIR}/numbertext/fpu_setting.cpp
+  ${KALMIRA_SOURCE_DIR}/x87/fpu_setting.cpp
   ${KALMIRA_SOURCE_DIR}/numbertext/codepage.cpp
   ${KALMIRA_SOURCE_DIR}/numbertext/decimal_separator.cpp
   ${KALMIRA_SOURCE_DIR}/numbertext/decimal_exponent.cpp
@@ -24,12 +24,15 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/common/meldung.cpp
   ${KALMIRA_SOURCE_DIR}/common/run_control.cpp
   ${KALMIRA_SOURCE_DIR}/common/thread_start.cpp
-  ${KALMIRA_SOURCE_DIR}/distributions/primitives.cpp
+  ${KALMIRA_SOURCE_DIR}/x87/primitives.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/accurate_functions.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/parameter_domains.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/binomial_term.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/term_engine.cpp
-  ${KALMIRA_SOURCE_DIR}/distributions/cumulative_kernels.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/binomial_sum.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/hypergeometric_sum.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/poisson_sum.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/geometric_sum.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/UKombinatorikTools.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/hypergeometric_refusals.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/UDiskrVerteilungen.cpp

@@ -6,13 +6,13 @@
 #include "common/meldung.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/binomial_term.h"
-#include "distributions/cumulative_kernels.h"
+#include "distributions/cumulative_sums.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "distributions/parameter_domains.h"
 #include "distributions/poisson_term.h"
-#include "distributions/primitives.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/primitives.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {

@@ -3,8 +3,8 @@
 
 #include "common/meldung.h"
 #include "distributions/count_arithmetic.h"
-#include "distributions/primitives.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/primitives.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {

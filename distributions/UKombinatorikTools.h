@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

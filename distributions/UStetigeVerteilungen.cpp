@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "distributions/parameter_domains.h"
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 #include "distributions/accurate_functions.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 

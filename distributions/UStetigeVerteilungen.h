@@ -4,7 +4,7 @@
 // normal and the exponential distribution. A parameter outside its domain
 // (sigma < 0, lambda < 0) is refused with a Meldung and gives 0.
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "distributions/accurate_functions.h"
 
-#include "distributions/primitives.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/primitives.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 

@@ -5,7 +5,7 @@
 // every platform gives the same bits. Their measured errors against MPFR are
 // checked by the accuracy tests.
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

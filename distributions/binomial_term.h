@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "distributions/scaled_product.h"
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

@@ -8,7 +8,7 @@
 // or any other guard can speak, and a cumulative function checks once before
 // its first term, so the box shows once for the whole sum.
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 #include "distributions/scaled_product.h"
-#include "numbertext/extended.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/extended.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 

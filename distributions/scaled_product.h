@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numbertext/extended.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/extended.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 

@@ -12,7 +12,7 @@
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

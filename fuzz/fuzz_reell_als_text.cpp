@@ -10,7 +10,7 @@
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
 using namespace kalmira;

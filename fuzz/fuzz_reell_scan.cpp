@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 #include "input/UZahlenEditfeldCheck.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
 using namespace kalmira;

@@ -2,7 +2,7 @@
 // ReellAusText: the field text to extended, as the calculation run reads it.
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
 #include "numbertext/text_start.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

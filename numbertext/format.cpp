@@ -7,7 +7,7 @@
 
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
 

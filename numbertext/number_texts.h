@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

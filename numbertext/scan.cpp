@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
 #include "numbertext/text_start.h"

@@ -4,10 +4,10 @@
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 #include "distributions/term_engine.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {

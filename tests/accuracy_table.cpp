@@ -23,11 +23,11 @@
 #include "common/meldung.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 #include "exact_reference.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 
 namespace {

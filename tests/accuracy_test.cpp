@@ -16,11 +16,11 @@
 
 #include "common/run_control.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 #include "distributions/accurate_functions.h"
 #include "exact_reference.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"

@@ -19,7 +19,7 @@
 
 #include "distributions/UDiskrVerteilungen.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"

@@ -13,9 +13,9 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "test_support.h"
 

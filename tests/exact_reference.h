@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira::exact {
 

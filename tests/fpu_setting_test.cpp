@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <limits>
 
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "test_support.h"
 
 namespace kalmira {

@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "bench/baseline.h"
+#include "distributions/cumulative_sums.h"
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "distributions/term_engine.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "test_support.h"
 
 namespace kalmira {
@@ -83,7 +83,7 @@ TEST(FastKernels, BinomVertSummeIsBitIdentical)
     };
     for (const auto& c : cases)
         ExpectSame([&] { return BinomVertSumme(c.n, c.k, c.p); },
-                   [&] { return baseline::BinomVertSumme(c.n, c.k, c.p); },
+                   [&] { return plain::BinomVertSumme(c.n, c.k, c.p); },
                    "BinomVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.k) + ")");
 }
 
@@ -98,7 +98,7 @@ TEST(FastKernels, GeoVertSummeIsBitIdentical)
         {1000000, 1e-9L},
     };
     for (const auto& c : cases)
-        ExpectSame([&] { return GeoVertSumme(c.k, c.p); }, [&] { return baseline::GeoVertSumme(c.k, c.p); },
+        ExpectSame([&] { return GeoVertSumme(c.k, c.p); }, [&] { return plain::GeoVertSumme(c.k, c.p); },
                    "GeoVertSumme(" + std::to_string(c.k) + ")");
 }
 
@@ -116,7 +116,7 @@ TEST(FastKernels, PoissonVertSummeIsBitIdentical)
     };
     for (const auto& c : cases)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
-                   [&] { return baseline::PoissonVertSumme(c.k, c.mu); },
+                   [&] { return plain::PoissonVertSumme(c.k, c.mu); },
                    "PoissonVertSumme(" + std::to_string(c.k) + ")");
 }
 
@@ -131,7 +131,7 @@ TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
     };
     for (const auto& c : cases)
         ExpectSame([&] { return HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
-                   [&] { return baseline::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
+                   [&] { return plain::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
                    "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) + ", " +
                        std::to_string(c.M) + ", " + std::to_string(c.k) + ")");
 }
@@ -159,7 +159,7 @@ TEST(FastKernels, HypGeoVertSummeShowsOneBoxPerRunOfRefusals)
         const std::string what = "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) + ", " +
                                  std::to_string(c.M) + ", " + std::to_string(c.k) + ")";
         const Observed fast = Observe([&] { return HypGeoVertSumme(c.n, c.NGr, c.M, c.k); });
-        const Observed plain = Observe([&] { return baseline::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); });
+        const Observed plain = Observe([&] { return plain::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); });
         EXPECT_EQ(fast.result, plain.result) << what;
         EXPECT_EQ(fast.meldungen, plain.meldungen) << what;
         ASSERT_EQ(fast.meldungen.size(), c.boxedTerms.size()) << what;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "numbertext/power_of_ten.h"
 
 namespace kalmira {

@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
-#include "bench/baseline.h"
+#include "distributions/cumulative_sums.h"
 #include "common/thread_start.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/term_engine.h"
 #include "numbertext/errors.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "run/error_box_text.h"
 #include "test_support.h"
 
@@ -38,9 +38,9 @@ TEST(HelperThreads, GoOnWithTheThreadsTheSystemGrants)
         const extended binom = BinomVertSumme(6000, 2500, 0.4L);
         const extended geo = GeoVertSumme(300000, 1e-5L);
         const extended hyp = HypGeoVertSumme(300, 1000, 400, 200);
-        EXPECT_TRUE(test::SameBits(binom, baseline::BinomVertSumme(6000, 2500, 0.4L))) << allowed;
-        EXPECT_TRUE(test::SameBits(geo, baseline::GeoVertSumme(300000, 1e-5L))) << allowed;
-        EXPECT_TRUE(test::SameBits(hyp, baseline::HypGeoVertSumme(300, 1000, 400, 200))) << allowed;
+        EXPECT_TRUE(test::SameBits(binom, plain::BinomVertSumme(6000, 2500, 0.4L))) << allowed;
+        EXPECT_TRUE(test::SameBits(geo, plain::GeoVertSumme(300000, 1e-5L))) << allowed;
+        EXPECT_TRUE(test::SameBits(hyp, plain::HypGeoVertSumme(300, 1000, 400, 200))) << allowed;
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "common/meldung.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira::test {
 

@@ -19,7 +19,7 @@
 #include "common/run_control.h"
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "window/TEdit.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 #include "run/error_box_text.h"
 
 namespace kalmira {

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The fast kernels behind the cumulative functions. Each gives exactly what
-// the plain sum of complete single-term calls gives (same operations, same
-// order, same rounding of every term, the sum added in increasing order, the
-// same messages and faults at the same point), only sooner:
+// The cumulative functions twice: as the plain loops they are defined as, and
+// as the fast kernels the program runs. One file per distribution holds both
+// (binomial_sum.cpp, hypergeometric_sum.cpp, poisson_sum.cpp,
+// geometric_sum.cpp).
+//
+// The plain loop adds complete single-term calls in increasing order, after
+// the one check of a real parameter's domain; for HypGeoVertSumme, a run of
+// terms refused for the same condition as the term before is passed over
+// after its first.
+//
+// The kernel gives exactly what the plain loop gives (same operations, same
+// order, same rounding of every term, the same messages and faults at the
+// same point), only sooner:
 //  - terms are computed ahead on all cores and replayed in order (term_engine);
 //  - independent terms run interleaved so the x87 unit's latency is hidden;
 //  - work that provably cannot change a bit is skipped: a guard's logarithms
@@ -16,19 +25,20 @@
 
 #include <cstdint>
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
+
+namespace plain {
+extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p);
+extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
+extended PoissonVertSumme(std::int32_t k, extended mu);
+extended GeoVertSumme(std::int32_t k, extended p);
+}  // namespace plain
 
 extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p);
 extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 extended FastPoissonVertSumme(std::int32_t k, extended mu);
 extended FastGeoVertSumme(std::int32_t k, extended p);
-
-// A product below this can be multiplied by any 32-bit count and stay below
-// 2^16381, whose decimal logarithm (about 4931.2) is so far below Log10Grenze
-// (4932.0414) that the rounded logarithms of the guard cannot reach it: the
-// guard passes, and its two logarithms need not be computed.
-inline constexpr extended kGuardSafe = 0x1p16350L;
 
 }  // namespace kalmira

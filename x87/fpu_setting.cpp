@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "numbertext/fpu_setting.h"
+#include "x87/fpu_setting.h"
 
 #include "numbertext/errors.h"
 

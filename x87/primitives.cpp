@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/primitives.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 

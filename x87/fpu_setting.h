@@ -10,7 +10,7 @@
 // Checked, which stops at the first faulting operation in program order.
 // Underflow, denormal operands and inexact results are never looked at.
 
-#include "numbertext/extended.h"
+#include "x87/extended.h"
 
 namespace kalmira {
 

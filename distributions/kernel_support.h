@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Pieces the cumulative kernels share: reading the fault flags after a group
+// of unchecked operations, falling back to the plain term function for a
+// chunk that faulted, and the bound below which a guard needs no logarithms.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "distributions/term_engine.h"
+#include "x87/extended.h"
+#include "x87/fpu_setting.h"
+
+namespace kalmira {
+
+// A product below this can be multiplied by any 32-bit count and stay below
+// 2^16381, whose decimal logarithm (about 4931.2) is so far below Log10Grenze
+// (4932.0414) that the rounded logarithms of the guard cannot reach it: the
+// guard passes, and its two logarithms need not be computed.
+inline constexpr extended kGuardSafe = 0x1p16350L;
+
+// True if any operation since the last ClearFaultFlags faulted; all values
+// are computed before the flags are read.
+template <std::size_t N>
+inline bool AnyFault(const std::array<extended, N>& values)
+{
+    for (const extended v : values)
+        asm volatile("" : : "f"(v));
+    return FaultedBy(values[0]);
+}
+
+// Runs `fast(i)` for the terms of [a, b) in chunks; a term it declines, and
+// every term of a chunk in which any operation faulted, is computed by the
+// plain term function instead.
+template <class Fast, class Plain>
+inline void ChunkedTerms(std::int64_t a, std::int64_t b, Block& block, const Fast& fast, const Plain& plain)
+{
+    constexpr std::int64_t kChunk = 256;
+    std::array<bool, kChunk> declined{};
+    for (std::int64_t c = a; c < b; c += kChunk) {
+        const std::int64_t end = std::min(b, c + kChunk);
+        ClearFaultFlags();
+        for (std::int64_t i = c; i < end; ++i) {
+            const std::optional<extended> v = fast(i);
+            declined[static_cast<std::size_t>(i - c)] = !v;
+            if (v)
+                block.Value(i, *v);
+        }
+        const bool faulted = FaultedSoFar();
+        for (std::int64_t i = c; i < end; ++i)
+            if (faulted || declined[static_cast<std::size_t>(i - c)])
+                block.Store(i, Captured([&] { return plain(i); }));
+    }
+}
+
+}  // namespace kalmira
