@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/cumulative_sums.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +6,7 @@
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/binomial_term.h"
+#include "distributions/cumulative_sums.h"
 #include "distributions/kernel_support.h"
 #include "distributions/term_engine.h"
 #include "x87/fpu_setting.h"
@@ -66,8 +65,7 @@ std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
             BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
         }
         rescale();
-        if ((++chunks & 0x3F) == 0)
-            PollCancel();
+        if ((++chunks & 0x3F) == 0) PollCancel();
     }
     rescale();
     std::array<BinomialState, 4> state{{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
@@ -78,11 +76,9 @@ std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
     state[1] = BinomialPasses(t[1], state[1], j, m1, false);
     state[2] = BinomialPasses(t[2], state[2], j, m2, false);
     state[3] = BinomialPasses(t[3], state[3], j, m3, false);
-    if (t[0].stepFourExact)
-        return state;
+    if (t[0].stepFourExact) return state;
     r0 = state[0].r, r1 = state[1].r, r2 = state[2].r, r3 = state[3].r;
-    for (std::size_t l = 0; l < 4; ++l)
-        shifts[l] = state[l].shifts;
+    for (std::size_t l = 0; l < 4; ++l) shifts[l] = state[l].shifts;
     const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
     // Step 4 in chunks of 1024 multiplications by |qm| < 2: far from the top
     // of the range between two rescalings.
@@ -96,67 +92,62 @@ std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
             r3 = qm * r3;
         }
         rescale();
-        if ((++chunks & 0x3F) == 0)
-            PollCancel();
+        if ((++chunks & 0x3F) == 0) PollCancel();
     }
     rescale();
     state = {{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
-    for (std::size_t l = 0; l < 4; ++l)
-        state[l] = BinomialPasses(t[l], state[l], t[l].k, s, false);
+    for (std::size_t l = 0; l < 4; ++l) state[l] = BinomialPasses(t[l], state[l], t[l].k, s, false);
     return state;
 }
 
-void BinomBlock(std::int32_t n, extended p, std::int64_t from, std::int64_t to, Block& block)
+void BinomBlock(std::int32_t n, extended p, std::int64_t a, std::int64_t b, Block& block)
 {
     // The term as BinomVert computes it, without its progress: the sum
     // reports its own.
     const auto plain = [&](std::int64_t i) {
-        return Captured([&] { return BinomialTermValue<Checked>(n, static_cast<std::int32_t>(i), p, false); });
+        return Captured(
+            [&] { return BinomialTermValue<Checked>(n, static_cast<std::int32_t>(i), p, false); });
     };
-    ForEachPart(from, to, [&](std::int64_t a, std::int64_t b) {
-        if (!std::isfinite(p)) {
-            for (std::int64_t i = a; i < b; ++i)
-                block.Store(i, plain(i));
-            return;
+    if (!std::isfinite(p)) {
+        for (std::int64_t i = a; i < b; ++i) block.Store(i, plain(i));
+        return;
+    }
+    for (std::int64_t i = a; i < b;) {
+        const BinomialTerm first = ReduceBinomial(n, static_cast<std::int32_t>(i), p);
+        if (BinomialNegligible(first)) {
+            block.Value(i, BinomialZero(first));
+            ++i;
+            continue;
         }
-        for (std::int64_t i = a; i < b;) {
-            const BinomialTerm first = ReduceBinomial(n, static_cast<std::int32_t>(i), p);
-            if (BinomialNegligible(first)) {
-                block.Value(i, BinomialZero(first));
-                ++i;
-                continue;
-            }
-            // Up to four terms on the same side of n/2 that are not
-            // negligible go side by side.
-            const bool reduced = 2 * i > n;
-            std::array<BinomialTerm, 4> terms{first, first, first, first};
-            int lanes = 1;
-            while (lanes < 4 && i + lanes < b && (2 * (i + lanes) > n) == reduced) {
-                const BinomialTerm next = ReduceBinomial(n, static_cast<std::int32_t>(i + lanes), p);
-                if (BinomialNegligible(next))
-                    break;
-                terms[static_cast<std::size_t>(lanes++)] = next;
-            }
-            // Fewer than four terms still go side by side, the last one
-            // repeated: the lanes cost the time of one chain, not four.
-            for (std::size_t l = static_cast<std::size_t>(lanes); l < 4; ++l)
-                terms[l] = terms[static_cast<std::size_t>(lanes - 1)];
-            const std::array<BinomialState, 4> state = BinomPasses4(terms);
-            // Only the final rounding can fault (a value above the range).
-            ClearFaultFlags();
-            std::array<extended, 4> r{};
-            for (std::size_t l = 0; l < static_cast<std::size_t>(lanes); ++l)
-                r[l] = RoundedValue<Unchecked>(BinomialValue(terms[l], state[l]));
-            const bool faulted = AnyFault(r);
-            for (int l = 0; l < lanes; ++l) {
-                if (faulted)
-                    block.Store(i + l, plain(i + l));
-                else
-                    block.Value(i + l, r[static_cast<std::size_t>(l)]);
-            }
-            i += lanes;
+        // Up to four terms on the same side of n/2 that are not
+        // negligible go side by side.
+        const bool reduced = 2 * i > n;
+        std::array<BinomialTerm, 4> terms{first, first, first, first};
+        int lanes = 1;
+        while (lanes < 4 && i + lanes < b && (2 * (i + lanes) > n) == reduced) {
+            const BinomialTerm next = ReduceBinomial(n, static_cast<std::int32_t>(i + lanes), p);
+            if (BinomialNegligible(next)) break;
+            terms[static_cast<std::size_t>(lanes++)] = next;
         }
-    });
+        // Fewer than four terms still go side by side, the last one
+        // repeated: the lanes cost the time of one chain, not four.
+        for (std::size_t l = static_cast<std::size_t>(lanes); l < 4; ++l)
+            terms[l] = terms[static_cast<std::size_t>(lanes - 1)];
+        const std::array<BinomialState, 4> state = BinomPasses4(terms);
+        // Only the final rounding can fault (a value above the range).
+        ClearFaultFlags();
+        std::array<extended, 4> r{};
+        for (std::size_t l = 0; l < static_cast<std::size_t>(lanes); ++l)
+            r[l] = RoundedValue<Unchecked>(BinomialValue(terms[l], state[l]));
+        const bool faulted = AnyFault(r);
+        for (int l = 0; l < lanes; ++l) {
+            if (faulted)
+                block.Store(i + l, plain(i + l));
+            else
+                block.Value(i + l, r[static_cast<std::size_t>(l)]);
+        }
+        i += lanes;
+    }
 }
 
 // The largest i in [0, top] for which negligible(i) holds, or -1: a binary
@@ -191,15 +182,13 @@ struct TermRange {
 TermRange BinomRelevantTerms(std::int32_t n, extended p)
 {
     TermRange range{0, n};
-    if (!std::isfinite(p) || n < 2)
-        return range;
+    if (!std::isfinite(p) || n < 2) return range;
     // The highest k at which the exact terms still grow, with a margin of 2
     // for the rounding of this estimate.
     const auto rising = [n](extended side) {
         const extended a = std::fabs(side);
         const extended b = std::fabs(1.0L - side);
-        if (!(a + b > 0.0L))
-            return std::int64_t{-1};
+        if (!(a + b > 0.0L)) return std::int64_t{-1};
         return static_cast<std::int64_t>(std::floor((static_cast<extended>(n) + 1.0L) * a / (a + b))) - 2;
     };
     // Lower side: i <= n / 2, unreduced.
@@ -216,7 +205,6 @@ TermRange BinomRelevantTerms(std::int32_t n, extended p)
     range.last = std::int64_t{n} - k - 1;
     return range;
 }
-
 
 }  // namespace
 
@@ -241,14 +229,14 @@ extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
     const TermRange relevant = BinomRelevantTerms(n, p);
     return SumInOrder(
         relevant.first, std::min<std::int64_t>(k, relevant.last), passes,
-        [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); }, workBefore);
+        [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); },
+        workBefore);
 }
 
 extended plain::BinomVertSumme(std::int32_t n, std::int32_t k, extended p)
 {
     extended s = 0.0L;
-    for (std::int64_t i = 0; i <= k; ++i)
-        s = Checked::Add(s, BinomVert(n, static_cast<std::int32_t>(i), p));
+    for (std::int64_t i = 0; i <= k; ++i) s = Checked::Add(s, BinomVert(n, static_cast<std::int32_t>(i), p));
     return s;
 }
 

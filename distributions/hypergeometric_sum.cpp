@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/cumulative_sums.h"
-
 #include <algorithm>
 #include <array>
 
@@ -8,6 +6,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/count_arithmetic.h"
+#include "distributions/cumulative_sums.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "distributions/kernel_support.h"
 #include "distributions/term_engine.h"
@@ -36,8 +35,7 @@ Coefficient PrepareCoefficient(std::int32_t n, std::int32_t k)
         c.finished = true;
         return c;
     }
-    if (std::int64_t{n} < 2 * std::int64_t{k})
-        k = n - k;
+    if (std::int64_t{n} < 2 * std::int64_t{k}) k = n - k;
     c.k = k;
     if (k == 0 || k == 1) {
         c.finished = true;
@@ -56,14 +54,11 @@ template <bool Guarded, std::size_t Lanes>
 bool CoefficientLoops(const std::array<Coefficient*, Lanes>& c)
 {
     std::int32_t kMin = c[0]->k;
-    for (const Coefficient* x : c)
-        kMin = std::min(kMin, x->k);
+    for (const Coefficient* x : c) kMin = std::min(kMin, x->k);
     std::array<extended, Lanes> v;
-    for (std::size_t a = 0; a < Lanes; ++a)
-        v[a] = c[a]->v;
+    for (std::size_t a = 0; a < Lanes; ++a) v[a] = c[a]->v;
     const auto step = [](extended& value, const Coefficient& x, std::int32_t j) {
-        if (Guarded && !(value < kGuardSafe))
-            return false;
+        if (Guarded && !(value < kGuardSafe)) return false;
         value = value * static_cast<extended>(x.n - x.k + j);
         value = value / static_cast<extended>(j);
         return true;
@@ -71,12 +66,10 @@ bool CoefficientLoops(const std::array<Coefficient*, Lanes>& c)
     std::int32_t j = 2;
     for (; j <= kMin; ++j)
         for (std::size_t a = 0; a < Lanes; ++a)
-            if (!step(v[a], *c[a], j))
-                return false;
+            if (!step(v[a], *c[a], j)) return false;
     for (std::size_t a = 0; a < Lanes; ++a) {
         for (std::int32_t jj = j; jj <= c[a]->k; ++jj)
-            if (!step(v[a], *c[a], jj))
-                return false;
+            if (!step(v[a], *c[a], jj)) return false;
         c[a]->v = v[a];
         c[a]->finished = true;
     }
@@ -98,12 +91,10 @@ bool FinishCoefficients(std::array<Coefficient, 4>& group, int count)
             guarded = guarded || x.n > 16319;
         }
     }
-    if (n == 4)
-        return guarded ? CoefficientLoops<true, 4>(open) : CoefficientLoops<false, 4>(open);
+    if (n == 4) return guarded ? CoefficientLoops<true, 4>(open) : CoefficientLoops<false, 4>(open);
     for (int l = 0; l < n; ++l) {
         const std::array<Coefficient*, 1> one{open[static_cast<std::size_t>(l)]};
-        if (!(guarded ? CoefficientLoops<true, 1>(one) : CoefficientLoops<false, 1>(one)))
-            return false;
+        if (!(guarded ? CoefficientLoops<true, 1>(one) : CoefficientLoops<false, 1>(one))) return false;
     }
     return true;
 }
@@ -113,58 +104,55 @@ bool HypRefused(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t i
     return HypGeoRefusal(n, NGr, M, i) != HypRefusal::None;
 }
 
-void HypGeoBlock(std::int32_t n, std::int32_t NGr, std::int32_t M, const TermOutcome& b, std::int64_t from,
-              std::int64_t to, Block& block)
+void HypGeoBlock(std::int32_t n, std::int32_t NGr, std::int32_t M, const TermOutcome& b, std::int64_t first,
+                 std::int64_t last, Block& block)
 {
     const bool bPlain = b.meldungen.empty() && b.fault == Fault::None;
     const auto plain = [&](std::int64_t i) {
         return Captured([&] { return HypGeoVert(n, NGr, M, static_cast<std::int32_t>(i)); });
     };
-    ForEachPart(from, to, [&](std::int64_t first, std::int64_t last) {
-        std::uint64_t poll = 0;
-        for (std::int64_t i = first; i < last;) {
-            if ((++poll & 0x3F) == 0)
-                PollCancel();
-            if (!bPlain || HypRefused(n, NGr, M, static_cast<std::int32_t>(i))) {
-                block.Store(i, plain(i));
-                ++i;
-                continue;
-            }
-            // Up to four terms that pass the check: C(M, i) side by side, then
-            // C(NGr - M, n - i) side by side; C(NGr, n) is the same in all.
-            std::array<Coefficient, 4> a;
-            std::array<Coefficient, 4> c;
-            int count = 0;
-            bool lanesFit = true;
-            while (count < 4 && i + count < last &&
-                   !HypRefused(n, NGr, M, static_cast<std::int32_t>(i + count))) {
-                const auto t = static_cast<std::int32_t>(i + count);
-                a[static_cast<std::size_t>(count)] = PrepareCoefficient(M, t);
-                c[static_cast<std::size_t>(count)] = PrepareCoefficient(WrapSub(NGr, M), WrapSub(n, t));
-                lanesFit = lanesFit && a[static_cast<std::size_t>(count)].plain && c[static_cast<std::size_t>(count)].plain;
-                ++count;
-            }
-            ClearFaultFlags();
-            std::array<extended, 4> term{};
-            bool fast = lanesFit && FinishCoefficients(a, count) && FinishCoefficients(c, count);
-            if (fast) {
-                for (int l = 0; l < count; ++l) {
-                    const extended q = a[static_cast<std::size_t>(l)].v / b.value;
-                    term[static_cast<std::size_t>(l)] = q * c[static_cast<std::size_t>(l)].v;
-                }
-                fast = !AnyFault(term);
-            }
-            for (int l = 0; l < count; ++l) {
-                if (fast)
-                    block.Value(i + l, term[static_cast<std::size_t>(l)]);
-                else
-                    block.Store(i + l, plain(i + l));
-            }
-            i += count;
+    std::uint64_t poll = 0;
+    for (std::int64_t i = first; i < last;) {
+        if ((++poll & 0x3F) == 0) PollCancel();
+        if (!bPlain || HypRefused(n, NGr, M, static_cast<std::int32_t>(i))) {
+            block.Store(i, plain(i));
+            ++i;
+            continue;
         }
-    });
+        // Up to four terms that pass the check: C(M, i) side by side, then
+        // C(NGr - M, n - i) side by side; C(NGr, n) is the same in all.
+        std::array<Coefficient, 4> a;
+        std::array<Coefficient, 4> c;
+        int count = 0;
+        bool lanesFit = true;
+        while (count < 4 && i + count < last &&
+               !HypRefused(n, NGr, M, static_cast<std::int32_t>(i + count))) {
+            const auto t = static_cast<std::int32_t>(i + count);
+            a[static_cast<std::size_t>(count)] = PrepareCoefficient(M, t);
+            c[static_cast<std::size_t>(count)] = PrepareCoefficient(WrapSub(NGr, M), WrapSub(n, t));
+            lanesFit = lanesFit && a[static_cast<std::size_t>(count)].plain &&
+                       c[static_cast<std::size_t>(count)].plain;
+            ++count;
+        }
+        ClearFaultFlags();
+        std::array<extended, 4> term{};
+        bool fast = lanesFit && FinishCoefficients(a, count) && FinishCoefficients(c, count);
+        if (fast) {
+            for (int l = 0; l < count; ++l) {
+                const extended q = a[static_cast<std::size_t>(l)].v / b.value;
+                term[static_cast<std::size_t>(l)] = q * c[static_cast<std::size_t>(l)].v;
+            }
+            fast = !AnyFault(term);
+        }
+        for (int l = 0; l < count; ++l) {
+            if (fast)
+                block.Value(i + l, term[static_cast<std::size_t>(l)]);
+            else
+                block.Store(i + l, plain(i + l));
+        }
+        i += count;
+    }
 }
-
 
 }  // namespace
 
@@ -184,9 +172,12 @@ extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, s
         if (HypGeoRefusal(n, NGr, M, static_cast<std::int32_t>(i)) != HypRefusal::None)
             s = Checked::Add(s, HypGeoVert(n, NGr, M, static_cast<std::int32_t>(i)));
         else
-            s = SumInOrder(i, end, passes, [&](std::int64_t from, std::int64_t to, Block& block) {
-                HypGeoBlock(n, NGr, M, b, from, to, block);
-            }, nullptr, s);
+            s = SumInOrder(
+                i, end, passes,
+                [&](std::int64_t from, std::int64_t to, Block& block) {
+                    HypGeoBlock(n, NGr, M, b, from, to, block);
+                },
+                nullptr, s);
         i = end + 1;
     }
     return s;
@@ -201,8 +192,7 @@ extended plain::HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M
         const HypRefusal refusal = HypGeoRefusal(n, NGr, M, term);
         // Terms refused for the same condition as the term before show no box
         // and add nothing.
-        if (refusal != HypRefusal::None && refusal == previous)
-            continue;
+        if (refusal != HypRefusal::None && refusal == previous) continue;
         previous = refusal;
         s = Checked::Add(s, HypGeoVert(n, NGr, M, term));
     }

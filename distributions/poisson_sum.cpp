@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/cumulative_sums.h"
-
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
+#include "distributions/cumulative_sums.h"
 #include "distributions/kernel_support.h"
 #include "distributions/parameter_domains.h"
 #include "distributions/poisson_term.h"
@@ -19,8 +18,7 @@ namespace kalmira {
 
 extended FastPoissonVertSumme(std::int32_t k, extended mu)
 {
-    if (k < 0)
-        return 0.0L;
+    if (k < 0) return 0.0L;
     const auto plain = [&](std::int64_t i) { return PoissonVert(static_cast<std::int32_t>(i), mu); };
 
     // Fakultaet(i) multiplies 2, 3, ..., i into 1 with the same guard before
@@ -47,32 +45,27 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
     const bool fast = std::fabs(mu) < kPoissonNegligibleMu;
     const ScaledProduct g = fast ? ScaledExpMinus(mu) : ScaledProduct{};
     const ScaledPowerTables powers(fast && mu != 0.0L ? mu : 1.0L);
-    return SumInOrder(0, last, 12.0, [&](std::int64_t from, std::int64_t to, Block& block) {
-        ForEachPart(from, to, [&](std::int64_t a, std::int64_t b) {
-            ChunkedTerms(
-                a, b, block,
-                [&](std::int64_t i) -> std::optional<extended> {
-                    if (!fast || i == refusedFrom)
-                        return std::nullopt;
-                    const auto m = static_cast<std::int32_t>(i);
-                    // ScaledPower's own cases for m = 0 and the base 0.
-                    const ScaledProduct w = m == 0 || mu == 0.0L ? ScaledPower(mu, m)
-                                                                  : powers.Power(static_cast<std::uint32_t>(m));
-                    return RoundedValue<Unchecked>(PoissonQuotient(g, w, factorial[static_cast<std::size_t>(i)]));
-                },
-                plain);
-        });
+    return SumInOrder(0, last, 12.0, [&](std::int64_t a, std::int64_t b, Block& block) {
+        ChunkedTerms(
+            a, b, block,
+            [&](std::int64_t i) -> std::optional<extended> {
+                if (!fast || i == refusedFrom) return std::nullopt;
+                const auto m = static_cast<std::int32_t>(i);
+                // ScaledPower's own cases for m = 0 and the base 0.
+                const ScaledProduct w =
+                    m == 0 || mu == 0.0L ? ScaledPower(mu, m) : powers.Power(static_cast<std::uint32_t>(m));
+                return RoundedValue<Unchecked>(PoissonQuotient(g, w, factorial[static_cast<std::size_t>(i)]));
+            },
+            plain);
     });
 }
 
 extended plain::PoissonVertSumme(std::int32_t k, extended mu)
 {
     // A refused mean shows its box once for the whole sum.
-    if (RefusesPoissonMu(mu))
-        return 0.0L;
+    if (RefusesPoissonMu(mu)) return 0.0L;
     extended s = 0.0L;
-    for (std::int64_t i = 0; i <= k; ++i)
-        s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
+    for (std::int64_t i = 0; i <= k; ++i) s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
     return s;
 }
 

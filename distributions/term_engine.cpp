@@ -33,10 +33,8 @@ unsigned Cores()
 
 void AddTerm(extended& s, const TermOutcome& outcome)
 {
-    for (const std::string& text : outcome.meldungen)
-        Meldung(text);
-    if (outcome.fault != Fault::None)
-        Raise(outcome.fault);
+    for (const std::string& text : outcome.meldungen) Meldung(text);
+    if (outcome.fault != Fault::None) Raise(outcome.fault);
     s = Checked::Add(s, outcome.value);
 }
 
@@ -50,8 +48,7 @@ void AddBlock(extended& s, const Block& block, std::int64_t to)
         ClearFaultFlags();
         extended fast = s;
         Pin(fast);
-        for (const extended v : block.values)
-            fast = Unchecked::Add(fast, v);
+        for (const extended v : block.values) fast = Unchecked::Add(fast, v);
         if (!FaultedBy(fast)) {
             s = fast;
             return;
@@ -75,13 +72,13 @@ void Raise(Fault fault)
 {
     ClearFaultFlags();
     switch (fault) {
-    case Fault::Invalid:
-        throw EInvalidOp();
-    case Fault::ZeroDivide:
-        throw EZeroDivide();
-    case Fault::Overflow:
-    case Fault::None:
-        break;
+        case Fault::Invalid:
+            throw EInvalidOp();
+        case Fault::ZeroDivide:
+            throw EZeroDivide();
+        case Fault::Overflow:
+        case Fault::None:
+            break;
     }
     throw EOverflow();
 }
@@ -110,8 +107,7 @@ HelperThreads::HelperThreads()
     const unsigned wanted = Cores() - 1;
     for (unsigned i = 0; i < wanted; ++i) {
         std::optional<std::thread> thread = TryStartThread([this, i] { Serve(i); });
-        if (!thread)
-            break;  // the system has no more threads for us: go on with those started
+        if (!thread) break;  // the system has no more threads for us: go on with those started
         threads.push_back(std::move(*thread));
     }
 }
@@ -123,8 +119,7 @@ HelperThreads::~HelperThreads()
         stopping = true;
     }
     work.notify_all();
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
 }
 
 void HelperThreads::Serve(std::size_t index)
@@ -133,18 +128,15 @@ void HelperThreads::Serve(std::size_t index)
     std::unique_lock guard(lock);
     for (;;) {
         work.wait(guard, [&] { return stopping || generation != seen; });
-        if (stopping)
-            return;
+        if (stopping) return;
         seen = generation;
         // Helper `index` takes part index + 1; helpers beyond the parts idle.
-        if (index + 1 >= parts)
-            continue;
+        if (index + 1 >= parts) continue;
         const auto* current = job;
         guard.unlock();
         (*current)(index + 1);
         guard.lock();
-        if (--running == 0)
-            ended.notify_all();
+        if (--running == 0) ended.notify_all();
     }
 }
 
@@ -169,16 +161,23 @@ thread_local HelperThreads* currentHelpers = nullptr;
 thread_local bool helpersBusy = false;
 }  // namespace
 
-HelperThreads* CurrentHelperThreads() { return currentHelpers; }
+HelperThreads* CurrentHelperThreads()
+{
+    return currentHelpers;
+}
 
 ScopedHelperThreads::ScopedHelperThreads(HelperThreads* helpers) : previous(currentHelpers)
 {
     currentHelpers = helpers;
 }
 
-ScopedHelperThreads::~ScopedHelperThreads() { currentHelpers = previous; }
+ScopedHelperThreads::~ScopedHelperThreads()
+{
+    currentHelpers = previous;
+}
 
-void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& part)
+void ForEachPart(std::int64_t from, std::int64_t to,
+                 const std::function<void(std::int64_t, std::int64_t)>& part)
 {
     const std::int64_t count = to - from;
     HelperThreads* helpers = helpersBusy ? nullptr : currentHelpers;
@@ -196,30 +195,26 @@ void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(st
     const std::function<void(std::size_t)> job = [&](std::size_t p) {
         try {
             const auto i = static_cast<std::int64_t>(p);
-            if (p != 0)
-                EstablishFloatingPointSetting();
+            if (p != 0) EstablishFloatingPointSetting();
             ScopedRunControl scope(control);
             RunSeparator runSeparator(separator);
             part(from + count * i / parts, from + count * (i + 1) / parts);
         } catch (...) {
             std::lock_guard lock(failureLock);
-            if (!failure)
-                failure = std::current_exception();
+            if (!failure) failure = std::current_exception();
         }
     };
     helpersBusy = true;
     helpers->Run(static_cast<std::size_t>(parts), job);
     helpersBusy = false;
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
                     const WorkBefore& workBefore, extended start)
 {
     extended s = start;
-    if (last < first)
-        return s;
+    if (last < first) return s;
     // The run's helper threads, or a set for this sum alone.
     std::optional<HelperThreads> own;
     std::optional<ScopedHelperThreads> ownScope;
@@ -227,8 +222,8 @@ extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm,
         own.emplace();
         ownScope.emplace(&*own);
     }
-    const auto maxTerms = static_cast<std::int64_t>(
-        std::clamp(kPassesPerBlock / std::max(passesPerTerm, 1.0), 1.0, static_cast<double>(kMaxTermsPerBlock)));
+    const auto maxTerms = static_cast<std::int64_t>(std::clamp(kPassesPerBlock / std::max(passesPerTerm, 1.0),
+                                                               1.0, static_cast<double>(kMaxTermsPerBlock)));
     const auto done = [&](std::int64_t to) {
         if (workBefore) {
             const double all = workBefore(last + 1);
@@ -246,7 +241,7 @@ extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm,
         // needed, and the storage is reused from block to block.
         block.values.resize(static_cast<std::size_t>(to - from));
         block.exceptional.clear();
-        kernel(from, to, block);
+        ForEachPart(from, to, [&](std::int64_t a, std::int64_t b) { kernel(a, b, block); });
         std::sort(block.exceptional.begin(), block.exceptional.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         AddBlock(s, block, to);

@@ -61,8 +61,9 @@ struct Block {
     void Value(std::int64_t i, extended v) { values[static_cast<std::size_t>(i - from)] = v; }
 };
 
-// Computes the terms [from, to) into the block (values already sized). Runs
-// on any thread and has no side effects.
+// Computes the terms [from, to) into the block (values already sized) on the
+// calling thread. Called on any thread, for disjoint parts of a block at the
+// same time, and has no side effects.
 using BlockKernel = std::function<void(std::int64_t from, std::int64_t to, Block& block)>;
 
 // The work of the terms first .. i - 1, in any unit, for a progress that
