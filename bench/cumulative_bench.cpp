@@ -1,212 +1,227 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The heavy cumulative cases: the shipped kernels against the plain loop of
-// single-term calls (the plain loops) in the same run, with the machine's x87
-// limit measured alongside. Before anything is timed, every case's result is
-// checked to be the plain loop's to the last bit; a difference ends the run
-// with exit code 1.
+// The heavy cumulative cases: the shipped kernels against the plain loops and
+// against the floor this machine allows, measured in the same run.
 //
-// Counters: ops/s counts the arithmetic operations the plain definition makes
-// (see each case); of_limit is the share of what a loop of independent x87
-// divisions and multiplications reaches on all cores of this machine. A
-// summary table (kernel, plain loop, ratio, share of the limit) closes the
-// output.
+// 1. The x87 unit's latency and throughput (x87_speed).
+// 2. Every case's kernel result is checked to be the plain loop's to the last
+//    bit; a difference ends the run with exit code 1. The plain loop's one
+//    run is also its timing (thread CPU time; it runs on one thread).
+// 3. In a fresh child process each: the kernel's peak memory, and its thread
+//    CPU time with the helper threads refused (one core, the least of a few
+//    runs; a loaded machine inflates it little).
+// 4. Google Benchmark times the kernels on all cores (wall time, the least of
+//    three repetitions).
+// 5. Tables: the work each case needs, then kernel, plain loop and floor.
+//
+// Modes for scripts/bench-processes.sh: --list prints each case's key and
+// kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
+// --only=TEXT keeps the cases whose key or name contains TEXT.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "distributions/cumulative_sums.h"
+#include "bench/bench_cases.h"
+#include "bench/child_process.h"
+#include "bench/machine_floor.h"
+#include "bench/needed_work.h"
+#include "bench/x87_speed.h"
 #include "common/meldung.h"
-#include "distributions/UDiskrVerteilungen.h"
+#include "common/thread_start.h"
 #include "x87/fpu_setting.h"
 
 namespace {
 
 using namespace kalmira;
+using namespace kalmira::bench;
 
-struct Case {
-    std::string name;
-    std::function<extended()> fast;
-    std::function<extended()> plain;
-    double passes;  // of the plain definition
+double ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// --one-core KEY: the kernel's thread CPU time with no helper thread, the
+// least of up to five runs (fewer once they have taken five seconds).
+int OneCoreMode(const BenchCase& c)
+{
+    ScopedThreadStartLimit noHelpers(0);
+    double best = 1e300;
+    double spent = 0;
+    for (int run = 0; run < 5 && (run < 2 || spent < 5e9); ++run) {
+        const double before = ThreadCpuNs();
+        benchmark::DoNotOptimize(c.fast());
+        const double ns = ThreadCpuNs() - before;
+        best = std::min(best, ns);
+        spent += ns;
+    }
+    std::printf("%.0f\n", best);
+    return 0;
+}
+
+struct Measured {
+    double plainNs = 0;       // thread CPU time of the identity check's one run
+    double oneCoreNs = 0;     // from the child
+    long peakKiB = 0;         // from the child
+    double kernelNs = 0;      // Google Benchmark, wall time
 };
 
-double BinomPasses(std::int64_t n, std::int64_t k)
-{
-    // A term's reduced count k' = min(i, n - i): k' passes of four operations
-    // and n - 2k' of one; counted as operations.
-    double ops = 0;
-    for (std::int64_t i = 0; i <= k; ++i) {
-        const std::int64_t r = std::min(i, n - i);
-        ops += 4.0 * static_cast<double>(r) + static_cast<double>(n - 2 * r);
-    }
-    return ops;
-}
-
-double KoeffSteps(std::int64_t n, std::int64_t k)
-{
-    if (k > n || k < 2)
-        return 0;
-    return static_cast<double>(std::min(k, n - k) - 1);
-}
-
-double HypPasses(std::int64_t n, std::int64_t NGr, std::int64_t M, std::int64_t k)
-{
-    double steps = 0;
-    for (std::int64_t i = 0; i <= k; ++i)
-        steps += KoeffSteps(M, i) + KoeffSteps(NGr, n) + KoeffSteps(NGr - M, n - i);
-    return steps;
-}
-
-double GeoPasses(std::int64_t k)
-{
-    // IntPower(q, m): one squaring per bit below the top, one multiplication
-    // per set bit.
-    double ops = 0;
-    for (std::int64_t m = 0; m < k; ++m) {
-        if (m == 0)
-            continue;
-        int bits = 0;
-        int ones = 0;
-        for (std::int64_t x = m; x != 0; x >>= 1, ++bits)
-            ones += static_cast<int>(x & 1);
-        ops += bits - 1 + ones;
-    }
-    return ops;
-}
-
-std::vector<Case> Cases()
-{
-    return {
-        {"BinomVertSumme(20000,10000,0.3)", [] { return BinomVertSumme(20000, 10000, 0.3L); },
-         [] { return plain::BinomVertSumme(20000, 10000, 0.3L); }, BinomPasses(20000, 10000)},
-        {"BinomVertSumme(50000,25000,0.3)", [] { return BinomVertSumme(50000, 25000, 0.3L); },
-         [] { return plain::BinomVertSumme(50000, 25000, 0.3L); }, BinomPasses(50000, 25000)},
-        {"BinomVertSumme(100000,50000,0.5)", [] { return BinomVertSumme(100000, 50000, 0.5L); },
-         [] { return plain::BinomVertSumme(100000, 50000, 0.5L); }, BinomPasses(100000, 50000)},
-        {"BinomVertSumme(10^6,5*10^5,0.001)", [] { return BinomVertSumme(1000000, 500000, 0.001L); },
-         [] { return plain::BinomVertSumme(1000000, 500000, 0.001L); }, BinomPasses(1000000, 500000)},
-        {"HypGeoVertSumme(8000,16000,8000,4000)", [] { return HypGeoVertSumme(8000, 16000, 8000, 4000); },
-         [] { return plain::HypGeoVertSumme(8000, 16000, 8000, 4000); }, HypPasses(8000, 16000, 8000, 4000)},
-        {"PoissonVertSumme(1754,500)", [] { return PoissonVertSumme(1754, 500.0L); },
-         [] { return plain::PoissonVertSumme(1754, 500.0L); }, 1753.0 * 1754.0 / 2.0},
-        {"PoissonVertSumme(1600,1500)", [] { return PoissonVertSumme(1600, 1500.0L); },
-         [] { return plain::PoissonVertSumme(1600, 1500.0L); }, 1599.0 * 1600.0 / 2.0},
-        {"GeoVertSumme(10^7,10^-9)", [] { return GeoVertSumme(10000000, 1e-9L); },
-         [] { return plain::GeoVertSumme(10000000, 1e-9L); }, GeoPasses(10000000)},
-    };
-}
-
-// Operations per second of one core on a loop of independent x87 operations
-// shaped like a binomial pass (one division, three multiplications), eight
-// chains at a time so that only the units' throughput limits it.
-double MeasureX87Limit()
-{
-    EstablishFloatingPointSetting();
-    extended r[8] = {1.0L, 1.1L, 1.2L, 1.3L, 1.4L, 1.5L, 1.6L, 1.7L};
-    const extended d = 1.0000001L;
-    const extended m = 1.0000001L;
-    constexpr long kPasses = 4'000'000;
-    const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < kPasses; ++i) {
-        for (auto& x : r) {
-            x = x / d;
-            x = x * m;
-            x = x * m;
-            x = x / m;
-        }
-        asm volatile("" : : "m"(r));
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(r);
-    return 4.0 * 8.0 * kPasses / seconds;
-}
-
-double g_limit = 1.0;
-
-void Run(benchmark::State& state, const Case& c, bool fast)
-{
-    EstablishFloatingPointSetting();
-    ScopedMeldungSink quiet([](const std::string&) {});
-    const auto& f = fast ? c.fast : c.plain;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f());
-    state.counters["ops/s"] = benchmark::Counter(c.passes, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// Keeps each run's time per iteration for the summary.
+// Keeps each benchmark's least time per iteration over its repetitions.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            const double ns = run.GetAdjustedRealTime() * 1e6;  // reported in ms
+            auto [it, added] = nanoseconds.try_emplace(run.run_name.function_name, ns);
+            if (!added) it->second = std::min(it->second, ns);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> nanoseconds;
 };
 
-double TimeOf(const std::map<std::string, double>& seconds, const std::string& prefix)
+std::string Milliseconds(double ns)
 {
-    for (const auto& [name, value] : seconds)
-        if (name.rfind(prefix, 0) == 0)
-            return value;
-    return 0.0;
+    char text[32];
+    if (ns < 1e6)
+        std::snprintf(text, sizeof text, "%.1f µs", ns / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.1f ms", ns / 1e6);
+    return text;
 }
 
-bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
+void PrintWorkTable(const std::vector<BenchCase>& cases, const X87Speed& speed)
+{
+    std::printf("\nNeeded work (see bench/needed_work.h for the rules)\n\n"
+                "| case | fadd | fmul | fdiv | chain | ops, all cores | ops, one core |\n|---|---|---|---|---|---|---|\n");
+    for (const BenchCase& c : cases) {
+        const NeededWork work = c.work(LatenciesOf(speed));
+        std::printf("| %s | %.3g | %.3g | %.3g | %s | %s | %s |\n", c.name.c_str(), work.adds, work.muls,
+                    work.divs, Milliseconds(work.chainNs).c_str(),
+                    Milliseconds(FloorOf(work, speed, Cores::All).opsNs).c_str(),
+                    Milliseconds(FloorOf(work, speed, Cores::One).opsNs).c_str());
+    }
+}
+
+void PrintResultTable(const std::vector<BenchCase>& cases, const std::vector<Measured>& measured,
+                      const X87Speed& speed)
+{
+    std::printf("\n| case | kernel | plain loop | floor (set by) | kernel ÷ floor | kernel, one core | "
+                "floor, one core | ÷ | peak memory |\n|---|---|---|---|---|---|---|---|---|\n");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const BenchCase& c = cases[i];
+        const Measured& m = measured[i];
+        const NeededWork work = c.work(LatenciesOf(speed));
+        const Floor all = FloorOf(work, speed, Cores::All);
+        const Floor one = FloorOf(work, speed, Cores::One);
+        std::printf("| %s | %s | %s | %s (%s) | %.2fx | %s | %s | %.2fx | %.1f MB |\n", c.name.c_str(),
+                    Milliseconds(m.kernelNs).c_str(), Milliseconds(m.plainNs).c_str(),
+                    Milliseconds(all.Ns()).c_str(), all.SetBy(), m.kernelNs / all.Ns(),
+                    Milliseconds(m.oneCoreNs).c_str(), Milliseconds(one.Ns()).c_str(), m.oneCoreNs / one.Ns(),
+                    static_cast<double>(m.peakKiB) * 1024.0 / 1e6);
+    }
+    std::printf("\nkernel: wall time on all cores, the least of three repetitions; plain loop: thread CPU time "
+                "of one run; kernel, one core: thread CPU time with the helper threads refused, the least of "
+                "a few runs in a fresh process; peak memory: the maximum resident size of a fresh process that "
+                "runs the kernel once.\n");
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     EstablishFloatingPointSetting();
     ScopedMeldungSink quiet([](const std::string&) {});
+    const std::vector<BenchCase> all = BenchCases();
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    g_limit = MeasureX87Limit() * cores;
-    std::printf("x87 limit: %.3g ops/s on %u core(s)\n", g_limit, cores);
+    // The modes that run one case.
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const BenchCase& c : all) {
+            std::printf("%s", c.key.c_str());
+            for (const std::string& field : c.fields) std::printf(" %s", field.c_str());
+            std::printf("\n");
+        }
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--one-core") == 0) {
+        const BenchCase* c = FindCase(all, argv[2]);
+        return c != nullptr ? OneCoreMode(*c) : 2;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--process") == 0) {
+        const BenchCase* c = FindCase(all, argv[3]);
+        if (c == nullptr) return 2;
+        benchmark::DoNotOptimize(std::strcmp(argv[2], "plain") == 0 ? c->plain() : c->fast());
+        return 0;
+    }
 
-    for (const Case& c : Cases()) {
+    benchmark::Initialize(&argc, argv);
+    std::string only;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
+    std::vector<BenchCase> cases;
+    for (const BenchCase& c : all)
+        if (only.empty() || c.key.find(only) != std::string::npos || c.name.find(only) != std::string::npos)
+            cases.push_back(c);
+
+    // 1.
+    const X87Speed speed = MeasureX87Speed();
+    std::printf("%s\n", X87SpeedTable(speed).c_str());
+
+    // 2. and 3.
+    std::vector<Measured> measured(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const BenchCase& c = cases[i];
         const extended fast = c.fast();
+        const double before = ThreadCpuNs();
         const extended plain = c.plain();
+        measured[i].plainNs = ThreadCpuNs() - before;
         if (!SameBits(fast, plain)) {
             std::fprintf(stderr, "MISMATCH in %s: the kernel differs from the plain loop\n", c.name.c_str());
             return 1;
         }
-        std::printf("identical: %s\n", c.name.c_str());
+        const ChildResult memory = RunSelf({"--process", "fast", c.key});
+        const ChildResult oneCore = RunSelf({"--one-core", c.key});
+        if (!memory.succeeded || !oneCore.succeeded) {
+            std::fprintf(stderr, "%s: the child process failed\n", c.name.c_str());
+            return 1;
+        }
+        measured[i].peakKiB = memory.maxRssKiB;
+        measured[i].oneCoreNs = std::stod(oneCore.output);
+        std::printf("identical: %s (plain loop %s, kernel on one core %s)\n", c.name.c_str(),
+                    Milliseconds(measured[i].plainNs).c_str(), Milliseconds(measured[i].oneCoreNs).c_str());
+        std::fflush(stdout);
     }
-    const std::vector<Case> cases = Cases();
-    for (const Case& c : cases) {
-        benchmark::RegisterBenchmark(("fast/" + c.name).c_str(), [c](benchmark::State& s) { Run(s, c, true); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("plain/" + c.name).c_str(), [c](benchmark::State& s) { Run(s, c, false); })
+
+    // 4.
+    for (const BenchCase& c : cases) {
+        benchmark::RegisterBenchmark(("kernel/" + c.name).c_str(),
+                                     [c](benchmark::State& state) {
+                                         EstablishFloatingPointSetting();
+                                         ScopedMeldungSink quiet([](const std::string&) {});
+                                         for (auto _ : state) benchmark::DoNotOptimize(c.fast());
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Iterations(1);
+            ->Repetitions(3);
     }
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (std::size_t i = 0; i < cases.size(); ++i) measured[i].kernelNs = reporter.nanoseconds["kernel/" + cases[i].name];
 
-    std::printf("\n| case | kernel | plain loop | ratio | kernel ops/s | of x87 limit |\n|---|---|---|---|---|---|\n");
-    for (const Case& c : cases) {
-        const double fast = TimeOf(reporter.seconds, "fast/" + c.name);
-        const double plain = TimeOf(reporter.seconds, "plain/" + c.name);
-        if (fast <= 0.0 || plain <= 0.0)
-            continue;
-        std::printf("| %s | %.1f ms | %.1f ms | %.1fx | %.3g | %.0f %% |\n", c.name.c_str(), fast * 1e3, plain * 1e3,
-                    plain / fast, c.passes / fast, 100.0 * c.passes / fast / g_limit);
-    }
-    std::printf("x87 limit: %.3g ops/s on %u core(s)\n", g_limit, cores);
+    // 5.
+    std::printf("\n%s", X87SpeedTable(speed).c_str());
+    PrintWorkTable(cases, speed);
+    PrintResultTable(cases, measured, speed);
     return 0;
 }
