@@ -8,25 +8,27 @@ namespace kalmira::bench {
 
 namespace {
 
-BenchCase Binomial(const std::string& name, const std::string& key, std::int32_t n, std::int32_t k, extended p,
-                   const std::string& pText)
+BenchCase Binomial(const std::string& name, const std::string& key, std::int32_t n, std::int32_t k,
+                   extended p, const std::string& pText)
 {
     return {name,
             key,
             [=] { return BinomVertSumme(n, k, p); },
             [=] { return plain::BinomVertSumme(n, k, p); },
             [=](const Latencies& latency) { return BinomialWork(n, k, p, latency); },
-            {"Edit_n_BinVert=" + std::to_string(n), "Edit_k_BinVert=" + std::to_string(k), "Edit_p_BinVert=" + pText}};
+            {"Edit_n_BinVert=" + std::to_string(n), "Edit_k_BinVert=" + std::to_string(k),
+             "Edit_p_BinVert=" + pText}};
 }
 
 BenchCase Poisson(const std::string& name, const std::string& key, std::int32_t k, extended mu)
 {
-    return {name,
-            key,
-            [=] { return PoissonVertSumme(k, mu); },
-            [=] { return plain::PoissonVertSumme(k, mu); },
-            [=](const Latencies& latency) { return PoissonWork(k, latency); },
-            {"Edit_kPoisson=" + std::to_string(k), "Edit_MuePoisson=" + std::to_string(static_cast<int>(mu))}};
+    return {
+        name,
+        key,
+        [=] { return PoissonVertSumme(k, mu); },
+        [=] { return plain::PoissonVertSumme(k, mu); },
+        [=](const Latencies& latency) { return PoissonWork(k, latency); },
+        {"Edit_kPoisson=" + std::to_string(k), "Edit_MuePoisson=" + std::to_string(static_cast<int>(mu))}};
 }
 
 BenchCase Geometric(const std::string& name, const std::string& key, std::int32_t k)

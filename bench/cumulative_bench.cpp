@@ -13,8 +13,8 @@
 //    three repetitions).
 // 5. Tables: the work each case needs, then kernel, plain loop and floor.
 //
-// Modes for scripts/bench-processes.sh: --list prints each case's key and
-// kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
+// Modes for scripts/bench-processes.sh: --list prints each case's key, name
+// and kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
 // --only=TEXT keeps the cases whose key or name contains TEXT.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -47,7 +47,10 @@ double ThreadCpuNs()
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
+bool SameBits(extended a, extended b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
 
 // --one-core KEY: the kernel's thread CPU time with no helper thread, the
 // least of up to five runs (fewer once they have taken five seconds).
@@ -68,10 +71,10 @@ int OneCoreMode(const BenchCase& c)
 }
 
 struct Measured {
-    double plainNs = 0;       // thread CPU time of the identity check's one run
-    double oneCoreNs = 0;     // from the child
-    long peakKiB = 0;         // from the child
-    double kernelNs = 0;      // Google Benchmark, wall time
+    double plainNs = 0;    // thread CPU time of the identity check's one run
+    double oneCoreNs = 0;  // from the child
+    long peakKiB = 0;      // from the child
+    double kernelNs = 0;   // Google Benchmark, wall time
 };
 
 // Keeps each benchmark's least time per iteration over its repetitions.
@@ -102,8 +105,10 @@ std::string Milliseconds(double ns)
 
 void PrintWorkTable(const std::vector<BenchCase>& cases, const X87Speed& speed)
 {
-    std::printf("\nNeeded work (see bench/needed_work.h for the rules)\n\n"
-                "| case | fadd | fmul | fdiv | chain | ops, all cores | ops, one core |\n|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\nNeeded work (see bench/needed_work.h for the rules)\n\n"
+        "| case | fadd | fmul | fdiv | chain | ops, all cores | ops, one core "
+        "|\n|---|---|---|---|---|---|---|\n");
     for (const BenchCase& c : cases) {
         const NeededWork work = c.work(LatenciesOf(speed));
         std::printf("| %s | %.3g | %.3g | %.3g | %s | %s | %s |\n", c.name.c_str(), work.adds, work.muls,
@@ -116,8 +121,9 @@ void PrintWorkTable(const std::vector<BenchCase>& cases, const X87Speed& speed)
 void PrintResultTable(const std::vector<BenchCase>& cases, const std::vector<Measured>& measured,
                       const X87Speed& speed)
 {
-    std::printf("\n| case | kernel | plain loop | floor (set by) | kernel ÷ floor | kernel, one core | "
-                "floor, one core | ÷ | peak memory |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n| case | kernel | plain loop | floor (set by) | kernel ÷ floor | kernel, one core | "
+        "floor, one core | ÷ | peak memory |\n|---|---|---|---|---|---|---|---|---|\n");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const BenchCase& c = cases[i];
         const Measured& m = measured[i];
@@ -130,10 +136,11 @@ void PrintResultTable(const std::vector<BenchCase>& cases, const std::vector<Mea
                     Milliseconds(m.oneCoreNs).c_str(), Milliseconds(one.Ns()).c_str(), m.oneCoreNs / one.Ns(),
                     static_cast<double>(m.peakKiB) * 1024.0 / 1e6);
     }
-    std::printf("\nkernel: wall time on all cores, the least of three repetitions; plain loop: thread CPU time "
-                "of one run; kernel, one core: thread CPU time with the helper threads refused, the least of "
-                "a few runs in a fresh process; peak memory: the maximum resident size of a fresh process that "
-                "runs the kernel once.\n");
+    std::printf(
+        "\nkernel: wall time on all cores, the least of three repetitions; plain loop: thread CPU time "
+        "of one run; kernel, one core: thread CPU time with the helper threads refused, the least of "
+        "a few runs in a fresh process; peak memory: the maximum resident size of a fresh process that "
+        "runs the kernel once.\n");
 }
 
 }  // namespace
@@ -147,7 +154,7 @@ int main(int argc, char** argv)
     // The modes that run one case.
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const BenchCase& c : all) {
-            std::printf("%s", c.key.c_str());
+            std::printf("%s %s", c.key.c_str(), c.name.c_str());
             for (const std::string& field : c.fields) std::printf(" %s", field.c_str());
             std::printf("\n");
         }
@@ -217,7 +224,8 @@ int main(int argc, char** argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (std::size_t i = 0; i < cases.size(); ++i) measured[i].kernelNs = reporter.nanoseconds["kernel/" + cases[i].name];
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        measured[i].kernelNs = reporter.nanoseconds["kernel/" + cases[i].name];
 
     // 5.
     std::printf("\n%s", X87SpeedTable(speed).c_str());

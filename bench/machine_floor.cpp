@@ -12,9 +12,15 @@ Latencies LatenciesOf(const X87Speed& speed)
 
 namespace {
 
-double Combined(double a, double b, bool overlap) { return overlap ? std::max(a, b) : a + b; }
+double Combined(double a, double b, bool overlap)
+{
+    return overlap ? std::max(a, b) : a + b;
+}
 
-double Throughput(const OpSpeed& op, Cores cores) { return cores == Cores::One ? op.perCore : op.AllCores(); }
+double Throughput(const OpSpeed& op, Cores cores)
+{
+    return cores == Cores::One ? op.perCore : op.AllCores();
+}
 
 }  // namespace
 

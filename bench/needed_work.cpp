@@ -57,7 +57,8 @@ double PowerMultiplications(std::uint32_t maxM)
     double high = 0;
     const std::uint32_t lastHigh = maxM >> kLowPowerBits;
     for (std::uint32_t h = 1; h <= lastHigh; ++h) {
-        const double count = h < lastHigh ? double{1u << kLowPowerBits} : (maxM & ((1u << kLowPowerBits) - 1)) + 1.0;
+        const double count =
+            h < lastHigh ? double{1u << kLowPowerBits} : (maxM & ((1u << kLowPowerBits) - 1)) + 1.0;
         high += std::popcount(h) * count - 1;
     }
     return squarings + table + high;
@@ -65,7 +66,10 @@ double PowerMultiplications(std::uint32_t maxM)
 
 // The longest a power's chain can be for exponents below 2^bits: one
 // multiplication per squaring and per bit.
-double LongestPowerChain(int bits, double mulLatency) { return 2.0 * bits * mulLatency; }
+double LongestPowerChain(int bits, double mulLatency)
+{
+    return 2.0 * bits * mulLatency;
+}
 
 }  // namespace
 

@@ -38,7 +38,8 @@ TEST(NeededWork, CountsByHand)
         // terms use it: 1 step; then 1 fdiv, 1 fmul, 1 fadd a term. Every
         // term waits for C(8, 4) (330), its division and multiplication (440),
         // then the three additions follow one another.
-        {"hypergeometric (4, 8, 4, 2)", [] { return HypergeometricWork(4, 8, 4, 2, kLatency); }, 3, 7, 7, 443},
+        {"hypergeometric (4, 8, 4, 2)", [] { return HypergeometricWork(4, 8, 4, 2, kLatency); }, 3, 7, 7,
+         443},
         // Factorials 2! .. 5!: 4 fmul; squarings mu^2, mu^4: 2; table entries
         // 3 and 5: 2; 6 terms of 1 fmul. Term 5 waits for 5! (40) or for
         // mu^5 (mu * mu^4, 30) and its multiplication, then its division.

@@ -20,11 +20,21 @@ namespace {
 
 // The loops. Each pushes seven values (the chains, st(1) .. st(7)) and the
 // constant operand (st(0)), runs its body `passes` times and pops all eight.
-// Every body has its operations written out; "fdiv %st, %st(i)" divides
-// within chain i (which of the two is the dividend does not matter for the
-// speed), so the only memory traffic is the loop counter's register.
+// Every body has its operations written out and touches no memory; only the
+// loop counter lives outside the x87 registers. In this syntax
+// "fdiv %st, %st(i)" makes chain i st(0) / chain i (a chain that swings
+// between two values near 1) and "fdivr %st, %st(i)" makes it chain i / st(0).
 enum class Loop {
-    AddChain, AddSeven, MulChain, MulSeven, DivChain, DivSeven, IntDivChain, IntDivSeven, DivAndMul, AddAndMul
+    AddChain,
+    AddSeven,
+    MulChain,
+    MulSeven,
+    DivChain,
+    DivSeven,
+    IntDivChain,
+    IntDivSeven,
+    DivAndMul,
+    AddAndMul
 };
 
 // clang-format off
@@ -58,35 +68,53 @@ void RunLoopOnce(Loop loop, long passes)
     const extended start = intDiv ? 1e4900L : 1.0L;
     // Near 1 (or a whole divisor from near the top), so that no chain leaves
     // the normal range in any loop's length.
-    const extended constant = intDiv                                            ? kIntDivisor
+    const extended constant = intDiv                                             ? kIntDivisor
                               : loop == Loop::AddChain || loop == Loop::AddSeven ? 1e-9L
                                                                                  : 1.0000001L;
     switch (loop) {
-        case Loop::AddChain: KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fadd"))); break;
-        case Loop::AddSeven: KALMIRA_LOOP(KALMIRA_ON_SEVEN("fadd")); break;
-        case Loop::MulChain: KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fmul"))); break;
-        case Loop::MulSeven: KALMIRA_LOOP(KALMIRA_ON_SEVEN("fmul")); break;
-        case Loop::DivChain: KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fdiv"))); break;
-        case Loop::DivSeven: KALMIRA_LOOP(KALMIRA_ON_SEVEN("fdiv")); break;
+        case Loop::AddChain:
+            KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fadd")));
+            break;
+        case Loop::AddSeven:
+            KALMIRA_LOOP(KALMIRA_ON_SEVEN("fadd"));
+            break;
+        case Loop::MulChain:
+            KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fmul")));
+            break;
+        case Loop::MulSeven:
+            KALMIRA_LOOP(KALMIRA_ON_SEVEN("fmul"));
+            break;
+        case Loop::DivChain:
+            KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fdiv")));
+            break;
+        case Loop::DivSeven:
+            KALMIRA_LOOP(KALMIRA_ON_SEVEN("fdiv"));
+            break;
         // Written "fdivr" in this syntax: chain i becomes chain i / st(0).
-        case Loop::IntDivChain: KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fdivr"))); break;
-        case Loop::IntDivSeven: KALMIRA_LOOP(KALMIRA_ON_SEVEN("fdivr")); break;
+        case Loop::IntDivChain:
+            KALMIRA_LOOP(KALMIRA_SEVEN_TIMES(KALMIRA_ON_ONE("fdivr")));
+            break;
+        case Loop::IntDivSeven:
+            KALMIRA_LOOP(KALMIRA_ON_SEVEN("fdivr"));
+            break;
         // Three division chains with one division a pass and four
         // multiplication chains with two: the divisions alone need three
         // division slots, the multiplications alone eight multiplication
         // slots and two latencies a chain.
         case Loop::DivAndMul:
-            KALMIRA_LOOP("fdiv %%st, %%st(1)\n\tfmul %%st, %%st(4)\n\tfmul %%st, %%st(5)\n\t"
-                         "fdiv %%st, %%st(2)\n\tfmul %%st, %%st(6)\n\tfmul %%st, %%st(7)\n\t"
-                         "fdiv %%st, %%st(3)\n\tfmul %%st, %%st(4)\n\tfmul %%st, %%st(5)\n\t"
-                         "fmul %%st, %%st(6)\n\tfmul %%st, %%st(7)\n\t");
+            KALMIRA_LOOP(
+                "fdiv %%st, %%st(1)\n\tfmul %%st, %%st(4)\n\tfmul %%st, %%st(5)\n\t"
+                "fdiv %%st, %%st(2)\n\tfmul %%st, %%st(6)\n\tfmul %%st, %%st(7)\n\t"
+                "fdiv %%st, %%st(3)\n\tfmul %%st, %%st(4)\n\tfmul %%st, %%st(5)\n\t"
+                "fmul %%st, %%st(6)\n\tfmul %%st, %%st(7)\n\t");
             break;
         // Three addition chains and four multiplication chains, one
         // operation each a pass (the constant is the same for both kinds).
         case Loop::AddAndMul:
-            KALMIRA_LOOP("fadd %%st, %%st(1)\n\tfmul %%st, %%st(4)\n\tfadd %%st, %%st(2)\n\t"
-                         "fmul %%st, %%st(5)\n\tfadd %%st, %%st(3)\n\tfmul %%st, %%st(6)\n\t"
-                         "fmul %%st, %%st(7)\n\t");
+            KALMIRA_LOOP(
+                "fadd %%st, %%st(1)\n\tfmul %%st, %%st(4)\n\tfadd %%st, %%st(2)\n\t"
+                "fmul %%st, %%st(5)\n\tfadd %%st, %%st(3)\n\tfmul %%st, %%st(6)\n\t"
+                "fmul %%st, %%st(7)\n\t");
             break;
     }
 }
@@ -236,25 +264,27 @@ std::string X87SpeedTable(const X87Speed& speed)
     std::string out;
     char line[256];
     const double ghz = speed.tscGHz;
-    std::snprintf(line, sizeof line,
-                  "x87 unit, %u core(s); ns (time-stamp counter ticks at %.3f GHz)\n\n"
-                  "| operation | latency | throughput, one core | all cores, wall | all cores, longest CPU |\n"
-                  "|---|---|---|---|---|\n",
-                  speed.cores, ghz);
+    std::snprintf(
+        line, sizeof line,
+        "x87 unit, %u core(s); ns (time-stamp counter ticks at %.3f GHz)\n\n"
+        "| operation | latency | throughput, one core | all cores, wall | all cores, longest CPU |\n"
+        "|---|---|---|---|---|\n",
+        speed.cores, ghz);
     out += line;
     const char* names[] = {"fadd", "fmul", "fdiv by a 64-bit significand", "fdiv by 30011"};
     const OpSpeed* ops[] = {&speed.add, &speed.mul, &speed.div, &speed.intDiv};
     for (int i = 0; i < 4; ++i) {
         const OpSpeed& s = *ops[i];
         std::snprintf(line, sizeof line,
-                      "| %s | %.3f ns (%.2f) | %.3f ns (%.2f) | %.3f ns (%.2f) | %.3f ns (%.2f) |\n", names[i],
-                      s.latency, s.latency * ghz, s.perCore, s.perCore * ghz, s.allCoresWall, s.allCoresWall * ghz,
-                      s.allCoresCpu, s.allCoresCpu * ghz);
+                      "| %s | %.3f ns (%.2f) | %.3f ns (%.2f) | %.3f ns (%.2f) | %.3f ns (%.2f) |\n",
+                      names[i], s.latency, s.latency * ghz, s.perCore, s.perCore * ghz, s.allCoresWall,
+                      s.allCoresWall * ghz, s.allCoresCpu, s.allCoresCpu * ghz);
         out += line;
     }
     out += "\nAll-core figures are per operation of all cores together; the floor uses the smaller.\n";
-    out += "\n| mixed loop, one core | measured a pass | if side by side | if taking turns | counted as |\n"
-           "|---|---|---|---|---|\n";
+    out +=
+        "\n| mixed loop, one core | measured a pass | if side by side | if taking turns | counted as |\n"
+        "|---|---|---|---|---|\n";
     for (const MixedSpeed* mixed : {&speed.divWithMul, &speed.addWithMul}) {
         std::snprintf(line, sizeof line, "| %s | %.2f ns | %.2f ns | %.2f ns | %s |\n", mixed->what.c_str(),
                       mixed->measured, mixed->sideBySide, mixed->takingTurns,

@@ -13,8 +13,8 @@ namespace kalmira::bench {
 
 // Nanoseconds of one operation.
 struct OpSpeed {
-    double latency = 0;        // one dependent chain, one core
-    double perCore = 0;        // seven independent chains, one core
+    double latency = 0;  // one dependent chain, one core
+    double perCore = 0;  // seven independent chains, one core
     // Seven chains on every core at once, started together, per operation of
     // all cores: from the wall time to the last thread's end, and from the
     // longest thread CPU time (the same on an idle machine; under load the
@@ -27,10 +27,10 @@ struct OpSpeed {
 // Two kinds of operation in one loop on one core, against what their separate
 // speeds predict if the units work side by side or take turns.
 struct MixedSpeed {
-    std::string what;          // e.g. "3 fdiv + 8 fmul"
-    double measured = 0;       // ns per pass
-    double sideBySide = 0;     // predicted ns per pass if the kinds overlap
-    double takingTurns = 0;    // predicted ns per pass if their times add
+    std::string what;        // e.g. "3 fdiv + 8 fmul"
+    double measured = 0;     // ns per pass
+    double sideBySide = 0;   // predicted ns per pass if the kinds overlap
+    double takingTurns = 0;  // predicted ns per pass if their times add
     // Whether the measured pass is nearer the overlapping prediction.
     bool Overlap() const { return measured < (sideBySide + takingTurns) / 2; }
 };

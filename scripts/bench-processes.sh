@@ -45,9 +45,9 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 
 table="| case | kalmira-calc | plain loop process | plain ÷ kalmira-calc |
 |---|---|---|---|"
-while read -r key fields; do
+while read -r key name fields; do
   if [ -n "$only" ] && [[ $key != *"$only"* ]]; then continue; fi
-  echo "== $key: kalmira-calc --sep=, $fields" >&2
+  echo "== $name: kalmira-calc --sep=, $fields" >&2
   hyperfine -N --style basic --runs "$runs" --export-csv "$results/$key.csv" \
     --command-name "kalmira-calc $key" "$calc --sep=, $fields" \
     --command-name "plain loop $key" "$bench --process plain $key" >&2
@@ -55,7 +55,7 @@ while read -r key fields; do
   plainSeconds=$(median "$results/$key.csv" 2)
   ratio=$(awk -v a="$plainSeconds" -v b="$calcSeconds" 'BEGIN { printf "%.1fx", a / b }')
   table+="
-| $key | $(ms "$calcSeconds") | $(ms "$plainSeconds") | $ratio |"
+| $name | $(ms "$calcSeconds") | $(ms "$plainSeconds") | $ratio |"
 done < <("$bench" --list)
 
 echo
