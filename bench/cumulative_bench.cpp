@@ -17,7 +17,6 @@
 // and kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
 // --only=TEXT keeps the cases whose key or name contains TEXT.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "bench/child_process.h"
 #include "bench/machine_floor.h"
 #include "bench/needed_work.h"
+#include "bench/thread_cpu_time.h"
 #include "bench/x87_speed.h"
 #include "common/meldung.h"
 #include "common/thread_start.h"
@@ -39,13 +39,6 @@ namespace {
 
 using namespace kalmira;
 using namespace kalmira::bench;
-
-double ThreadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 bool SameBits(extended a, extended b)
 {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/x87_speed.h"
 
-#include <time.h>
 #include <x86intrin.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/thread_cpu_time.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
 
@@ -126,13 +126,6 @@ void RunLoop(Loop loop, long passes)
         return;
     }
     for (; passes > 0; passes -= kIntDivPasses) RunLoopOnce(loop, std::min(passes, kIntDivPasses));
-}
-
-double ThreadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 constexpr int kRepetitions = 5;
