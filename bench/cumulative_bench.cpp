@@ -111,6 +111,11 @@ void PrintWorkTable(const std::vector<BenchCase>& cases, const X87Speed& speed)
     }
 }
 
+// Every heavy case should come within this factor of its floor, in this much
+// memory.
+constexpr double kFloorGoal = 1.5;
+constexpr double kMemoryGoalMB = 64;
+
 void PrintResultTable(const std::vector<BenchCase>& cases, const std::vector<Measured>& measured,
                       const X87Speed& speed)
 {
@@ -134,6 +139,15 @@ void PrintResultTable(const std::vector<BenchCase>& cases, const std::vector<Mea
         "of one run; kernel, one core: thread CPU time with the helper threads refused, the least of "
         "a few runs in a fresh process; peak memory: the maximum resident size of a fresh process that "
         "runs the kernel once.\n");
+    std::string beyond;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Floor all = FloorOf(cases[i].work(LatenciesOf(speed)), speed, Cores::All);
+        const double megabytes = static_cast<double>(measured[i].peakKiB) * 1024.0 / 1e6;
+        if (measured[i].kernelNs > kFloorGoal * all.Ns() || megabytes > kMemoryGoalMB)
+            beyond += " " + cases[i].name;
+    }
+    std::printf("\nbeyond %.1fx the floor on all cores or %.0f MB:%s\n", kFloorGoal, kMemoryGoalMB,
+                beyond.empty() ? " none" : beyond.c_str());
 }
 
 }  // namespace
