@@ -2,9 +2,11 @@
 #pragma once
 // What this machine's x87 unit does, measured by loops that do exactly what
 // their names say: every loop is inline assembly that keeps its values in the
-// eight x87 registers and stores nothing while it runs. All loops run in the
-// program's own floating-point setting (64-bit significand), the one the
-// kernels run in; the division's speed depends on it.
+// eight x87 registers and stores nothing while it runs (the division by a
+// whole number reloads its chains every 1000 passes, outside its loop, as
+// they would otherwise leave the range). All loops run in the program's own
+// floating-point setting (64-bit significand), the one the kernels run in;
+// the division's speed depends on it.
 
 #include <algorithm>
 #include <string>
