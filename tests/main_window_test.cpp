@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(form->palette().color(QPalette::Window), QColor(255, 255, 255));
         QCOMPARE(Focused(), QString("Btn_Berechne_Verteilungen"));
         // The free faces are really there (installed by the setup).
-        QCOMPARE(QFontInfo(form->Edit_n_BinVert->font()).family(), QString("Liberation Sans"));
+        QCOMPARE(QFontInfo(form->Edit(Field::Edit_n_BinVert)->font()).family(), QString("Liberation Sans"));
         QCOMPARE(QFontInfo(form->Btn_Berechne_Verteilungen->font()).family(), QString("Liberation Serif"));
     }
 
