@@ -148,7 +148,8 @@ constexpr bool ParentsComeFirst()
             continue;
         bool found = false;
         for (std::size_t j = 0; j < i; ++j)
-            found = found || (kControls[j].name == kControls[i].parent && kControls[j].kind == ControlKind::GroupBox);
+            found = found ||
+                    (kControls[j].name == kControls[i].parent && kControls[j].kind == ControlKind::GroupBox);
         if (!found)
             return false;
     }
@@ -189,7 +190,8 @@ constexpr bool EveryLabelOnceBottomUp()
 static_assert(EveryLabelOnceBottomUp());
 
 constexpr FormDescription kMainForm{
-    {"Form1", "   Kalmira 2019   ", {"MS Sans Serif", 11, FontStyle::Regular}, Colour::clWhite, 889, 729, 366, 135},
+    {"Form1", "   Kalmira 2019   ", {"MS Sans Serif", 11, FontStyle::Regular}, Colour::clWhite,
+     889, 729, 366, 135},
     kControls,
     kLabelsBottomUp,
 };

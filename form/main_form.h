@@ -62,9 +62,9 @@ enum class ControlKind { GroupBox, Button, Panel, Label, Edit };
 struct Control {
     ControlKind kind;
     std::string_view name;
-    std::string_view parent;  // empty: the form's client area
-    Geometry place;           // relative to the parent's top-left corner
-    std::string_view caption; // UTF-8; for an edit its initial text
+    std::string_view parent;   // empty: the form's client area
+    Geometry place;            // relative to the parent's top-left corner
+    std::string_view caption;  // UTF-8; for an edit its initial text
     Font font;
     // The background: for an edit the inside of the field, for the form and
     // a group box what it and the controls inside it paint on.
@@ -105,6 +105,9 @@ struct FormDescription {
 const FormDescription& MainForm();
 
 // Whether a control of this kind is in the tab chain.
-constexpr bool IsTabStop(ControlKind kind) { return kind == ControlKind::Button || kind == ControlKind::Edit; }
+constexpr bool IsTabStop(ControlKind kind)
+{
+    return kind == ControlKind::Button || kind == ControlKind::Edit;
+}
 
 }  // namespace kalmira

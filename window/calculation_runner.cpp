@@ -86,7 +86,10 @@ class WindowFields : public FieldTexts {
 public:
     explicit WindowFields(const FieldEdits& fieldEdits) : edits(fieldEdits) {}
     std::string Text(Field field) const override { return Cp1252FromQString(Edit(field)->text()); }
-    void SetText(Field field, const std::string& text) override { Edit(field)->setText(QStringFromCp1252(text)); }
+    void SetText(Field field, const std::string& text) override
+    {
+        Edit(field)->setText(QStringFromCp1252(text));
+    }
 
 private:
     TEdit* Edit(Field field) const { return edits[static_cast<std::size_t>(field)]; }

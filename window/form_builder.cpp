@@ -11,11 +11,6 @@ namespace kalmira {
 
 namespace {
 
-QString QtName(std::string_view name)
-{
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 QWidget* NewControl(ControlKind kind, QWidget* parent)
 {
     switch (kind) {
@@ -40,7 +35,8 @@ void SetColour(QWidget& control, const Control& description, const QColor& deskt
     if (description.colour == Colour::Inherited)
         return;
     QPalette palette = control.palette();
-    const QPalette::ColorRole role = description.kind == ControlKind::Edit ? QPalette::Base : QPalette::Window;
+    const QPalette::ColorRole role =
+        description.kind == ControlKind::Edit ? QPalette::Base : QPalette::Window;
     palette.setColor(role, LayoutColour(description.colour, desktopBase));
     control.setPalette(palette);
 }
@@ -64,8 +60,8 @@ void SetCaption(QWidget& control, const Control& description)
 
 void SetUpForm(TForm& form, const Form& description)
 {
-    form.setObjectName(QtName(description.name));
-    form.setWindowTitle(QString::fromUtf8(description.title.data(), static_cast<qsizetype>(description.title.size())));
+    form.setObjectName(LayoutText(description.name));
+    form.setWindowTitle(LayoutText(description.title));
     form.setFont(LayoutFont(description.font));
     QPalette palette = form.palette();
     palette.setColor(QPalette::Window, LayoutColour(description.colour, palette.color(QPalette::Base)));
@@ -92,9 +88,9 @@ QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
     QList<QWidget*> controls;
     QHash<QString, QWidget*> byName;
     for (const Control& control : description.controls) {
-        QWidget* parent = control.parent.empty() ? form.ClientArea() : byName.value(QtName(control.parent));
+        QWidget* parent = control.parent.empty() ? form.ClientArea() : byName.value(LayoutText(control.parent));
         QWidget* made = NewControl(control.kind, parent);
-        made->setObjectName(QtName(control.name));
+        made->setObjectName(LayoutText(control.name));
         made->setGeometry(control.place.left, control.place.top, control.place.width, control.place.height);
         made->setFont(LayoutFont(control.font));
         SetColour(*made, control, desktopBase);
@@ -106,7 +102,7 @@ QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
     // 3. Labels beneath the other controls of their box: lowering each, the
     // last first, leaves the first at the bottom.
     for (auto it = description.labelsBottomUp.rbegin(); it != description.labelsBottomUp.rend(); ++it)
-        byName.value(QtName(*it))->lower();
+        byName.value(LayoutText(*it))->lower();
 
     // 4. The tab chain.
     QWidget* previous = nullptr;

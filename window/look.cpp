@@ -24,9 +24,14 @@ QString FromSymbolFont(const QString& stored)
 
 }  // namespace
 
+QString LayoutText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QFont LayoutFont(const Font& layoutFont)
 {
-    const QString face = QString::fromUtf8(layoutFont.face.data(), static_cast<qsizetype>(layoutFont.face.size()));
+    const QString face = LayoutText(layoutFont.face);
     static const QHash<QString, QString> kFreeFaces = {
         {"Arial", "Liberation Sans"},
         {"MS Sans Serif", "Liberation Sans"},
@@ -51,7 +56,7 @@ QColor LayoutColour(Colour colour, const QColor& desktopBase)
 
 QString LayoutCaption(std::string_view caption, const Font& font)
 {
-    const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    const QString text = LayoutText(caption);
     return font.face == "Symbol" ? FromSymbolFont(text) : text;
 }
 

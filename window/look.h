@@ -10,6 +10,9 @@
 
 namespace kalmira {
 
+// A text of the description (UTF-8: names, titles, captions) as Qt holds it.
+QString LayoutText(std::string_view text);
+
 // A font by the face the layout names, at a pixel height. The faces of the
 // layout map to metric-compatible free faces: Arial and MS Sans Serif to
 // Liberation Sans, MS Serif to Liberation Serif; Symbol to a face with Greek
