@@ -14,13 +14,34 @@ constexpr Font kSquareFont{"Arial", 16, FontStyle::Bold};
 
 constexpr std::string_view kOuterBox = "GroupBox_Verteilungen";
 
-// A field's control: its name and initial text come from the field table,
-// its colour from whether it is a parameter or a read-out.
-constexpr Control EditOf(Field field, std::string_view parent, Geometry place)
+// The box each distribution's fields sit in.
+constexpr std::string_view GroupBoxOf(FieldGroup group)
+{
+    switch (group) {
+    case FieldGroup::Binomial:
+        return "GroupBoxBinVert";
+    case FieldGroup::Hypergeometric:
+        return "GroupBoxHyperGeo";
+    case FieldGroup::Poisson:
+        return "GroupBoxPoissonVert";
+    case FieldGroup::Geometric:
+        return "GroupBoxGeometrischeV";
+    case FieldGroup::Normal:
+        return "GroupBoxNormalVert";
+    case FieldGroup::Exponential:
+        break;
+    }
+    return "GroupBoxExponentialVert";
+}
+
+// A field's control: its name, box and initial text come from the field
+// table, its colour from whether it is a parameter or a read-out.
+constexpr Control EditOf(Field field, Geometry place)
 {
     const FieldFacts& facts = Facts(field);
     const Colour colour = facts.kind == FieldKind::ReadOut ? Colour::clCream : Colour::clWindow;
-    return {ControlKind::Edit, facts.name, parent, place, facts.initialText, kGroupFont, colour, field};
+    return {ControlKind::Edit, facts.name, GroupBoxOf(facts.group), place, facts.initialText, kGroupFont, colour,
+            field};
 }
 
 constexpr Control ReadOnly(Control edit)
@@ -49,82 +70,82 @@ constexpr auto kControls = std::to_array<Control>({
 
     // Binomial.
     {ControlKind::Panel, "PanelnBinV", "GroupBoxBinVert", {25, 24, 27, 25}, "n =", kGroupFont},
-    EditOf(Field::Edit_n_BinVert, "GroupBoxBinVert", {58, 24, 49, 26}),
+    EditOf(Field::Edit_n_BinVert, {58, 24, 49, 26}),
     {ControlKind::Panel, "PanelpBinVert", "GroupBoxBinVert", {121, 24, 27, 25}, "p =", kGroupFont},
-    EditOf(Field::Edit_p_BinVert, "GroupBoxBinVert", {152, 24, 57, 26}),
+    EditOf(Field::Edit_p_BinVert, {152, 24, 57, 26}),
     {ControlKind::Panel, "PanelkBinVert", "GroupBoxBinVert", {233, 24, 27, 25}, "k =", kGroupFont},
-    EditOf(Field::Edit_k_BinVert, "GroupBoxBinVert", {264, 24, 49, 26}),
+    EditOf(Field::Edit_k_BinVert, {264, 24, 49, 26}),
     {ControlKind::Label, "LabelMueBinV", "GroupBoxBinVert", {376, 26, 25, 20}, "m =", kSymbolFont},
-    EditOf(Field::Edit_mue_BinVert, "GroupBoxBinVert", {408, 24, 105, 26}),
+    EditOf(Field::Edit_mue_BinVert, {408, 24, 105, 26}),
     {ControlKind::Label, "LabelSigmBinV", "GroupBoxBinVert", {528, 26, 26, 20}, "s =", kSymbolFont},
-    EditOf(Field::Edit_sigma_BinVert, "GroupBoxBinVert", {558, 24, 105, 26}),
+    EditOf(Field::Edit_sigma_BinVert, {558, 24, 105, 26}),
     {ControlKind::Panel, "PanelBinVertErg", "GroupBoxBinVert", {16, 65, 73, 25}, "B(n;p;k) =", kGroupFont},
-    ReadOnly(EditOf(Field::Edit_BinBnpkErg, "GroupBoxBinVert", {88, 65, 185, 26})),
+    ReadOnly(EditOf(Field::Edit_BinBnpkErg, {88, 65, 185, 26})),
     {ControlKind::Panel, "PanelBinSummeErg", "GroupBoxBinVert", {328, 65, 73, 25}, "P(X<=k) =", kGroupFont},
-    ReadOnly(EditOf(Field::Edit_BinFnpkErg, "GroupBoxBinVert", {408, 65, 185, 26})),
+    ReadOnly(EditOf(Field::Edit_BinFnpkErg, {408, 65, 185, 26})),
 
     // Hypergeometric.
     {ControlKind::Label, "LabelNHyper", "GroupBoxHyperGeo", {21, 28, 24, 18}, "N =", kGroupFont},
-    EditOf(Field::Edit_NGross_Hyp, "GroupBoxHyperGeo", {48, 24, 49, 26}),
+    EditOf(Field::Edit_NGross_Hyp, {48, 24, 49, 26}),
     {ControlKind::Label, "LabelMHyper", "GroupBoxHyperGeo", {124, 28, 22, 18}, "M=", kGroupFont},
-    EditOf(Field::Edit_M_Hyp, "GroupBoxHyperGeo", {152, 24, 49, 26}),
+    EditOf(Field::Edit_M_Hyp, {152, 24, 49, 26}),
     {ControlKind::Label, "LabelnHyp", "GroupBoxHyperGeo", {240, 28, 45, 18}, "nHyp=", kGroupFont},
-    EditOf(Field::Edit_nHyp, "GroupBoxHyperGeo", {288, 24, 49, 26}),
+    EditOf(Field::Edit_nHyp, {288, 24, 49, 26}),
     {ControlKind::Label, "LabelkHyp", "GroupBoxHyperGeo", {383, 28, 44, 18}, "kHyp=", kGroupFont},
-    EditOf(Field::Edit_kHyp, "GroupBoxHyperGeo", {433, 24, 49, 26}),
+    EditOf(Field::Edit_kHyp, {433, 24, 49, 26}),
     {ControlKind::Label, "LabelHypergeoVertErg", "GroupBoxHyperGeo", {16, 68, 79, 18}, "Phypgeo = ", kGroupFont},
-    EditOf(Field::Edit_HypergeoErg, "GroupBoxHyperGeo", {104, 65, 185, 26}),
+    EditOf(Field::Edit_HypergeoErg, {104, 65, 185, 26}),
     {ControlKind::Panel, "Panel2", "GroupBoxHyperGeo", {328, 65, 73, 25}, "P(X<=k) =", kGroupFont},
-    EditOf(Field::Edit_HypoFMNnkErg, "GroupBoxHyperGeo", {416, 65, 185, 26}),
+    EditOf(Field::Edit_HypoFMNnkErg, {416, 65, 185, 26}),
 
     // Poisson: λ = [field] k = [field] μ = λ σ² = λ.
     {ControlKind::Label, "LabelLambdaPoisson", "GroupBoxPoissonVert", {44, 26, 25, 20}, "l =", kSymbolFont},
-    EditOf(Field::Edit_MuePoisson, "GroupBoxPoissonVert", {80, 24, 49, 26}),
+    EditOf(Field::Edit_MuePoisson, {80, 24, 49, 26}),
     {ControlKind::Panel, "Panel1", "GroupBoxPoissonVert", {233, 24, 27, 25}, "k =", kGroupFont},
-    EditOf(Field::Edit_kPoisson, "GroupBoxPoissonVert", {264, 24, 49, 26}),
+    EditOf(Field::Edit_kPoisson, {264, 24, 49, 26}),
     {ControlKind::Label, "Label1", "GroupBoxPoissonVert", {376, 26, 50, 20}, " m = l ", kSymbolFont},
     {ControlKind::Label, "Label4", "GroupBoxPoissonVert", {404, 26, 5, 20}, "", kSymbolFont},
     {ControlKind::Label, "Label5", "GroupBoxPoissonVert", {552, 26, 16, 20}, "s ", kSymbolFont},
     {ControlKind::Panel, "Panel7", "GroupBoxPoissonVert", {566, 24, 30, 25}, "² = ", kSquareFont},
     {ControlKind::Label, "Label6", "GroupBoxPoissonVert", {596, 26, 15, 20}, "l ", kSymbolFont},
     {ControlKind::Label, "LabelPoissonVertErg", "GroupBoxPoissonVert", {32, 68, 65, 18}, "Ppoiss = ", kGroupFont},
-    EditOf(Field::Edit_PoissonErg, "GroupBoxPoissonVert", {104, 65, 185, 26}),
+    EditOf(Field::Edit_PoissonErg, {104, 65, 185, 26}),
     {ControlKind::Panel, "Panel3", "GroupBoxPoissonVert", {328, 65, 73, 25}, "P(X<=k) =", kGroupFont},
-    EditOf(Field::Edit_PoissFmuekErg, "GroupBoxPoissonVert", {416, 65, 185, 26}),
+    EditOf(Field::Edit_PoissFmuekErg, {416, 65, 185, 26}),
 
     // Geometric.
     {ControlKind::Panel, "PanelpGeoVert", "GroupBoxGeometrischeV", {121, 24, 27, 25}, "p =", kGroupFont},
-    EditOf(Field::Edit_p_GeoVert, "GroupBoxGeometrischeV", {152, 24, 57, 26}),
+    EditOf(Field::Edit_p_GeoVert, {152, 24, 57, 26}),
     {ControlKind::Panel, "PanelkGeoVert", "GroupBoxGeometrischeV", {233, 24, 27, 25}, "k =", kGroupFont},
-    EditOf(Field::Edit_k_GeoVert, "GroupBoxGeometrischeV", {264, 24, 49, 26}),
+    EditOf(Field::Edit_k_GeoVert, {264, 24, 49, 26}),
     {ControlKind::Label, "LabelGeomVertErg", "GroupBoxGeometrischeV", {24, 68, 50, 18}, "Pgeo =", kGroupFont},
-    EditOf(Field::Edit_GeometrErg, "GroupBoxGeometrischeV", {104, 65, 185, 26}),
+    EditOf(Field::Edit_GeometrErg, {104, 65, 185, 26}),
     {ControlKind::Panel, "Panel4", "GroupBoxGeometrischeV", {328, 65, 73, 25}, "P(X<=k) =", kGroupFont},
-    EditOf(Field::Edit_GeoFpkErg, "GroupBoxGeometrischeV", {416, 65, 185, 26}),
+    EditOf(Field::Edit_GeoFpkErg, {416, 65, 185, 26}),
 
     // Normal: φ(x) = [field] Φ(x) = P(X<=x) = [field].
     {ControlKind::Label, "LabelNormalVertErg", "GroupBoxNormalVert", {8, 28, 25, 18}, "x = ", kGroupFont},
-    EditOf(Field::Edit_xNormalVert, "GroupBoxNormalVert", {58, 24, 63, 26}),
+    EditOf(Field::Edit_xNormalVert, {58, 24, 63, 26}),
     {ControlKind::Label, "LabelMueNormalV", "GroupBoxNormalVert", {144, 26, 25, 20}, "m =", kSymbolFont},
-    EditOf(Field::Edit_MueNormalVert, "GroupBoxNormalVert", {176, 24, 57, 26}),
+    EditOf(Field::Edit_MueNormalVert, {176, 24, 57, 26}),
     {ControlKind::Label, "LabelSigmNormalV", "GroupBoxNormalVert", {264, 26, 26, 20}, "s =", kSymbolFont},
-    EditOf(Field::Edit_SigmNormalVert, "GroupBoxNormalVert", {296, 24, 57, 26}),
+    EditOf(Field::Edit_SigmNormalVert, {296, 24, 57, 26}),
     {ControlKind::Panel, "PanelkleinPhiNormalV", "GroupBoxNormalVert", {13, 60, 23, 25}, "j", kBigSymbolFont},
     {ControlKind::Label, "Label2", "GroupBoxNormalVert", {35, 68, 35, 18}, "(x) = ", kGroupFont},
-    EditOf(Field::Edit_NormalvertErg, "GroupBoxNormalVert", {70, 65, 185, 26}),
+    EditOf(Field::Edit_NormalvertErg, {70, 65, 185, 26}),
     {ControlKind::Panel, "PanelPhiNormalV", "GroupBoxNormalVert", {280, 64, 25, 26}, "F", kBigSymbolFont},
     {ControlKind::Panel, "Panel6", "GroupBoxNormalVert", {305, 65, 104, 25}, "(x) = P(X<=x) =", kGroupFont},
-    EditOf(Field::Edit_PhiNormalVErg, "GroupBoxNormalVert", {416, 65, 185, 26}),
+    EditOf(Field::Edit_PhiNormalVErg, {416, 65, 185, 26}),
 
     // Exponential.
     {ControlKind::Label, "LabellLambdaExp", "GroupBoxExponentialVert", {44, 26, 25, 20}, "l =", kSymbolFont},
-    EditOf(Field::Edit_LambdaExpoVert, "GroupBoxExponentialVert", {82, 24, 49, 26}),
+    EditOf(Field::Edit_LambdaExpoVert, {82, 24, 49, 26}),
     {ControlKind::Panel, "PanelxExpVert", "GroupBoxExponentialVert", {177, 24, 27, 25}, "x =", kGroupFont},
-    EditOf(Field::Edit_xExpoVert, "GroupBoxExponentialVert", {210, 24, 63, 26}),
+    EditOf(Field::Edit_xExpoVert, {210, 24, 63, 26}),
     {ControlKind::Label, "Label1ExponentialVertErg", "GroupBoxExponentialVert", {40, 68, 53, 18}, "Pexp = ", kGroupFont},
-    EditOf(Field::Edit_ExponentialErg, "GroupBoxExponentialVert", {96, 65, 185, 26}),
+    EditOf(Field::Edit_ExponentialErg, {96, 65, 185, 26}),
     {ControlKind::Panel, "Panel5", "GroupBoxExponentialVert", {328, 65, 73, 25}, "P(X<=x) =", kGroupFont},
-    EditOf(Field::Edit_ExpoFxLambdaErg, "GroupBoxExponentialVert", {400, 65, 185, 26}),
+    EditOf(Field::Edit_ExpoFxLambdaErg, {400, 65, 185, 26}),
 });
 
 // Label4, the empty strip overlapping Label1, goes beneath it: with the free
