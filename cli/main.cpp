@@ -7,6 +7,7 @@
 // With --check it runs the field checks instead, one line per field. Control
 // characters in the texts are written as escapes, so every event is one line.
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -196,31 +196,28 @@ public:
     PrintingFields()
     {
         for (const auto& field : kParameterFields)
-            texts[std::string(field.name)] = std::string(field.initialText);
+            texts[Index(field.field)] = std::string(field.initialText);
     }
-    void Set(std::string_view field, std::string text) { texts[std::string(field)] = std::move(text); }
-    std::string Text(std::string_view field) const override
+    void Set(Field field, std::string text) { texts[Index(field)] = std::move(text); }
+    std::string Text(Field field) const override { return texts[Index(field)]; }
+    void SetText(Field field, const std::string& text) override
     {
-        const auto it = texts.find(std::string(field));
-        return it == texts.end() ? std::string() : it->second;
-    }
-    void SetText(std::string_view field, const std::string& text) override
-    {
-        texts[std::string(field)] = text;
-        PrintLine(std::string(field) + "=", text);
+        texts[Index(field)] = text;
+        PrintLine(std::string(Facts(field).name) + "=", text);
     }
 
 private:
-    std::map<std::string, std::string> texts;
+    static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
+    std::array<std::string, kFieldCount> texts;
 };
 
 struct Options {
     bool check = false;
-    std::vector<std::pair<std::string, std::string>> fields;  // name, Windows-1252 text
+    std::vector<std::pair<Field, std::string>> fields;  // Windows-1252 texts
 };
 
 // The line --check prints for one field: what leaving the field would show.
-std::string CheckLine(const ParameterField& field, const std::string& text)
+std::string CheckLine(const FieldFacts& field, const std::string& text)
 {
     std::int32_t position = 0;
     try {
@@ -239,8 +236,8 @@ std::string CheckLine(const ParameterField& field, const std::string& text)
 
 int RunChecks(const Options& options)
 {
-    for (const auto& [name, text] : options.fields)
-        PrintLine(name + ": ", CheckLine(*FindParameterField(name), text));
+    for (const auto& [field, text] : options.fields)
+        PrintLine(std::string(Facts(field).name) + ": ", CheckLine(Facts(field), text));
     return OutputFailure();
 }
 
@@ -249,8 +246,8 @@ int RunChecks(const Options& options)
 int RunOneCalculation(const Options& options)
 {
     PrintingFields fields;
-    for (const auto& [name, text] : options.fields)
-        fields.Set(name, text);
+    for (const auto& [field, text] : options.fields)
+        fields.Set(field, text);
     ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
     RunControl control;
     ScopedRunControl scope(&control);
@@ -310,9 +307,10 @@ int Main(int argc, char** argv)
         if (eq == std::string_view::npos)
             return UsageError("expected FIELD=TEXT, got '" + std::string(arg) + "'");
         const std::string_view name = arg.substr(0, eq);
-        if (FindParameterField(name) == nullptr)
+        const std::optional<Field> field = ParameterFieldNamed(name);
+        if (!field)
             return UsageError("unknown field '" + std::string(name) + "'");
-        options.fields.emplace_back(std::string(name), Cp1252FromUtf8(arg.substr(eq + 1)));
+        options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
     return options.check ? RunChecks(options) : RunOneCalculation(options);

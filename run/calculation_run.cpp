@@ -14,26 +14,20 @@ namespace kalmira {
 
 namespace {
 
-void WriteResult(FieldTexts& fields, std::string_view field, extended value)
+// A read-out's text in the form the table gives it.
+void WriteResult(FieldTexts& fields, Field field, extended value)
 {
-    fields.SetText(field, ReellAlsText(value, 12, 11));
+    const FieldFacts& facts = Facts(field);
+    fields.SetText(field, ReellAlsText(value, facts.precision, facts.exponentDigits));
 }
 
-// Tells whoever watches the run which result comes next (by its order in the
-// list of read-out fields).
-void Next(std::string_view field)
+// Computes one result and writes it the moment it is ready, after telling
+// whoever watches the run which result comes next.
+template <class Compute>
+void Result(FieldTexts& fields, Field field, const Compute& compute)
 {
     if (RunControl* control = CurrentRunControl())
-        for (std::size_t i = 0; i < kResultFields.size(); ++i)
-            if (kResultFields[i] == field)
-                control->BeginResult(static_cast<int>(i));
-}
-
-// Computes one result and writes it the moment it is ready.
-template <class Compute>
-void Result(FieldTexts& fields, std::string_view field, const Compute& compute)
-{
-    Next(field);
+        control->BeginResult(ResultIndex(field));
     WriteResult(fields, field, compute());
 }
 
@@ -41,6 +35,7 @@ void Result(FieldTexts& fields, std::string_view field, const Compute& compute)
 
 void RunCalculation(FieldTexts& fields, char separator)
 {
+    using enum Field;
     // Start from a clean floating-point state whatever ran before.
     EstablishFloatingPointSetting();
     const RunSeparator runSeparator(separator);
@@ -49,9 +44,9 @@ void RunCalculation(FieldTexts& fields, char separator)
     const ScopedHelperThreads useHelpers(&helpers);
 
     // 1. Binomial parameters.
-    const std::int32_t n = GanzAusText(fields.Text("Edit_n_BinVert"));
-    const extended p = ReellAusText(fields.Text("Edit_p_BinVert"));
-    const std::int32_t k = GanzAusText(fields.Text("Edit_k_BinVert"));
+    const std::int32_t n = GanzAusText(fields.Text(Edit_n_BinVert));
+    const extended p = ReellAusText(fields.Text(Edit_p_BinVert));
+    const std::int32_t k = GanzAusText(fields.Text(Edit_k_BinVert));
     // 2. Mean.
     const extended m = Checked::Mul(static_cast<extended>(n), p);
     // 3. Standard deviation, n * p formed again.
@@ -59,49 +54,49 @@ void RunCalculation(FieldTexts& fields, char separator)
     const extended q = Checked::Sub(1.0L, p);
     const extended s = Sqrt(Checked::Mul(np, q));
     // 4. Both computed before either is written.
-    fields.SetText("Edit_mue_BinVert", ReellAlsText(m, 8, 2));
-    fields.SetText("Edit_sigma_BinVert", ReellAlsText(s, 8, 3));
+    WriteResult(fields, Edit_mue_BinVert, m);
+    WriteResult(fields, Edit_sigma_BinVert, s);
     // 5. and 6.
-    Result(fields, "Edit_BinBnpkErg", [&] { return BinomVert(n, k, p); });
-    Result(fields, "Edit_BinFnpkErg", [&] { return BinomVertSumme(n, k, p); });
+    Result(fields, Edit_BinBnpkErg, [&] { return BinomVert(n, k, p); });
+    Result(fields, Edit_BinFnpkErg, [&] { return BinomVertSumme(n, k, p); });
 
     // 7. Hypergeometric parameters, read M, NGr, n, k.
-    const std::int32_t hypM = GanzAusText(fields.Text("Edit_M_Hyp"));
-    const std::int32_t hypNGr = GanzAusText(fields.Text("Edit_NGross_Hyp"));
-    const std::int32_t hypN = GanzAusText(fields.Text("Edit_nHyp"));
-    const std::int32_t hypK = GanzAusText(fields.Text("Edit_kHyp"));
+    const std::int32_t hypM = GanzAusText(fields.Text(Edit_M_Hyp));
+    const std::int32_t hypNGr = GanzAusText(fields.Text(Edit_NGross_Hyp));
+    const std::int32_t hypN = GanzAusText(fields.Text(Edit_nHyp));
+    const std::int32_t hypK = GanzAusText(fields.Text(Edit_kHyp));
     // 8.
-    Result(fields, "Edit_HypergeoErg", [&] { return HypGeoVert(hypN, hypNGr, hypM, hypK); });
-    Result(fields, "Edit_HypoFMNnkErg", [&] { return HypGeoVertSumme(hypN, hypNGr, hypM, hypK); });
+    Result(fields, Edit_HypergeoErg, [&] { return HypGeoVert(hypN, hypNGr, hypM, hypK); });
+    Result(fields, Edit_HypoFMNnkErg, [&] { return HypGeoVertSumme(hypN, hypNGr, hypM, hypK); });
 
     // 9. Poisson parameters.
-    const extended mu = ReellAusText(fields.Text("Edit_MuePoisson"));
-    const std::int32_t poissonK = GanzAusText(fields.Text("Edit_kPoisson"));
+    const extended mu = ReellAusText(fields.Text(Edit_MuePoisson));
+    const std::int32_t poissonK = GanzAusText(fields.Text(Edit_kPoisson));
     // 10.
-    Result(fields, "Edit_PoissonErg", [&] { return PoissonVert(poissonK, mu); });
-    Result(fields, "Edit_PoissFmuekErg", [&] { return PoissonVertSumme(poissonK, mu); });
+    Result(fields, Edit_PoissonErg, [&] { return PoissonVert(poissonK, mu); });
+    Result(fields, Edit_PoissFmuekErg, [&] { return PoissonVertSumme(poissonK, mu); });
 
     // 11. Geometric parameters.
-    const extended geoP = ReellAusText(fields.Text("Edit_p_GeoVert"));
-    const std::int32_t geoK = GanzAusText(fields.Text("Edit_k_GeoVert"));
+    const extended geoP = ReellAusText(fields.Text(Edit_p_GeoVert));
+    const std::int32_t geoK = GanzAusText(fields.Text(Edit_k_GeoVert));
     // 12.
-    Result(fields, "Edit_GeometrErg", [&] { return GeoVert(geoK, geoP); });
-    Result(fields, "Edit_GeoFpkErg", [&] { return GeoVertSumme(geoK, geoP); });
+    Result(fields, Edit_GeometrErg, [&] { return GeoVert(geoK, geoP); });
+    Result(fields, Edit_GeoFpkErg, [&] { return GeoVertSumme(geoK, geoP); });
 
     // 13. Normal parameters.
-    const extended x = ReellAusText(fields.Text("Edit_xNormalVert"));
-    const extended normalMu = ReellAusText(fields.Text("Edit_MueNormalVert"));
-    const extended sigma = ReellAusText(fields.Text("Edit_SigmNormalVert"));
+    const extended x = ReellAusText(fields.Text(Edit_xNormalVert));
+    const extended normalMu = ReellAusText(fields.Text(Edit_MueNormalVert));
+    const extended sigma = ReellAusText(fields.Text(Edit_SigmNormalVert));
     // 14.
-    Result(fields, "Edit_NormalvertErg", [&] { return NormalVertDichte(x, normalMu, sigma); });
-    Result(fields, "Edit_PhiNormalVErg", [&] { return NormalVertPhi(x, normalMu, sigma); });
+    Result(fields, Edit_NormalvertErg, [&] { return NormalVertDichte(x, normalMu, sigma); });
+    Result(fields, Edit_PhiNormalVErg, [&] { return NormalVertPhi(x, normalMu, sigma); });
 
     // 15. Exponential parameters.
-    const extended lambda = ReellAusText(fields.Text("Edit_LambdaExpoVert"));
-    const extended expoX = ReellAusText(fields.Text("Edit_xExpoVert"));
+    const extended lambda = ReellAusText(fields.Text(Edit_LambdaExpoVert));
+    const extended expoX = ReellAusText(fields.Text(Edit_xExpoVert));
     // 16.
-    Result(fields, "Edit_ExponentialErg", [&] { return ExpoVertDichte(lambda, expoX); });
-    Result(fields, "Edit_ExpoFxLambdaErg", [&] { return ExpoVertVerteilung(lambda, expoX); });
+    Result(fields, Edit_ExponentialErg, [&] { return ExpoVertDichte(lambda, expoX); });
+    Result(fields, Edit_ExpoFxLambdaErg, [&] { return ExpoVertVerteilung(lambda, expoX); });
 }
 
 }  // namespace kalmira

@@ -3,12 +3,30 @@
 
 namespace kalmira {
 
-const ParameterField* FindParameterField(std::string_view name)
+namespace {
+
+// Facts() indexes the table by the field: every row must sit at its field's
+// place, parameters before read-outs.
+constexpr bool EveryRowAtItsPlace()
+{
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (static_cast<std::size_t>(kFields[i].field) != i)
+            return false;
+        if ((kFields[i].kind == FieldKind::ReadOut) != (i >= kParameterCount))
+            return false;
+    }
+    return true;
+}
+static_assert(EveryRowAtItsPlace());
+
+}  // namespace
+
+std::optional<Field> ParameterFieldNamed(std::string_view name)
 {
     for (const auto& field : kParameterFields)
         if (field.name == name)
-            return &field;
-    return nullptr;
+            return field.field;
+    return std::nullopt;
 }
 
 }  // namespace kalmira

@@ -61,11 +61,11 @@ public:
         for (const auto& [field, text] : changed)
             texts.at(field) = text;
     }
-    std::string Text(std::string_view field) const override { return texts.at(std::string(field)); }
-    void SetText(std::string_view field, const std::string& text) override
+    std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
+    void SetText(Field field, const std::string& text) override
     {
-        written[std::string(field)] = text;
-        if (field == stopAfter)
+        written[std::string(Facts(field).name)] = text;
+        if (Facts(field).name == stopAfter)
             control.RequestCancel();
     }
     std::map<std::string, std::string> texts;
@@ -79,8 +79,8 @@ private:
 // The exact value of one result at the values the run read from `f`.
 Real ExactResult(Output o, const ReferenceFields& f)
 {
-    const auto ganz = [&](const char* field) { return GanzAusText(f.Text(field)); };
-    const auto reell = [&](const char* field) { return ReellAusText(f.Text(field)); };
+    const auto ganz = [&](const char* field) { return GanzAusText(f.texts.at(field)); };
+    const auto reell = [&](const char* field) { return ReellAusText(f.texts.at(field)); };
     switch (o) {
     case Mean: return exact::Mean(ganz("Edit_n_BinVert"), reell("Edit_p_BinVert"));
     case Deviation: return exact::Deviation(ganz("Edit_n_BinVert"), reell("Edit_p_BinVert"));

@@ -226,14 +226,14 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.Edit_SigmNormalVert->setText("0");
+        form.Edit(Field::Edit_SigmNormalVert)->setText("0");
         QString shown;
         WhenBoxIsUp([&](QWidget* box) { shown = qobject_cast<QMessageBox*>(box)->text(); }, Qt::Key_Return);
         QTest::keyClick(form.Btn_Berechne_Verteilungen, Qt::Key_Space);
         QTRY_VERIFY(!form.Runner().Running());
         QCOMPARE(shown, QString("Gleitkommadivision durch Null."));
-        QCOMPARE(form.Edit_GeoFpkErg->text(), QString("0,655641585696"));
-        QCOMPARE(form.Edit_NormalvertErg->text(), QString());
+        QCOMPARE(form.Edit(Field::Edit_GeoFpkErg)->text(), QString("0,655641585696"));
+        QCOMPARE(form.Edit(Field::Edit_NormalvertErg)->text(), QString());
         QTRY_COMPARE(QApplication::focusWidget(), form.Btn_Berechne_Verteilungen);
         SetMeldungSink(nullptr);
         SetErrorBoxSink(nullptr);

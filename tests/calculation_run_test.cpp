@@ -24,14 +24,14 @@ public:
     {
         for (const auto& f : kParameterFields)
             texts[std::string(f.name)] = std::string(f.initialText);
-        for (const auto f : kResultFields)
-            texts[std::string(f)] = "old";
+        for (const auto& f : kResultFields)
+            texts[std::string(f.name)] = "old";
     }
-    std::string Text(std::string_view field) const override { return texts.at(std::string(field)); }
-    void SetText(std::string_view field, const std::string& text) override
+    std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
+    void SetText(Field field, const std::string& text) override
     {
-        texts[std::string(field)] = text;
-        events.push_back(std::string(field) + "=" + text);
+        texts[std::string(Facts(field).name)] = text;
+        events.push_back(std::string(Facts(field).name) + "=" + text);
     }
     std::map<std::string, std::string> texts;
     std::vector<std::string> events;
@@ -88,9 +88,9 @@ TEST_F(CalculationRunTest, TheSeparatorIsReadOnceAtTheStart)
 {
     class ChangingFields : public RecordingFields {
     public:
-        std::string Text(std::string_view field) const override
+        std::string Text(Field field) const override
         {
-            if (field == "Edit_MuePoisson")
+            if (field == Field::Edit_MuePoisson)
                 SetDecimalSeparator('.');
             return RecordingFields::Text(field);
         }
@@ -161,7 +161,7 @@ TEST_F(CalculationRunTest, StopsAtTheFirstErrorAndKeepsEarlierWrites)
         EXPECT_EQ(fields.events, expected) << c.name;
         // Fields after the stop keep their old texts.
         for (std::size_t i = c.writtenBefore; i < kResultFields.size(); ++i)
-            EXPECT_EQ(fields.texts[std::string(kResultFields[i])], "old") << c.name;
+            EXPECT_EQ(fields.texts[std::string(kResultFields[i].name)], "old") << c.name;
     }
 }
 

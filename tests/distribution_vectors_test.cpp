@@ -46,21 +46,21 @@ class BinomialGroupFields : public FieldTexts {
 public:
     struct Stop {};
     BinomialGroupFields(std::int32_t n, const std::string& p) : n(std::to_string(n)), p(p) {}
-    std::string Text(std::string_view field) const override
+    std::string Text(Field field) const override
     {
-        if (field == "Edit_n_BinVert")
+        if (field == Field::Edit_n_BinVert)
             return n;
-        if (field == "Edit_p_BinVert")
+        if (field == Field::Edit_p_BinVert)
             return p;
-        if (field == "Edit_k_BinVert")
+        if (field == Field::Edit_k_BinVert)
             return "0";
-        ADD_FAILURE() << "read past the binomial group: " << field;
+        ADD_FAILURE() << "read past the binomial group: " << Facts(field).name;
         throw Stop{};
     }
-    void SetText(std::string_view field, const std::string& text) override
+    void SetText(Field field, const std::string& text) override
     {
-        written[std::string(field)] = text;
-        if (field == "Edit_sigma_BinVert")
+        written[std::string(Facts(field).name)] = text;
+        if (field == Field::Edit_sigma_BinVert)
             throw Stop{};
     }
     std::map<std::string, std::string> written;

@@ -30,9 +30,9 @@ namespace {
 // n = 1000000, k = 500000: the cumulative binomial takes minutes.
 void MakeLong(TForm1& form)
 {
-    form.Edit_n_BinVert->setText("1000000");
-    form.Edit_k_BinVert->setText("500000");
-    form.Edit_p_BinVert->setText("0,001");
+    form.Edit(Field::Edit_n_BinVert)->setText("1000000");
+    form.Edit(Field::Edit_k_BinVert)->setText("500000");
+    form.Edit(Field::Edit_p_BinVert)->setText("0,001");
 }
 
 // Counts every progress dialog the moment it is shown.
@@ -59,10 +59,10 @@ public:
             texts[std::string(f.name)] =
                 Cp1252FromQString(form.findChild<TEdit*>(QString::fromLatin1(f.name.data(), f.name.size()))->text());
     }
-    std::string Text(std::string_view field) const override { return texts.at(std::string(field)); }
-    void SetText(std::string_view field, const std::string& text) override
+    std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
+    void SetText(Field field, const std::string& text) override
     {
-        events.push_back(std::string(field) + "=" + text);
+        events.push_back(std::string(Facts(field).name) + "=" + text);
     }
 
 private:
@@ -92,10 +92,10 @@ class LongRunTest : public QObject {
 
     void SetHypergeometric(const QString& N, const QString& M, const QString& n, const QString& k)
     {
-        form->Edit_NGross_Hyp->setText(N);
-        form->Edit_M_Hyp->setText(M);
-        form->Edit_nHyp->setText(n);
-        form->Edit_kHyp->setText(k);
+        form->Edit(Field::Edit_NGross_Hyp)->setText(N);
+        form->Edit(Field::Edit_M_Hyp)->setText(M);
+        form->Edit(Field::Edit_nHyp)->setText(n);
+        form->Edit(Field::Edit_kHyp)->setText(k);
     }
 
 private slots:
@@ -124,8 +124,8 @@ private slots:
 
     void writesAndBoxesComeInThePlainRunsOrder()
     {
-        form->Edit_kHyp->setText("31");         // two boxes in the middle of the run
-        form->Edit_SigmNormalVert->setText("0");  // and an error at the end
+        form->Edit(Field::Edit_kHyp)->setText("31");         // two boxes in the middle of the run
+        form->Edit(Field::Edit_SigmNormalVert)->setText("0");  // and an error at the end
         events.clear();
         std::vector<std::string> plain;
         {
@@ -147,8 +147,8 @@ private slots:
     void progressAppearsAndAbbrechenStopsTheRun()
     {
         MakeLong(*form);
-        form->Edit_BinFnpkErg->setText("alt");
-        form->Edit_PoissonErg->setText("alt");
+        form->Edit(Field::Edit_BinFnpkErg)->setText("alt");
+        form->Edit(Field::Edit_PoissonErg)->setText("alt");
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QVERIFY(form->Runner().Running());
         QVERIFY(Progress() == nullptr || !Progress()->isVisible());  // not at once
@@ -159,17 +159,17 @@ private slots:
         QTRY_VERIFY(Progress()->value() >= 0);
 
         // The window takes no input meanwhile: no typing, no second run.
-        QTest::keyClicks(form->Edit_n_BinVert, "9");
-        QCOMPARE(form->Edit_n_BinVert->text(), QString("1000000"));
+        QTest::keyClicks(form->Edit(Field::Edit_n_BinVert), "9");
+        QCOMPARE(form->Edit(Field::Edit_n_BinVert)->text(), QString("1000000"));
 
         abbrechen->click();
         // The minute only guards against a hang; the sum alone takes minutes,
         // and "alt" below shows it was cut short.
         QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 60000);
         // What was written stays; the rest is untouched; no error box.
-        QCOMPARE(form->Edit_mue_BinVert->text(), QString("1000"));
-        QCOMPARE(form->Edit_BinFnpkErg->text(), QString("alt"));
-        QCOMPARE(form->Edit_PoissonErg->text(), QString("alt"));
+        QCOMPARE(form->Edit(Field::Edit_mue_BinVert)->text(), QString("1000"));
+        QCOMPARE(form->Edit(Field::Edit_BinFnpkErg)->text(), QString("alt"));
+        QCOMPARE(form->Edit(Field::Edit_PoissonErg)->text(), QString("alt"));
         for (const auto& e : events)
             QVERIFY2(e.rfind("Fehler", 0) != 0, e.c_str());
         QTRY_VERIFY(Progress() == nullptr || !Progress()->isVisible());
@@ -182,8 +182,8 @@ private slots:
         QVERIFY(form->Runner().Running());
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 60000);  // a guard against a hang only
-        QCOMPARE(form->Edit_BinFnpkErg->text(), QString());
-        QCOMPARE(form->Edit_PoissonErg->text(), QString());
+        QCOMPARE(form->Edit(Field::Edit_BinFnpkErg)->text(), QString());
+        QCOMPARE(form->Edit(Field::Edit_PoissonErg)->text(), QString());
     }
 
     // A run that ends before its half second shows no progress dialog at all
@@ -196,7 +196,7 @@ private slots:
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Runner().Running());
         qApp->removeEventFilter(&watch);
-        QCOMPARE(form->Edit_ExpoFxLambdaErg->text(), QString("0,329679953964"));
+        QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
         QCOMPARE(shown, 0);
     }
 
@@ -224,7 +224,7 @@ private slots:
         for (const auto& e : events)
             boxes += e.rfind("Meldung: ", 0) == 0 ? 1 : 0;
         QVERIFY(boxes <= 2);
-        QCOMPARE(form->Edit_ExpoFxLambdaErg->text(), QString("0,329679953964"));
+        QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
     }
 
     // With the real boxes: while one is open the progress dialog stays away,
@@ -232,8 +232,8 @@ private slots:
     void noProgressDialogWhileABoxIsOpen()
     {
         InstallMessageBoxes("Rechner");
-        form->Edit_kHyp->setText("31");          // two boxes
-        form->Edit_SigmNormalVert->setText("0");  // and the error box
+        form->Edit(Field::Edit_kHyp)->setText("31");          // two boxes
+        form->Edit(Field::Edit_SigmNormalVert)->setText("0");  // and the error box
         bool progressWithBox = false;
         int boxesClosed = 0;
         QTimer watch;
@@ -283,7 +283,7 @@ private slots:
         QTRY_VERIFY(closed);
         QTRY_VERIFY(!form->Runner().Running());
         QVERIFY(VisibleBox() == nullptr);
-        QCOMPARE(form->Edit_HypoFMNnkErg->text(), QString());
+        QCOMPARE(form->Edit(Field::Edit_HypoFMNnkErg)->text(), QString());
     }
 
     // No thread for the run, or none for its helpers: the same results, and
@@ -292,16 +292,16 @@ private slots:
     {
         for (const int allowed : {0, 1}) {
             ScopedThreadStartLimit limit(allowed);
-            form->Edit_ExpoFxLambdaErg->clear();
+            form->Edit(Field::Edit_ExpoFxLambdaErg)->clear();
             QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
             QTRY_VERIFY(!form->Runner().Running());
-            QCOMPARE(form->Edit_HypoFMNnkErg->text(), QString("0,674051803885"));
-            QCOMPARE(form->Edit_ExpoFxLambdaErg->text(), QString("0,329679953964"));
-            form->Edit_n_BinVert->setFocus();
-            form->Edit_n_BinVert->selectAll();
-            QTest::keyClicks(form->Edit_n_BinVert, "21");
-            QCOMPARE(form->Edit_n_BinVert->text(), QString("21"));
-            form->Edit_n_BinVert->setText("20");
+            QCOMPARE(form->Edit(Field::Edit_HypoFMNnkErg)->text(), QString("0,674051803885"));
+            QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
+            form->Edit(Field::Edit_n_BinVert)->setFocus();
+            form->Edit(Field::Edit_n_BinVert)->selectAll();
+            QTest::keyClicks(form->Edit(Field::Edit_n_BinVert), "21");
+            QCOMPARE(form->Edit(Field::Edit_n_BinVert)->text(), QString("21"));
+            form->Edit(Field::Edit_n_BinVert)->setText("20");
         }
     }
 
@@ -309,8 +309,8 @@ private slots:
     {
         MakeLong(*form);
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
-        QTRY_VERIFY(!form->Edit_mue_BinVert->text().isEmpty());
-        QTRY_COMPARE(form->Edit_BinBnpkErg->text(), QString("0"));  // into the long sum
+        QTRY_VERIFY(!form->Edit(Field::Edit_mue_BinVert)->text().isEmpty());
+        QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0"));  // into the long sum
         QVERIFY(form->close());
         form.reset();  // waits for the run to stop
         // It stopped inside the sum of half a million terms: the sum's field

@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(form->palette().color(QPalette::Window), QColor(255, 255, 255));
         QCOMPARE(Focused(), QString("Btn_Berechne_Verteilungen"));
         // The free faces are really there (installed by the setup).
-        QCOMPARE(QFontInfo(form->Edit_n_BinVert->font()).family(), QString("Liberation Sans"));
+        QCOMPARE(QFontInfo(form->Edit(Field::Edit_n_BinVert)->font()).family(), QString("Liberation Sans"));
         QCOMPARE(QFontInfo(form->Btn_Berechne_Verteilungen->font()).family(), QString("Liberation Serif"));
     }
 
@@ -287,6 +287,53 @@ private slots:
         QCOMPARE(Focused(), QString("GroupBoxExponentialVert"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(Focused(), QString("Btn_Berechne_Verteilungen"));
+    }
+
+    // Each parameter field filters keys and checks its text on leaving as its
+    // kind asks: integers take digits only, positive reals a decimal comma as
+    // well, signed reals a minus too; an integer field refuses "1,5" on
+    // leaving, a real field takes it.
+    void eachParameterFieldFiltersAndChecksByItsKind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");        // what "-1.5x" leaves
+        QTest::addColumn<bool>("refusesOneFive");  // "1,5" kept back on leaving
+        const QString integer = "15", positive = "1,5", withSign = "-1,5";
+        const struct {
+            const char* name;
+            const QString& typed;
+        } rows[] = {
+            {"Edit_n_BinVert", integer},       {"Edit_p_BinVert", positive},     {"Edit_k_BinVert", integer},
+            {"Edit_NGross_Hyp", integer},      {"Edit_M_Hyp", integer},          {"Edit_nHyp", integer},
+            {"Edit_kHyp", integer},            {"Edit_MuePoisson", positive},    {"Edit_kPoisson", integer},
+            {"Edit_p_GeoVert", positive},      {"Edit_k_GeoVert", integer},      {"Edit_xNormalVert", withSign},
+            {"Edit_MueNormalVert", withSign},  {"Edit_SigmNormalVert", positive}, {"Edit_LambdaExpoVert", positive},
+            {"Edit_xExpoVert", positive},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << QString(row.name) << row.typed << (&row.typed == &integer);
+    }
+
+    void eachParameterFieldFiltersAndChecksByItsKind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(bool, refusesOneFive);
+        TEdit* field = Field(qPrintable(name));
+        field->setFocus(Qt::TabFocusReason);
+        field->clear();
+        QTest::keyClicks(field, "-1.5x");
+        QCOMPARE(field->text(), typed);
+
+        field->setText("1,5");
+        QTest::keyClick(field, Qt::Key_Tab);
+        if (refusesOneFive) {
+            QCOMPARE(boxes->meldungen, std::vector<std::string>{"Fehler an der Position 2"});
+            QCOMPARE(Focused(), name);
+        } else {
+            QVERIFY(boxes->meldungen.empty());
+            QVERIFY(Focused() != name);
+        }
     }
 
     void readOutFieldsTakeTypingExceptTheTwoReadOnlyOnes()

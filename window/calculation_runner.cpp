@@ -81,39 +81,35 @@ void RunOnWindowThread(QObject* context, const RunControl& control, std::functio
         std::rethrow_exception(call->failure);
 }
 
-TEdit* Edit(QWidget* window, std::string_view field)
-{
-    return window->findChild<TEdit*>(QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())));
-}
-
 // The window's fields, read and written on the window's thread.
 class WindowFields : public FieldTexts {
 public:
-    explicit WindowFields(QWidget* fieldsWindow) : window(fieldsWindow) {}
-    std::string Text(std::string_view field) const override { return Cp1252FromQString(Edit(window, field)->text()); }
-    void SetText(std::string_view field, const std::string& text) override
+    explicit WindowFields(const FieldEdits& fieldEdits) : edits(fieldEdits) {}
+    std::string Text(Field field) const override { return Cp1252FromQString(Edit(field)->text()); }
+    void SetText(Field field, const std::string& text) override
     {
-        Edit(window, field)->setText(QStringFromCp1252(text));
+        Edit(field)->setText(QStringFromCp1252(text));
     }
 
 private:
-    QWidget* window;
+    TEdit* Edit(Field field) const { return edits[static_cast<std::size_t>(field)]; }
+    const FieldEdits& edits;
 };
 
 // The window's fields as the run on the worker thread sees them.
 class WorkerFields : public FieldTexts {
 public:
-    WorkerFields(QObject* callContext, QWidget* fieldsWindow, const RunControl& runControl)
-        : context(callContext), fields(fieldsWindow), control(runControl)
+    WorkerFields(QObject* callContext, const FieldEdits& fieldEdits, const RunControl& runControl)
+        : context(callContext), fields(fieldEdits), control(runControl)
     {
     }
-    std::string Text(std::string_view field) const override
+    std::string Text(Field field) const override
     {
         std::string text;
         RunOnWindowThread(context, control, [&] { text = fields.Text(field); });
         return text;
     }
-    void SetText(std::string_view field, const std::string& text) override
+    void SetText(Field field, const std::string& text) override
     {
         RunOnWindowThread(context, control, [&] { fields.SetText(field, text); });
     }
@@ -134,8 +130,8 @@ struct CalculationRunner::Run {
     bool done = false;
 };
 
-CalculationRunner::CalculationRunner(QWidget* fieldsWindow)
-    : QObject(fieldsWindow), window(fieldsWindow), ticker(new QTimer(this))
+CalculationRunner::CalculationRunner(QWidget* fieldsWindow, const FieldEdits& fieldEdits)
+    : QObject(fieldsWindow), window(fieldsWindow), edits(fieldEdits), ticker(new QTimer(this))
 {
     ticker->setInterval(50);
     connect(ticker, &QTimer::timeout, this, &CalculationRunner::UpdateProgress);
@@ -186,7 +182,7 @@ void CalculationRunner::Start()
     if (!thread) {
         // No thread for the run: it runs here, the window waiting for it.
         RunEventHandler([&] {
-            WindowFields fields(window);
+            WindowFields fields(edits);
             RunCalculation(fields, separator);
         });
         emit finished();
@@ -212,7 +208,7 @@ void CalculationRunner::Work(Run& run, char separator)
         ScopedThreadMeldungSink meldungen([&](const std::string& text) {
             RunOnWindowThread(this, run.control, [&] { ShowBox([&] { Meldung(text); }); });
         });
-        WorkerFields fields(this, window, run.control);
+        WorkerFields fields(this, edits, run.control);
         std::exception_ptr failure;
         try {
             RunCalculation(fields, separator);

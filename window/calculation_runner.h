@@ -13,8 +13,11 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
+
+#include "run/fields.h"
 
 class QProgressDialog;
 class QTimer;
@@ -22,12 +25,18 @@ class QWidget;
 
 namespace kalmira {
 
+class TEdit;
+
+// The control of each field, by the field.
+using FieldEdits = std::array<TEdit*, kFieldCount>;
+
 class CalculationRunner : public QObject {
     Q_OBJECT
 
 public:
-    // `window` holds the fields, found by their names.
-    explicit CalculationRunner(QWidget* fieldsWindow);
+    // `fieldsWindow` holds the field controls `fieldEdits`, which it fills in
+    // before the first run.
+    CalculationRunner(QWidget* fieldsWindow, const FieldEdits& fieldEdits);
     ~CalculationRunner() override;
 
     bool Running() const;
@@ -58,6 +67,7 @@ private:
     bool IsWindowInput(QObject* receiver) const;
 
     QWidget* window;
+    const FieldEdits& edits;
     std::unique_ptr<Run> current;
     QPointer<QProgressDialog> progress;
     QTimer* ticker;

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/form_builder.h"
+
+#include <QHash>
+
+#include "window/TEdit.h"
+#include "window/controls.h"
+#include "window/look.h"
+
+namespace kalmira {
+
+namespace {
+
+QWidget* NewControl(ControlKind kind, QWidget* parent)
+{
+    switch (kind) {
+    case ControlKind::GroupBox:
+        return new TGroupBox(parent);
+    case ControlKind::Button:
+        return new TButton(parent);
+    case ControlKind::Panel:
+        return new TPanel(parent);
+    case ControlKind::Label:
+        return new TLabel(parent);
+    case ControlKind::Edit:
+        break;
+    }
+    return new TEdit(parent);
+}
+
+// The background of a control that has its own: a box's for everything
+// inside it, an edit's inside the field.
+void SetColour(QWidget& control, const Control& description, const QColor& desktopBase)
+{
+    if (description.colour == Colour::Inherited)
+        return;
+    QPalette palette = control.palette();
+    const QPalette::ColorRole role =
+        description.kind == ControlKind::Edit ? QPalette::Base : QPalette::Window;
+    palette.setColor(role, LayoutColour(description.colour, desktopBase));
+    control.setPalette(palette);
+}
+
+void SetCaption(QWidget& control, const Control& description)
+{
+    const QString caption = LayoutCaption(description.caption, description.font);
+    if (auto* box = qobject_cast<TGroupBox*>(&control)) {
+        box->SetCaption(caption);
+    } else if (auto* edit = qobject_cast<TEdit*>(&control)) {
+        edit->setText(caption);
+        edit->setCursorPosition(0);
+        if (description.readOnly)
+            edit->setReadOnly(true);
+    } else if (auto* label = qobject_cast<QLabel*>(&control)) {
+        label->setText(caption);
+    } else if (auto* button = qobject_cast<QPushButton*>(&control)) {
+        button->setText(caption);
+    }
+}
+
+void SetUpForm(TForm& form, const Form& description)
+{
+    form.setObjectName(LayoutText(description.name));
+    form.setWindowTitle(LayoutText(description.title));
+    form.setFont(LayoutFont(description.font));
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, LayoutColour(description.colour, palette.color(QPalette::Base)));
+    form.setPalette(palette);
+    form.setAutoFillBackground(true);
+    form.ClientArea()->setAutoFillBackground(true);
+    form.SetClientSize(description.clientWidth, description.clientHeight);
+    // The client area the content needs; the window manager adds frame and
+    // title bar around it (with a 10-pixel frame and a 32-pixel title bar,
+    // 909 x 771 outside).
+    form.resize(description.clientWidth, description.clientHeight);
+    form.move(description.left, description.top);
+}
+
+}  // namespace
+
+QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
+{
+    // 1. The form.
+    SetUpForm(form, description.form);
+    const QColor desktopBase = form.palette().color(QPalette::Base);
+
+    // 2. The controls, each on its parent made before it.
+    QList<QWidget*> controls;
+    QHash<QString, QWidget*> byName;
+    for (const Control& control : description.controls) {
+        QWidget* parent = control.parent.empty() ? form.ClientArea() : byName.value(LayoutText(control.parent));
+        QWidget* made = NewControl(control.kind, parent);
+        made->setObjectName(LayoutText(control.name));
+        made->setGeometry(control.place.left, control.place.top, control.place.width, control.place.height);
+        made->setFont(LayoutFont(control.font));
+        SetColour(*made, control, desktopBase);
+        SetCaption(*made, control);
+        controls.append(made);
+        byName.insert(made->objectName(), made);
+    }
+
+    // 3. Labels beneath the other controls of their box: lowering each, the
+    // last first, leaves the first at the bottom.
+    for (auto it = description.labelsBottomUp.rbegin(); it != description.labelsBottomUp.rend(); ++it)
+        byName.value(LayoutText(*it))->lower();
+
+    // 4. The tab chain.
+    QWidget* previous = nullptr;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        if (!IsTabStop(description.controls[static_cast<std::size_t>(i)].kind))
+            continue;
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, controls[i]);
+        previous = controls[i];
+    }
+    return controls;
+}
+
+}  // namespace kalmira
