@@ -15,88 +15,157 @@ namespace kalmira {
 
 namespace {
 
-// One step-3 pass on one lane: r / (k - j) * (n - j) * pm * qm, the last two
-// left out when they are +-1 (BinomialPasses' rule).
-[[gnu::always_inline]] inline void BinomPass(extended& r, extended kj, extended nj, extended pm, extended qm,
-                                             bool exact)
+// Terms of one side of n/2 go through BinomialPasses side by side, six at a
+// time: a pass is one division and three multiplications in a chain of about
+// 33 cycles, the x87 unit starts a division only every 5 cycles or so, and
+// six chains are what the eight x87 registers hold next to pm and qm.
+constexpr std::size_t kLanes = 6;
+using LaneTerms = std::array<BinomialTerm, kLanes>;
+using LaneStates = std::array<BinomialState, kLanes>;
+using LaneValues = std::array<extended, kLanes>;
+
+// Step-3 passes between two rescalings: every pass multiplies by at most
+// 2^33, and 2^8192 * 2^(33 * 128) is still far below the largest extended.
+constexpr std::int32_t kStepThreeChunk = 128;
+// Step-4 passes between two rescalings: |qm| < 2, and 2^8192 * 2^4096 is far
+// below the largest extended as well.
+constexpr std::int32_t kStepFourChunk = 4096;
+
+// The divisors k - j of every lane and the factors n - j, one row each, for
+// the passes of one chunk.
+using ChunkIntegers = std::array<std::array<std::int32_t, kStepThreeChunk>, kLanes + 1>;
+
+// Passes 0 .. count - 1 of the chunk on all lanes: r := r / (k - j) * (n - j)
+// * pm * qm, the last two left out when exact (BinomialPasses' rule). The
+// lanes, pm and qm stay in the eight x87 registers for the whole chunk; the
+// integers come from memory through fidivl and fimull, which convert the
+// 32-bit integer exactly and round once, the same bits as dividing by the
+// integer converted to extended, and need no register.
+template <bool exact>
+void StepThreeChunk(LaneValues& r, const ChunkIntegers& ints, std::int32_t count, extended pm, extended qm)
 {
-    r = r / kj;
-    r = r * nj;
-    if (!exact) {
-        r = r * pm;
-        r = r * qm;
-    }
+    std::int64_t pass = 0;
+    // Registers in the loop: st(0) .. st(5) the lanes, st(6) pm, st(7) qm;
+    // fxch brings a lane to st(0), where fidivl and fimull work, and back.
+    asm volatile(
+        "fldt %[qm]\n\t"
+        "fldt %[pm]\n\t"
+        ".irp lane,5,4,3,2,1,0\n\t"
+        "fldt \\lane*16(%[r])\n\t"
+        ".endr\n"
+        "1:\n\t"
+        ".irp lane,0,1,2,3,4,5\n\t"
+        ".if \\lane\n\t"
+        "fxch %%st(\\lane)\n\t"
+        ".endif\n\t"
+        "fidivl \\lane*%c[row](%[ints],%[pass],4)\n\t"
+        "fimull %c[nRow](%[ints],%[pass],4)\n\t"
+        ".if %c[exact] == 0\n\t"
+        "fmul %%st(6), %%st\n\t"
+        "fmul %%st(7), %%st\n\t"
+        ".endif\n\t"
+        ".if \\lane\n\t"
+        "fxch %%st(\\lane)\n\t"
+        ".endif\n\t"
+        ".endr\n\t"
+        "inc %[pass]\n\t"
+        "cmp %[pass], %[count]\n\t"
+        "jne 1b\n\t"
+        ".irp lane,0,1,2,3,4,5\n\t"
+        "fstpt \\lane*16(%[r])\n\t"
+        ".endr\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)"
+        : [pass] "+r"(pass)
+        : [r] "r"(r.data()), [ints] "r"(ints.data()), [count] "r"(std::int64_t{count}), [pm] "m"(pm), [qm] "m"(qm),
+          [row] "i"(sizeof(ints[0])), [nRow] "i"(kLanes * sizeof(ints[0])), [exact] "i"(exact ? 1 : 0)
+        : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    static_assert(sizeof(extended) == 16 && kLanes == 6, "the loop above addresses six 16-byte lanes");
 }
 
-// BinomialPasses for four terms sharing n and the reduced p, side by side
-// while all four have passes left, so that four independent chains keep the
-// x87 unit busy; each lane still performs exactly its own term's operations
-// in order, and then finishes alone. When a lane rescales does not matter
-// (rescaling is exact); the bound of BinomialPasses holds for every lane.
-// Written out with four scalars so that they stay in x87 registers.
-std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
+// count (>= 1) step-4 passes on all lanes: r := qm * r, qm in st(0) and the
+// lanes in st(1) .. st(6).
+void StepFourChunk(LaneValues& r, std::int32_t count, extended qm)
+{
+    std::int64_t left = count;
+    asm volatile(
+        ".irp lane,5,4,3,2,1,0\n\t"
+        "fldt \\lane*16(%[r])\n\t"
+        ".endr\n\t"
+        "fldt %[qm]\n"
+        "1:\n\t"
+        ".irp lane,1,2,3,4,5,6\n\t"
+        "fmul %%st, %%st(\\lane)\n\t"
+        ".endr\n\t"
+        "dec %[left]\n\t"
+        "jnz 1b\n\t"
+        "fstp %%st(0)\n\t"
+        ".irp lane,0,1,2,3,4,5\n\t"
+        "fstpt \\lane*16(%[r])\n\t"
+        ".endr"
+        : [left] "+r"(left)
+        : [r] "r"(r.data()), [qm] "m"(qm)
+        : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+// BinomialPasses for six terms sharing n and the reduced p, side by side
+// while all six have passes left, and then each lane alone for the few it
+// has more; each lane performs exactly its own term's operations in order.
+// When a lane rescales does not matter (rescaling is exact); the bound of
+// BinomialPasses holds for every lane.
+LaneStates BinomLanePasses(const LaneTerms& t)
 {
     const std::int32_t n = t[0].n;
     const extended pm = t[0].pSplit.significand;
     const extended qm = t[0].qSplit.significand;
-    const bool exact = t[0].passExact;
-    const std::int32_t k0 = t[0].k, k1 = t[1].k, k2 = t[2].k, k3 = t[3].k;
-    extended r0 = 1.0L, r1 = 1.0L, r2 = 1.0L, r3 = 1.0L;
-    std::array<std::int64_t, 4> shifts{};
-    const std::int32_t kMin = std::min(std::min(k0, k1), std::min(k2, k3));
+    LaneValues r;
+    r.fill(1.0L);
+    std::array<std::int64_t, kLanes> shifts{};
+    std::int32_t kMin = t[0].k;
+    std::int32_t mMin = n - 2 * t[0].k;
+    for (const BinomialTerm& term : t) {
+        kMin = std::min(kMin, term.k);
+        mMin = std::min(mMin, n - 2 * term.k);
+    }
     const auto rescale = [&] {
-        RescaleIfLarge(r0, shifts[0]);
-        RescaleIfLarge(r1, shifts[1]);
-        RescaleIfLarge(r2, shifts[2]);
-        RescaleIfLarge(r3, shifts[3]);
+        for (std::size_t l = 0; l < kLanes; ++l) RescaleIfLarge(r[l], shifts[l]);
     };
-    // Chunks of 64 passes without a check inside, so that the inner loop
-    // holds only the lanes and factors in registers; the rescaling after
-    // each chunk keeps the bound of BinomialPasses.
-    std::int32_t j = 0;
     std::uint32_t chunks = 0;
+    // 3. Side by side up to the smallest k.
+    ChunkIntegers ints;
+    std::int32_t j = 0;
     while (j < kMin) {
-        const std::int32_t end = std::min(kMin, j + 64);
-        for (; j < end; ++j) {
-            const auto nj = static_cast<extended>(n - j);
-            BinomPass(r0, static_cast<extended>(k0 - j), nj, pm, qm, exact);
-            BinomPass(r1, static_cast<extended>(k1 - j), nj, pm, qm, exact);
-            BinomPass(r2, static_cast<extended>(k2 - j), nj, pm, qm, exact);
-            BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
+        const std::int32_t count = std::min(kMin - j, kStepThreeChunk);
+        for (std::int32_t c = 0; c < count; ++c) {
+            for (std::size_t l = 0; l < kLanes; ++l) ints[l][c] = t[l].k - (j + c);
+            ints[kLanes][c] = n - (j + c);
         }
+        if (t[0].passExact)
+            StepThreeChunk<true>(r, ints, count, pm, qm);
+        else
+            StepThreeChunk<false>(r, ints, count, pm, qm);
+        j += count;
         rescale();
         if ((++chunks & 0x3F) == 0) PollCancel();
     }
-    rescale();
-    std::array<BinomialState, 4> state{{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
-    // Each lane's own remaining step-3 passes (at most three; step 4 is
-    // left for later by starting it at its end), then step 4 side by side.
-    const std::int32_t m0 = n - 2 * k0, m1 = n - 2 * k1, m2 = n - 2 * k2, m3 = n - 2 * k3;
-    state[0] = BinomialPasses(t[0], state[0], j, m0, false);
-    state[1] = BinomialPasses(t[1], state[1], j, m1, false);
-    state[2] = BinomialPasses(t[2], state[2], j, m2, false);
-    state[3] = BinomialPasses(t[3], state[3], j, m3, false);
+    // Each lane's own remaining step-3 passes (at most five; step 4 is left
+    // for later by starting it at its end).
+    LaneStates state;
+    for (std::size_t l = 0; l < kLanes; ++l)
+        state[l] = BinomialPasses(t[l], {r[l], shifts[l]}, j, n - 2 * t[l].k, false);
     if (t[0].stepFourExact) return state;
-    r0 = state[0].r, r1 = state[1].r, r2 = state[2].r, r3 = state[3].r;
-    for (std::size_t l = 0; l < 4; ++l) shifts[l] = state[l].shifts;
-    const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
-    // Step 4 in chunks of 1024 multiplications by |qm| < 2: far from the top
-    // of the range between two rescalings.
+    // 4. Side by side up to the smallest count, then each lane alone.
+    for (std::size_t l = 0; l < kLanes; ++l) r[l] = state[l].r, shifts[l] = state[l].shifts;
     std::int32_t s = 0;
     while (s < mMin) {
-        const std::int32_t end = std::min(mMin, s + 1024);
-        for (; s < end; ++s) {
-            r0 = qm * r0;
-            r1 = qm * r1;
-            r2 = qm * r2;
-            r3 = qm * r3;
-        }
+        const std::int32_t count = std::min(mMin - s, kStepFourChunk);
+        StepFourChunk(r, count, qm);
+        s += count;
         rescale();
         if ((++chunks & 0x3F) == 0) PollCancel();
     }
-    rescale();
-    state = {{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
-    for (std::size_t l = 0; l < 4; ++l) state[l] = BinomialPasses(t[l], state[l], t[l].k, s, false);
+    for (std::size_t l = 0; l < kLanes; ++l)
+        state[l] = BinomialPasses(t[l], {r[l], shifts[l]}, t[l].k, s, false);
     return state;
 }
 
@@ -119,34 +188,34 @@ void BinomBlock(std::int32_t n, extended p, std::int64_t a, std::int64_t b, Bloc
             ++i;
             continue;
         }
-        // Up to four terms on the same side of n/2 that are not
-        // negligible go side by side.
+        // Up to six terms on the same side of n/2 that are not negligible
+        // go side by side.
         const bool reduced = 2 * i > n;
-        std::array<BinomialTerm, 4> terms{first, first, first, first};
-        int lanes = 1;
-        while (lanes < 4 && i + lanes < b && (2 * (i + lanes) > n) == reduced) {
-            const BinomialTerm next = ReduceBinomial(n, static_cast<std::int32_t>(i + lanes), p);
-            if (BinomialNegligible(next)) break;
-            terms[static_cast<std::size_t>(lanes++)] = next;
+        LaneTerms terms;
+        terms.fill(first);
+        std::size_t lanes = 1;
+        for (std::int64_t next = i + 1; lanes < kLanes && next < b && (2 * next > n) == reduced; ++next) {
+            const BinomialTerm term = ReduceBinomial(n, static_cast<std::int32_t>(next), p);
+            if (BinomialNegligible(term)) break;
+            terms[lanes++] = term;
         }
-        // Fewer than four terms still go side by side, the last one
-        // repeated: the lanes cost the time of one chain, not four.
-        for (std::size_t l = static_cast<std::size_t>(lanes); l < 4; ++l)
-            terms[l] = terms[static_cast<std::size_t>(lanes - 1)];
-        const std::array<BinomialState, 4> state = BinomPasses4(terms);
+        // Fewer terms still go side by side, the last one repeated: a lane
+        // costs little more than the time of one chain.
+        for (std::size_t l = lanes; l < kLanes; ++l) terms[l] = terms[lanes - 1];
+        const LaneStates state = BinomLanePasses(terms);
         // Only the final rounding can fault (a value above the range).
         ClearFaultFlags();
-        std::array<extended, 4> r{};
-        for (std::size_t l = 0; l < static_cast<std::size_t>(lanes); ++l)
-            r[l] = RoundedValue<Unchecked>(BinomialValue(terms[l], state[l]));
+        LaneValues r{};
+        for (std::size_t l = 0; l < lanes; ++l) r[l] = RoundedValue<Unchecked>(BinomialValue(terms[l], state[l]));
         const bool faulted = AnyFault(r);
-        for (int l = 0; l < lanes; ++l) {
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const std::int64_t term = i + static_cast<std::int64_t>(l);
             if (faulted)
-                block.Store(i + l, plain(i + l));
+                block.Store(term, plain(term));
             else
-                block.Value(i + l, r[static_cast<std::size_t>(l)]);
+                block.Value(term, r[l]);
         }
-        i += lanes;
+        i += static_cast<std::int64_t>(lanes);
     }
 }
 
