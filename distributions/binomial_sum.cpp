@@ -31,20 +31,21 @@ constexpr std::int32_t kStepThreeChunk = 128;
 // below the largest extended as well.
 constexpr std::int32_t kStepFourChunk = 4096;
 
-// The divisors k - j of every lane and the factors n - j, one row each, for
-// the passes of one chunk.
-using ChunkIntegers = std::array<std::array<std::int32_t, kStepThreeChunk>, kLanes + 1>;
+// The integers of the next pass: the divisor k - j of every lane, then the
+// factor n - j. The loop counts them down itself, in memory, where fidivl and
+// fimull read them.
+using PassIntegers = std::array<std::int32_t, kLanes + 1>;
 
-// Passes 0 .. count - 1 of the chunk on all lanes: r := r / (k - j) * (n - j)
-// * pm * qm, the last two left out when exact (BinomialPasses' rule). The
-// lanes, pm and qm stay in the eight x87 registers for the whole chunk; the
-// integers come from memory through fidivl and fimull, which convert the
-// 32-bit integer exactly and round once, the same bits as dividing by the
-// integer converted to extended, and need no register.
+// count (>= 1) step-3 passes on all lanes: r := r / (k - j) * (n - j) * pm *
+// qm, the last two left out when exact (BinomialPasses' rule). The lanes, pm
+// and qm stay in the eight x87 registers for the whole chunk; the integers
+// come from memory through fidivl and fimull, which convert the 32-bit
+// integer exactly and round once, the same bits as dividing by the integer
+// converted to extended, and need no register.
 template <bool exact>
-void StepThreeChunk(LaneValues& r, const ChunkIntegers& ints, std::int32_t count, extended pm, extended qm)
+void StepThreeChunk(LaneValues& r, PassIntegers& ints, std::int32_t count, extended pm, extended qm)
 {
-    std::int64_t pass = 0;
+    std::int64_t left = count;
     // Registers in the loop: st(0) .. st(5) the lanes, st(6) pm, st(7) qm;
     // fxch brings a lane to st(0), where fidivl and fimull work, and back.
     asm volatile(
@@ -58,8 +59,8 @@ void StepThreeChunk(LaneValues& r, const ChunkIntegers& ints, std::int32_t count
         ".if \\lane\n\t"
         "fxch %%st(\\lane)\n\t"
         ".endif\n\t"
-        "fidivl \\lane*%c[row](%[ints],%[pass],4)\n\t"
-        "fimull %c[nRow](%[ints],%[pass],4)\n\t"
+        "fidivl \\lane*4(%[ints])\n\t"
+        "fimull 24(%[ints])\n\t"
         ".if %c[exact] == 0\n\t"
         "fmul %%st(6), %%st\n\t"
         "fmul %%st(7), %%st\n\t"
@@ -67,18 +68,18 @@ void StepThreeChunk(LaneValues& r, const ChunkIntegers& ints, std::int32_t count
         ".if \\lane\n\t"
         "fxch %%st(\\lane)\n\t"
         ".endif\n\t"
+        "decl \\lane*4(%[ints])\n\t"
         ".endr\n\t"
-        "inc %[pass]\n\t"
-        "cmp %[pass], %[count]\n\t"
-        "jne 1b\n\t"
+        "decl 24(%[ints])\n\t"
+        "dec %[left]\n\t"
+        "jnz 1b\n\t"
         ".irp lane,0,1,2,3,4,5\n\t"
         "fstpt \\lane*16(%[r])\n\t"
         ".endr\n\t"
         "fstp %%st(0)\n\t"
         "fstp %%st(0)"
-        : [pass] "+r"(pass)
-        : [r] "r"(r.data()), [ints] "r"(ints.data()), [count] "r"(std::int64_t{count}), [pm] "m"(pm), [qm] "m"(qm),
-          [row] "i"(sizeof(ints[0])), [nRow] "i"(kLanes * sizeof(ints[0])), [exact] "i"(exact ? 1 : 0)
+        : [left] "+r"(left)
+        : [r] "r"(r.data()), [ints] "r"(ints.data()), [pm] "m"(pm), [qm] "m"(qm), [exact] "i"(exact ? 1 : 0)
         : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
     static_assert(sizeof(extended) == 16 && kLanes == 6, "the loop above addresses six 16-byte lanes");
 }
@@ -132,14 +133,12 @@ LaneStates BinomLanePasses(const LaneTerms& t)
     };
     std::uint32_t chunks = 0;
     // 3. Side by side up to the smallest k.
-    ChunkIntegers ints;
     std::int32_t j = 0;
     while (j < kMin) {
         const std::int32_t count = std::min(kMin - j, kStepThreeChunk);
-        for (std::int32_t c = 0; c < count; ++c) {
-            for (std::size_t l = 0; l < kLanes; ++l) ints[l][c] = t[l].k - (j + c);
-            ints[kLanes][c] = n - (j + c);
-        }
+        PassIntegers ints;
+        for (std::size_t l = 0; l < kLanes; ++l) ints[l] = t[l].k - j;
+        ints[kLanes] = n - j;
         if (t[0].passExact)
             StepThreeChunk<true>(r, ints, count, pm, qm);
         else
