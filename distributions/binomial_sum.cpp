@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
@@ -109,12 +110,37 @@ void StepFourChunk(LaneValues& r, std::int32_t count, extended qm)
         : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
-// BinomialPasses for six terms sharing n and the reduced p, side by side
-// while all six have passes left, and then each lane alone for the few it
-// has more; each lane performs exactly its own term's operations in order.
-// When a lane rescales does not matter (rescaling is exact); the bound of
-// BinomialPasses holds for every lane.
-LaneStates BinomLanePasses(const LaneTerms& t)
+// A term of one side of n/2 on its way through BinomialPasses: its index in
+// the sum, the term, and the state of its passes.
+struct PendingTerm {
+    std::int64_t index = 0;
+    BinomialTerm term;
+    BinomialState state;
+};
+
+// Terms that go through the passes together: all on one side of n/2, so they
+// share pm and qm. At most this many, so that the batch stays small.
+constexpr std::size_t kBatchTerms = 10 * kLanes;
+using Batch = std::vector<PendingTerm>;
+
+// Polls for a stopped run every 64 chunks of lane work.
+class ChunkCounter {
+public:
+    void Chunk()
+    {
+        if ((++chunks & 0x3F) == 0) PollCancel();
+    }
+
+private:
+    std::uint32_t chunks = 0;
+};
+
+// Step 3 of six terms side by side while all six have passes left, then each
+// lane alone for the few it has more (step 4 is left for later by starting
+// it at its end). Each lane performs exactly its own term's operations in
+// order; when a lane rescales does not matter (rescaling is exact), and the
+// bound of BinomialPasses holds for every lane.
+LaneStates StepThreeSideBySide(const LaneTerms& t, ChunkCounter& counter)
 {
     const std::int32_t n = t[0].n;
     const extended pm = t[0].pSplit.significand;
@@ -123,16 +149,7 @@ LaneStates BinomLanePasses(const LaneTerms& t)
     r.fill(1.0L);
     std::array<std::int64_t, kLanes> shifts{};
     std::int32_t kMin = t[0].k;
-    std::int32_t mMin = n - 2 * t[0].k;
-    for (const BinomialTerm& term : t) {
-        kMin = std::min(kMin, term.k);
-        mMin = std::min(mMin, n - 2 * term.k);
-    }
-    const auto rescale = [&] {
-        for (std::size_t l = 0; l < kLanes; ++l) RescaleIfLarge(r[l], shifts[l]);
-    };
-    std::uint32_t chunks = 0;
-    // 3. Side by side up to the smallest k.
+    for (const BinomialTerm& term : t) kMin = std::min(kMin, term.k);
     std::int32_t j = 0;
     while (j < kMin) {
         const std::int32_t count = std::min(kMin - j, kStepThreeChunk);
@@ -144,28 +161,82 @@ LaneStates BinomLanePasses(const LaneTerms& t)
         else
             StepThreeChunk<false>(r, ints, count, pm, qm);
         j += count;
-        rescale();
-        if ((++chunks & 0x3F) == 0) PollCancel();
+        for (std::size_t l = 0; l < kLanes; ++l) RescaleIfLarge(r[l], shifts[l]);
+        counter.Chunk();
     }
-    // Each lane's own remaining step-3 passes (at most five; step 4 is left
-    // for later by starting it at its end).
     LaneStates state;
     for (std::size_t l = 0; l < kLanes; ++l)
         state[l] = BinomialPasses(t[l], {r[l], shifts[l]}, j, n - 2 * t[l].k, false);
-    if (t[0].stepFourExact) return state;
-    // 4. Side by side up to the smallest count, then each lane alone.
-    for (std::size_t l = 0; l < kLanes; ++l) r[l] = state[l].r, shifts[l] = state[l].shifts;
-    std::int32_t s = 0;
-    while (s < mMin) {
-        const std::int32_t count = std::min(mMin - s, kStepFourChunk);
-        StepFourChunk(r, count, qm);
-        s += count;
-        rescale();
-        if ((++chunks & 0x3F) == 0) PollCancel();
-    }
-    for (std::size_t l = 0; l < kLanes; ++l)
-        state[l] = BinomialPasses(t[l], {r[l], shifts[l]}, t[l].k, s, false);
     return state;
+}
+
+// Step 4 of every term of the batch: n - 2k multiplications by qm each, six
+// chains at a time. Each round takes the six terms with the most
+// multiplications left, so that the chains end together and no lane idles
+// while others still have long chains; a lane with no term left computes a
+// copy of 1 that nobody reads.
+void StepFourSideBySide(Batch& batch, ChunkCounter& counter)
+{
+    const extended qm = batch[0].term.qSplit.significand;
+    std::vector<std::int32_t> left(batch.size());
+    for (std::size_t t = 0; t < batch.size(); ++t) left[t] = batch[t].term.n - 2 * batch[t].term.k;
+    std::vector<std::size_t> order(batch.size());
+    for (;;) {
+        for (std::size_t t = 0; t < order.size(); ++t) order[t] = t;
+        const std::size_t lanes = std::min(kLanes, order.size());
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(lanes), order.end(),
+                          [&](std::size_t x, std::size_t y) { return left[x] > left[y]; });
+        std::int32_t count = kStepFourChunk;
+        std::size_t used = 0;
+        for (; used < lanes && left[order[used]] > 0; ++used) count = std::min(count, left[order[used]]);
+        if (used == 0) return;
+        LaneValues r;
+        r.fill(1.0L);
+        for (std::size_t l = 0; l < used; ++l) r[l] = batch[order[l]].state.r;
+        StepFourChunk(r, count, qm);
+        for (std::size_t l = 0; l < used; ++l) {
+            BinomialState& state = batch[order[l]].state;
+            state.r = r[l];
+            RescaleIfLarge(state.r, state.shifts);
+            left[order[l]] -= count;
+        }
+        counter.Chunk();
+    }
+}
+
+// BinomialPasses for every term of the batch, side by side, then the final
+// rounding into the block; a group of lanes whose rounding faulted is
+// computed again by the plain term function, which raises the fault.
+template <class Plain>
+void FinishBatch(Batch& batch, Block& block, const Plain& plain, ChunkCounter& counter)
+{
+    for (std::size_t g = 0; g < batch.size(); g += kLanes) {
+        const std::size_t lanes = std::min(kLanes, batch.size() - g);
+        // Fewer terms still go side by side, the last one repeated: a lane
+        // costs little more than the time of one chain.
+        LaneTerms terms;
+        for (std::size_t l = 0; l < kLanes; ++l) terms[l] = batch[g + std::min(l, lanes - 1)].term;
+        const LaneStates state = StepThreeSideBySide(terms, counter);
+        for (std::size_t l = 0; l < lanes; ++l) batch[g + l].state = state[l];
+    }
+    if (!batch[0].term.stepFourExact) StepFourSideBySide(batch, counter);
+    for (std::size_t g = 0; g < batch.size(); g += kLanes) {
+        const std::size_t lanes = std::min(kLanes, batch.size() - g);
+        // Only the final rounding can fault (a value above the range).
+        ClearFaultFlags();
+        LaneValues r{};
+        for (std::size_t l = 0; l < lanes; ++l)
+            r[l] = RoundedValue<Unchecked>(BinomialValue(batch[g + l].term, batch[g + l].state));
+        const bool faulted = AnyFault(r);
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const std::int64_t i = batch[g + l].index;
+            if (faulted)
+                block.Store(i, plain(i));
+            else
+                block.Value(i, r[l]);
+        }
+    }
+    batch.clear();
 }
 
 void BinomBlock(std::int32_t n, extended p, std::int64_t a, std::int64_t b, Block& block)
@@ -180,42 +251,24 @@ void BinomBlock(std::int32_t n, extended p, std::int64_t a, std::int64_t b, Bloc
         for (std::int64_t i = a; i < b; ++i) block.Store(i, plain(i));
         return;
     }
-    for (std::int64_t i = a; i < b;) {
-        const BinomialTerm first = ReduceBinomial(n, static_cast<std::int32_t>(i), p);
-        if (BinomialNegligible(first)) {
-            block.Value(i, BinomialZero(first));
-            ++i;
+    // Terms that are not negligible go into batches of one side of n/2.
+    ChunkCounter counter;
+    Batch batch;
+    batch.reserve(kBatchTerms);
+    bool batchReduced = false;
+    for (std::int64_t i = a; i < b; ++i) {
+        const BinomialTerm term = ReduceBinomial(n, static_cast<std::int32_t>(i), p);
+        if (BinomialNegligible(term)) {
+            block.Value(i, BinomialZero(term));
             continue;
         }
-        // Up to six terms on the same side of n/2 that are not negligible
-        // go side by side.
         const bool reduced = 2 * i > n;
-        LaneTerms terms;
-        terms.fill(first);
-        std::size_t lanes = 1;
-        for (std::int64_t next = i + 1; lanes < kLanes && next < b && (2 * next > n) == reduced; ++next) {
-            const BinomialTerm term = ReduceBinomial(n, static_cast<std::int32_t>(next), p);
-            if (BinomialNegligible(term)) break;
-            terms[lanes++] = term;
-        }
-        // Fewer terms still go side by side, the last one repeated: a lane
-        // costs little more than the time of one chain.
-        for (std::size_t l = lanes; l < kLanes; ++l) terms[l] = terms[lanes - 1];
-        const LaneStates state = BinomLanePasses(terms);
-        // Only the final rounding can fault (a value above the range).
-        ClearFaultFlags();
-        LaneValues r{};
-        for (std::size_t l = 0; l < lanes; ++l) r[l] = RoundedValue<Unchecked>(BinomialValue(terms[l], state[l]));
-        const bool faulted = AnyFault(r);
-        for (std::size_t l = 0; l < lanes; ++l) {
-            const std::int64_t term = i + static_cast<std::int64_t>(l);
-            if (faulted)
-                block.Store(term, plain(term));
-            else
-                block.Value(term, r[l]);
-        }
-        i += static_cast<std::int64_t>(lanes);
+        if (!batch.empty() && (reduced != batchReduced || batch.size() == kBatchTerms))
+            FinishBatch(batch, block, plain, counter);
+        batchReduced = reduced;
+        batch.push_back({i, term, {}});
     }
+    if (!batch.empty()) FinishBatch(batch, block, plain, counter);
 }
 
 // The largest i in [0, top] for which negligible(i) holds, or -1: a binary
@@ -235,13 +288,34 @@ std::int64_t LastNegligible(std::int64_t top, const Negligible& negligible)
     return lo;
 }
 
+// The smallest i in [bottom, top] for which negligible(i) holds, or top + 1:
+// the same search from the other end.
+template <class Negligible>
+std::int64_t FirstNegligible(std::int64_t bottom, std::int64_t top, const Negligible& negligible)
+{
+    std::int64_t lo = bottom;
+    std::int64_t hi = top + 1;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (negligible(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return hi;
+}
+
 // The terms of BinomVertSumme(n, ., p) outside [first, last] are provably
 // below half the smallest denormal: each rounds to +-0 and adds nothing, so
 // the sum need not visit them. On each side of n/2 a term is computed with
 // one p (reduced on the upper side) as C(n, k) |p|^k |q|^(n - k), which grows
-// with k as long as k + 1 <= (n + 1) |p| / (|p| + |q|); a term there that
-// BinomialNegligible proves negligible therefore bounds every term further
-// out on its side, whose rounding errors are bounded the same way.
+// with k as long as k + 1 <= (n + 1) |p| / (|p| + |q|) and falls from
+// k >= (n |p| - |q|) / (|p| + |q|) on; a term that BinomialNegligible proves
+// negligible where the terms grow bounds every term further out on its side,
+// and one where they fall every term further in, and the rounding errors of
+// those terms are bounded the same way. The falling end of a side matters
+// when the whole other side is negligible (a p far from 1/2): the terms past
+// the peak then die long before n/2.
 struct TermRange {
     std::int64_t first;
     std::int64_t last;
@@ -251,26 +325,42 @@ TermRange BinomRelevantTerms(std::int32_t n, extended p)
 {
     TermRange range{0, n};
     if (!std::isfinite(p) || n < 2) return range;
-    // The highest k at which the exact terms still grow, with a margin of 2
-    // for the rounding of this estimate.
-    const auto rising = [n](extended side) {
+    // The highest k at which the exact terms still grow, and the lowest from
+    // which they fall, with a margin of 2 for the rounding of the estimates.
+    const auto peak = [n](extended side) {
+        const extended a = std::fabs(side);
+        const extended b = std::fabs(1.0L - side);
+        return a + b > 0.0L ? std::floor(static_cast<extended>(n) * a / (a + b)) : -1.0L;
+    };
+    const auto rising = [&](extended side) {
         const extended a = std::fabs(side);
         const extended b = std::fabs(1.0L - side);
         if (!(a + b > 0.0L)) return std::int64_t{-1};
         return static_cast<std::int64_t>(std::floor((static_cast<extended>(n) + 1.0L) * a / (a + b))) - 2;
     };
-    // Lower side: i <= n / 2, unreduced.
-    const std::int64_t lowTop = std::min<std::int64_t>(rising(p), n / 2);
-    range.first = 1 + LastNegligible(lowTop, [&](std::int64_t i) {
-                      return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(i), p));
-                  });
-    // Upper side: i > n / 2, reduced to k = n - i with 1 - p.
+    const auto falling = [&](extended side) {
+        const extended top = peak(side);
+        return top < 0.0L ? std::int64_t{n} + 1 : static_cast<std::int64_t>(top) + 3;
+    };
+    const auto lowerNegligible = [&](std::int64_t i) {
+        return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(i), p));
+    };
+    // The upper side by its reduced k = n - i, computed with 1 - p.
+    const auto upperNegligible = [&](std::int64_t k) {
+        return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(n - k), p));
+    };
+    const std::int64_t lowTop = n / 2;
+    const std::int64_t highTop = (std::int64_t{n} - 1) / 2;
     const extended reducedP = 1.0L - p;
-    const std::int64_t highTop = std::min<std::int64_t>(rising(reducedP), (std::int64_t{n} - 1) / 2);
-    const std::int64_t k = LastNegligible(highTop, [&](std::int64_t kk) {
-        return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(n - kk), p));
-    });
-    range.last = std::int64_t{n} - k - 1;
+    // The growing ends: the lowest terms of the lower side, the highest of
+    // the upper one.
+    range.first = 1 + LastNegligible(std::min(rising(p), lowTop), lowerNegligible);
+    range.last = std::int64_t{n} - 1 - LastNegligible(std::min(rising(reducedP), highTop), upperNegligible);
+    // The falling ends, towards n/2.
+    if (range.last <= lowTop && falling(p) <= lowTop)
+        range.last = std::min(range.last, FirstNegligible(falling(p), lowTop, lowerNegligible) - 1);
+    if (range.first > lowTop && falling(reducedP) <= highTop)
+        range.first = std::max(range.first, std::int64_t{n} + 1 - FirstNegligible(falling(reducedP), highTop, upperNegligible));
     return range;
 }
 

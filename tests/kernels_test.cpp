@@ -259,11 +259,13 @@ TEST(FastKernels, EveryHelperThreadComputesAt64BitsRoundingToNearest)
 }
 
 
-// The binomial kernel takes up to six consecutive terms of one side of n/2
-// side by side: passes in chunks of 128 between rescalings, multiplications
-// by 1 - p in chunks of 4096, then each lane alone for its last few. The
-// rows put those edges inside a sum; with helper threads refused the block
-// is one part and its groups start elsewhere than when it is split.
+// The binomial kernel takes the terms of one side of n/2 six at a time side
+// by side: passes in chunks of 128 between rescalings, each lane alone for
+// its last few, then the multiplications by 1 - p in rounds of up to 4096
+// for the six longest chains left; terms past the peak that are provably
+// negligible are not visited. The rows put those edges inside a sum; with
+// helper threads refused the block is one part and its groups start
+// elsewhere than when it is split.
 TEST(FastKernels, BinomVertSummeLanesMatchThePlainLoop)
 {
     const struct {
@@ -281,6 +283,8 @@ TEST(FastKernels, BinomVertSummeLanesMatchThePlainLoop)
         {"groups broken by negligible terms", 3000, 3000, 0.999L},
         {"some lanes overflow", 3000, 1600, 7.0L},
         {"fewer terms than lanes", 50, 3, 0.2L},
+        {"terms past the peak die long before n/2", 60000, 30000, 0.002L},
+        {"the same from the upper side", 60000, 60000, 0.998L},
     };
     for (const int allowedThreads : {0, 64}) {
         ScopedThreadStartLimit limit(allowedThreads);
