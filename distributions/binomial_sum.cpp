@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
@@ -15,89 +16,227 @@ namespace kalmira {
 
 namespace {
 
-// One step-3 pass on one lane: r / (k - j) * (n - j) * pm * qm, the last two
-// left out when they are +-1 (BinomialPasses' rule).
-[[gnu::always_inline]] inline void BinomPass(extended& r, extended kj, extended nj, extended pm, extended qm,
-                                             bool exact)
+// Terms of one side of n/2 go through BinomialPasses side by side, six at a
+// time: a pass is one division and three multiplications in a chain of about
+// 33 cycles, the x87 unit starts a division only every 5 cycles or so, and
+// six chains are what the eight x87 registers hold next to pm and qm.
+constexpr std::size_t kLanes = 6;
+using LaneTerms = std::array<BinomialTerm, kLanes>;
+using LaneStates = std::array<BinomialState, kLanes>;
+using LaneValues = std::array<extended, kLanes>;
+
+// Step-3 passes between two rescalings: every pass multiplies by at most
+// 2^33, and 2^8192 * 2^(33 * 128) is still far below the largest extended.
+constexpr std::int32_t kStepThreeChunk = 128;
+// Step-4 passes between two rescalings: |qm| < 2, and 2^8192 * 2^4096 is far
+// below the largest extended as well.
+constexpr std::int32_t kStepFourChunk = 4096;
+
+// The integers of the next pass: the divisor k - j of every lane, then the
+// factor n - j. The loop counts them down itself, in memory, where fidivl and
+// fimull read them.
+using PassIntegers = std::array<std::int32_t, kLanes + 1>;
+
+// count (>= 1) step-3 passes on all lanes: r := r / (k - j) * (n - j) * pm *
+// qm, the last two left out when exact (BinomialPasses' rule). The lanes, pm
+// and qm stay in the eight x87 registers for the whole chunk; the integers
+// come from memory through fidivl and fimull, which convert the 32-bit
+// integer exactly and round once, the same bits as dividing by the integer
+// converted to extended, and need no register.
+template <bool exact>
+void StepThreeChunk(LaneValues& r, PassIntegers& ints, std::int32_t count, extended pm, extended qm)
 {
-    r = r / kj;
-    r = r * nj;
-    if (!exact) {
-        r = r * pm;
-        r = r * qm;
-    }
+    std::int64_t left = count;
+    // Registers in the loop: st(0) .. st(5) the lanes, st(6) pm, st(7) qm;
+    // fxch brings a lane to st(0), where fidivl and fimull work, and back.
+    asm volatile(
+        "fldt %[qm]\n\t"
+        "fldt %[pm]\n\t"
+        ".irp lane,5,4,3,2,1,0\n\t"
+        "fldt \\lane*16(%[r])\n\t"
+        ".endr\n"
+        "1:\n\t"
+        ".irp lane,0,1,2,3,4,5\n\t"
+        ".if \\lane\n\t"
+        "fxch %%st(\\lane)\n\t"
+        ".endif\n\t"
+        "fidivl \\lane*4(%[ints])\n\t"
+        "fimull 24(%[ints])\n\t"
+        ".if %c[exact] == 0\n\t"
+        "fmul %%st(6), %%st\n\t"
+        "fmul %%st(7), %%st\n\t"
+        ".endif\n\t"
+        ".if \\lane\n\t"
+        "fxch %%st(\\lane)\n\t"
+        ".endif\n\t"
+        "decl \\lane*4(%[ints])\n\t"
+        ".endr\n\t"
+        "decl 24(%[ints])\n\t"
+        "dec %[left]\n\t"
+        "jnz 1b\n\t"
+        ".irp lane,0,1,2,3,4,5\n\t"
+        "fstpt \\lane*16(%[r])\n\t"
+        ".endr\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)"
+        : [left] "+r"(left)
+        : [r] "r"(r.data()), [ints] "r"(ints.data()), [pm] "m"(pm), [qm] "m"(qm), [exact] "i"(exact ? 1 : 0)
+        : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    static_assert(sizeof(extended) == 16 && kLanes == 6, "the loop above addresses six 16-byte lanes");
 }
 
-// BinomialPasses for four terms sharing n and the reduced p, side by side
-// while all four have passes left, so that four independent chains keep the
-// x87 unit busy; each lane still performs exactly its own term's operations
-// in order, and then finishes alone. When a lane rescales does not matter
-// (rescaling is exact); the bound of BinomialPasses holds for every lane.
-// Written out with four scalars so that they stay in x87 registers.
-std::array<BinomialState, 4> BinomPasses4(const std::array<BinomialTerm, 4>& t)
+// count (>= 1) step-4 passes on all lanes: r := qm * r, qm in st(0) and the
+// lanes in st(1) .. st(6).
+void StepFourChunk(LaneValues& r, std::int32_t count, extended qm)
+{
+    std::int64_t left = count;
+    asm volatile(
+        ".irp lane,5,4,3,2,1,0\n\t"
+        "fldt \\lane*16(%[r])\n\t"
+        ".endr\n\t"
+        "fldt %[qm]\n"
+        "1:\n\t"
+        ".irp lane,1,2,3,4,5,6\n\t"
+        "fmul %%st, %%st(\\lane)\n\t"
+        ".endr\n\t"
+        "dec %[left]\n\t"
+        "jnz 1b\n\t"
+        "fstp %%st(0)\n\t"
+        ".irp lane,0,1,2,3,4,5\n\t"
+        "fstpt \\lane*16(%[r])\n\t"
+        ".endr"
+        : [left] "+r"(left)
+        : [r] "r"(r.data()), [qm] "m"(qm)
+        : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+// A term of one side of n/2 on its way through BinomialPasses: its index in
+// the sum, the term, and the state of its passes.
+struct PendingTerm {
+    std::int64_t index = 0;
+    BinomialTerm term;
+    BinomialState state;
+};
+
+// Terms that go through the passes together: all on one side of n/2, so they
+// share pm and qm. At most this many, so that the batch stays small.
+constexpr std::size_t kBatchTerms = 10 * kLanes;
+using Batch = std::vector<PendingTerm>;
+
+// Polls for a stopped run every 64 chunks of lane work.
+class ChunkCounter {
+public:
+    void Chunk()
+    {
+        if ((++chunks & 0x3F) == 0) PollCancel();
+    }
+
+private:
+    std::uint32_t chunks = 0;
+};
+
+// Step 3 of six terms side by side while all six have passes left, then each
+// lane alone for the few it has more (step 4 is left for later by starting
+// it at its end). Each lane performs exactly its own term's operations in
+// order; when a lane rescales does not matter (rescaling is exact), and the
+// bound of BinomialPasses holds for every lane.
+LaneStates StepThreeSideBySide(const LaneTerms& t, ChunkCounter& counter)
 {
     const std::int32_t n = t[0].n;
     const extended pm = t[0].pSplit.significand;
     const extended qm = t[0].qSplit.significand;
-    const bool exact = t[0].passExact;
-    const std::int32_t k0 = t[0].k, k1 = t[1].k, k2 = t[2].k, k3 = t[3].k;
-    extended r0 = 1.0L, r1 = 1.0L, r2 = 1.0L, r3 = 1.0L;
-    std::array<std::int64_t, 4> shifts{};
-    const std::int32_t kMin = std::min(std::min(k0, k1), std::min(k2, k3));
-    const auto rescale = [&] {
-        RescaleIfLarge(r0, shifts[0]);
-        RescaleIfLarge(r1, shifts[1]);
-        RescaleIfLarge(r2, shifts[2]);
-        RescaleIfLarge(r3, shifts[3]);
-    };
-    // Chunks of 64 passes without a check inside, so that the inner loop
-    // holds only the lanes and factors in registers; the rescaling after
-    // each chunk keeps the bound of BinomialPasses.
+    LaneValues r;
+    r.fill(1.0L);
+    std::array<std::int64_t, kLanes> shifts{};
+    std::int32_t kMin = t[0].k;
+    for (const BinomialTerm& term : t) kMin = std::min(kMin, term.k);
     std::int32_t j = 0;
-    std::uint32_t chunks = 0;
     while (j < kMin) {
-        const std::int32_t end = std::min(kMin, j + 64);
-        for (; j < end; ++j) {
-            const auto nj = static_cast<extended>(n - j);
-            BinomPass(r0, static_cast<extended>(k0 - j), nj, pm, qm, exact);
-            BinomPass(r1, static_cast<extended>(k1 - j), nj, pm, qm, exact);
-            BinomPass(r2, static_cast<extended>(k2 - j), nj, pm, qm, exact);
-            BinomPass(r3, static_cast<extended>(k3 - j), nj, pm, qm, exact);
-        }
-        rescale();
-        if ((++chunks & 0x3F) == 0) PollCancel();
+        const std::int32_t count = std::min(kMin - j, kStepThreeChunk);
+        PassIntegers ints;
+        for (std::size_t l = 0; l < kLanes; ++l) ints[l] = t[l].k - j;
+        ints[kLanes] = n - j;
+        if (t[0].passExact)
+            StepThreeChunk<true>(r, ints, count, pm, qm);
+        else
+            StepThreeChunk<false>(r, ints, count, pm, qm);
+        j += count;
+        for (std::size_t l = 0; l < kLanes; ++l) RescaleIfLarge(r[l], shifts[l]);
+        counter.Chunk();
     }
-    rescale();
-    std::array<BinomialState, 4> state{{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
-    // Each lane's own remaining step-3 passes (at most three; step 4 is
-    // left for later by starting it at its end), then step 4 side by side.
-    const std::int32_t m0 = n - 2 * k0, m1 = n - 2 * k1, m2 = n - 2 * k2, m3 = n - 2 * k3;
-    state[0] = BinomialPasses(t[0], state[0], j, m0, false);
-    state[1] = BinomialPasses(t[1], state[1], j, m1, false);
-    state[2] = BinomialPasses(t[2], state[2], j, m2, false);
-    state[3] = BinomialPasses(t[3], state[3], j, m3, false);
-    if (t[0].stepFourExact) return state;
-    r0 = state[0].r, r1 = state[1].r, r2 = state[2].r, r3 = state[3].r;
-    for (std::size_t l = 0; l < 4; ++l) shifts[l] = state[l].shifts;
-    const std::int32_t mMin = std::min(std::min(m0, m1), std::min(m2, m3));
-    // Step 4 in chunks of 1024 multiplications by |qm| < 2: far from the top
-    // of the range between two rescalings.
-    std::int32_t s = 0;
-    while (s < mMin) {
-        const std::int32_t end = std::min(mMin, s + 1024);
-        for (; s < end; ++s) {
-            r0 = qm * r0;
-            r1 = qm * r1;
-            r2 = qm * r2;
-            r3 = qm * r3;
-        }
-        rescale();
-        if ((++chunks & 0x3F) == 0) PollCancel();
-    }
-    rescale();
-    state = {{{r0, shifts[0]}, {r1, shifts[1]}, {r2, shifts[2]}, {r3, shifts[3]}}};
-    for (std::size_t l = 0; l < 4; ++l) state[l] = BinomialPasses(t[l], state[l], t[l].k, s, false);
+    LaneStates state;
+    for (std::size_t l = 0; l < kLanes; ++l)
+        state[l] = BinomialPasses(t[l], {r[l], shifts[l]}, j, n - 2 * t[l].k, false);
     return state;
+}
+
+// Step 4 of every term of the batch: n - 2k multiplications by qm each, six
+// chains at a time. Each round takes the six terms with the most
+// multiplications left, so that the chains end together and no lane idles
+// while others still have long chains; a lane with no term left computes a
+// copy of 1 that nobody reads.
+void StepFourSideBySide(Batch& batch, ChunkCounter& counter)
+{
+    const extended qm = batch[0].term.qSplit.significand;
+    std::vector<std::int32_t> left(batch.size());
+    for (std::size_t t = 0; t < batch.size(); ++t) left[t] = batch[t].term.n - 2 * batch[t].term.k;
+    std::vector<std::size_t> order(batch.size());
+    for (;;) {
+        for (std::size_t t = 0; t < order.size(); ++t) order[t] = t;
+        const std::size_t lanes = std::min(kLanes, order.size());
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(lanes), order.end(),
+                          [&](std::size_t x, std::size_t y) { return left[x] > left[y]; });
+        std::int32_t count = kStepFourChunk;
+        std::size_t used = 0;
+        for (; used < lanes && left[order[used]] > 0; ++used) count = std::min(count, left[order[used]]);
+        if (used == 0) return;
+        LaneValues r;
+        r.fill(1.0L);
+        for (std::size_t l = 0; l < used; ++l) r[l] = batch[order[l]].state.r;
+        StepFourChunk(r, count, qm);
+        for (std::size_t l = 0; l < used; ++l) {
+            BinomialState& state = batch[order[l]].state;
+            state.r = r[l];
+            RescaleIfLarge(state.r, state.shifts);
+            left[order[l]] -= count;
+        }
+        counter.Chunk();
+    }
+}
+
+// BinomialPasses for every term of the batch, side by side, then the final
+// rounding into the block; a group of lanes whose rounding faulted is
+// computed again by the plain term function, which raises the fault.
+template <class Plain>
+void FinishBatch(Batch& batch, Block& block, const Plain& plain, ChunkCounter& counter)
+{
+    for (std::size_t g = 0; g < batch.size(); g += kLanes) {
+        const std::size_t lanes = std::min(kLanes, batch.size() - g);
+        // Fewer terms still go side by side, the last one repeated: a lane
+        // costs little more than the time of one chain.
+        LaneTerms terms;
+        for (std::size_t l = 0; l < kLanes; ++l) terms[l] = batch[g + std::min(l, lanes - 1)].term;
+        const LaneStates state = StepThreeSideBySide(terms, counter);
+        for (std::size_t l = 0; l < lanes; ++l) batch[g + l].state = state[l];
+    }
+    if (!batch[0].term.stepFourExact) StepFourSideBySide(batch, counter);
+    for (std::size_t g = 0; g < batch.size(); g += kLanes) {
+        const std::size_t lanes = std::min(kLanes, batch.size() - g);
+        // Only the final rounding can fault (a value above the range).
+        ClearFaultFlags();
+        LaneValues r{};
+        for (std::size_t l = 0; l < lanes; ++l)
+            r[l] = RoundedValue<Unchecked>(BinomialValue(batch[g + l].term, batch[g + l].state));
+        const bool faulted = AnyFault(r);
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const std::int64_t i = batch[g + l].index;
+            if (faulted)
+                block.Store(i, plain(i));
+            else
+                block.Value(i, r[l]);
+        }
+    }
+    batch.clear();
 }
 
 void BinomBlock(std::int32_t n, extended p, std::int64_t a, std::int64_t b, Block& block)
@@ -112,42 +251,24 @@ void BinomBlock(std::int32_t n, extended p, std::int64_t a, std::int64_t b, Bloc
         for (std::int64_t i = a; i < b; ++i) block.Store(i, plain(i));
         return;
     }
-    for (std::int64_t i = a; i < b;) {
-        const BinomialTerm first = ReduceBinomial(n, static_cast<std::int32_t>(i), p);
-        if (BinomialNegligible(first)) {
-            block.Value(i, BinomialZero(first));
-            ++i;
+    // Terms that are not negligible go into batches of one side of n/2.
+    ChunkCounter counter;
+    Batch batch;
+    batch.reserve(kBatchTerms);
+    bool batchReduced = false;
+    for (std::int64_t i = a; i < b; ++i) {
+        const BinomialTerm term = ReduceBinomial(n, static_cast<std::int32_t>(i), p);
+        if (BinomialNegligible(term)) {
+            block.Value(i, BinomialZero(term));
             continue;
         }
-        // Up to four terms on the same side of n/2 that are not
-        // negligible go side by side.
         const bool reduced = 2 * i > n;
-        std::array<BinomialTerm, 4> terms{first, first, first, first};
-        int lanes = 1;
-        while (lanes < 4 && i + lanes < b && (2 * (i + lanes) > n) == reduced) {
-            const BinomialTerm next = ReduceBinomial(n, static_cast<std::int32_t>(i + lanes), p);
-            if (BinomialNegligible(next)) break;
-            terms[static_cast<std::size_t>(lanes++)] = next;
-        }
-        // Fewer than four terms still go side by side, the last one
-        // repeated: the lanes cost the time of one chain, not four.
-        for (std::size_t l = static_cast<std::size_t>(lanes); l < 4; ++l)
-            terms[l] = terms[static_cast<std::size_t>(lanes - 1)];
-        const std::array<BinomialState, 4> state = BinomPasses4(terms);
-        // Only the final rounding can fault (a value above the range).
-        ClearFaultFlags();
-        std::array<extended, 4> r{};
-        for (std::size_t l = 0; l < static_cast<std::size_t>(lanes); ++l)
-            r[l] = RoundedValue<Unchecked>(BinomialValue(terms[l], state[l]));
-        const bool faulted = AnyFault(r);
-        for (int l = 0; l < lanes; ++l) {
-            if (faulted)
-                block.Store(i + l, plain(i + l));
-            else
-                block.Value(i + l, r[static_cast<std::size_t>(l)]);
-        }
-        i += lanes;
+        if (!batch.empty() && (reduced != batchReduced || batch.size() == kBatchTerms))
+            FinishBatch(batch, block, plain, counter);
+        batchReduced = reduced;
+        batch.push_back({i, term, {}});
     }
+    if (!batch.empty()) FinishBatch(batch, block, plain, counter);
 }
 
 // The largest i in [0, top] for which negligible(i) holds, or -1: a binary
@@ -167,13 +288,34 @@ std::int64_t LastNegligible(std::int64_t top, const Negligible& negligible)
     return lo;
 }
 
+// The smallest i in [bottom, top] for which negligible(i) holds, or top + 1:
+// the same search from the other end.
+template <class Negligible>
+std::int64_t FirstNegligible(std::int64_t bottom, std::int64_t top, const Negligible& negligible)
+{
+    std::int64_t lo = bottom;
+    std::int64_t hi = top + 1;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (negligible(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return hi;
+}
+
 // The terms of BinomVertSumme(n, ., p) outside [first, last] are provably
 // below half the smallest denormal: each rounds to +-0 and adds nothing, so
 // the sum need not visit them. On each side of n/2 a term is computed with
 // one p (reduced on the upper side) as C(n, k) |p|^k |q|^(n - k), which grows
-// with k as long as k + 1 <= (n + 1) |p| / (|p| + |q|); a term there that
-// BinomialNegligible proves negligible therefore bounds every term further
-// out on its side, whose rounding errors are bounded the same way.
+// with k as long as k + 1 <= (n + 1) |p| / (|p| + |q|) and falls from
+// k >= (n |p| - |q|) / (|p| + |q|) on; a term that BinomialNegligible proves
+// negligible where the terms grow bounds every term further out on its side,
+// and one where they fall every term further in, and the rounding errors of
+// those terms are bounded the same way. The falling end of a side matters
+// when the whole other side is negligible (a p far from 1/2): the terms past
+// the peak then die long before n/2.
 struct TermRange {
     std::int64_t first;
     std::int64_t last;
@@ -183,26 +325,42 @@ TermRange BinomRelevantTerms(std::int32_t n, extended p)
 {
     TermRange range{0, n};
     if (!std::isfinite(p) || n < 2) return range;
-    // The highest k at which the exact terms still grow, with a margin of 2
-    // for the rounding of this estimate.
-    const auto rising = [n](extended side) {
+    // The highest k at which the exact terms still grow, and the lowest from
+    // which they fall, with a margin of 2 for the rounding of the estimates.
+    const auto peak = [n](extended side) {
+        const extended a = std::fabs(side);
+        const extended b = std::fabs(1.0L - side);
+        return a + b > 0.0L ? std::floor(static_cast<extended>(n) * a / (a + b)) : -1.0L;
+    };
+    const auto rising = [&](extended side) {
         const extended a = std::fabs(side);
         const extended b = std::fabs(1.0L - side);
         if (!(a + b > 0.0L)) return std::int64_t{-1};
         return static_cast<std::int64_t>(std::floor((static_cast<extended>(n) + 1.0L) * a / (a + b))) - 2;
     };
-    // Lower side: i <= n / 2, unreduced.
-    const std::int64_t lowTop = std::min<std::int64_t>(rising(p), n / 2);
-    range.first = 1 + LastNegligible(lowTop, [&](std::int64_t i) {
-                      return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(i), p));
-                  });
-    // Upper side: i > n / 2, reduced to k = n - i with 1 - p.
+    const auto falling = [&](extended side) {
+        const extended top = peak(side);
+        return top < 0.0L ? std::int64_t{n} + 1 : static_cast<std::int64_t>(top) + 3;
+    };
+    const auto lowerNegligible = [&](std::int64_t i) {
+        return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(i), p));
+    };
+    // The upper side by its reduced k = n - i, computed with 1 - p.
+    const auto upperNegligible = [&](std::int64_t k) {
+        return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(n - k), p));
+    };
+    const std::int64_t lowTop = n / 2;
+    const std::int64_t highTop = (std::int64_t{n} - 1) / 2;
     const extended reducedP = 1.0L - p;
-    const std::int64_t highTop = std::min<std::int64_t>(rising(reducedP), (std::int64_t{n} - 1) / 2);
-    const std::int64_t k = LastNegligible(highTop, [&](std::int64_t kk) {
-        return BinomialNegligible(ReduceBinomial(n, static_cast<std::int32_t>(n - kk), p));
-    });
-    range.last = std::int64_t{n} - k - 1;
+    // The growing ends: the lowest terms of the lower side, the highest of
+    // the upper one.
+    range.first = 1 + LastNegligible(std::min(rising(p), lowTop), lowerNegligible);
+    range.last = std::int64_t{n} - 1 - LastNegligible(std::min(rising(reducedP), highTop), upperNegligible);
+    // The falling ends, towards n/2.
+    if (range.last <= lowTop && falling(p) <= lowTop)
+        range.last = std::min(range.last, FirstNegligible(falling(p), lowTop, lowerNegligible) - 1);
+    if (range.first > lowTop && falling(reducedP) <= highTop)
+        range.first = std::max(range.first, std::int64_t{n} + 1 - FirstNegligible(falling(reducedP), highTop, upperNegligible));
     return range;
 }
 

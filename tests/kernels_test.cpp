@@ -15,6 +15,7 @@
 
 #include "distributions/cumulative_sums.h"
 #include "common/run_control.h"
+#include "common/thread_start.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
@@ -257,5 +258,41 @@ TEST(FastKernels, EveryHelperThreadComputesAt64BitsRoundingToNearest)
     }
 }
 
+
+// The binomial kernel takes the terms of one side of n/2 six at a time side
+// by side: passes in chunks of 128 between rescalings, each lane alone for
+// its last few, then the multiplications by 1 - p in rounds of up to 4096
+// for the six longest chains left; terms past the peak that are provably
+// negligible are not visited. The rows put those edges inside a sum; with
+// helper threads refused the block is one part and its groups start
+// elsewhere than when it is split.
+TEST(FastKernels, BinomVertSummeLanesMatchThePlainLoop)
+{
+    const struct {
+        const char* name;
+        std::int32_t n, k;
+        extended p;
+    } cases[] = {
+        {"lanes across the chunk of 128 passes", 400, 200, 0.3L},
+        {"both sides, groups cut at n/2", 301, 301, 0.45L},
+        {"multiplications past several chunks of 4096", 9000, 300, 0.3L},
+        {"a million multiplications, rescaled on the way", 1000000, 8, 1e-6L},
+        {"1 - p a power of two on one side only", 3000, 3000, 0.75L},
+        {"p and 1 - p powers of two", 3001, 1700, 0.5L},
+        {"negative factors", 500, 500, -0.25L},
+        {"groups broken by negligible terms", 3000, 3000, 0.999L},
+        {"some lanes overflow", 3000, 1600, 7.0L},
+        {"fewer terms than lanes", 50, 3, 0.2L},
+        {"terms past the peak die long before n/2", 60000, 30000, 0.002L},
+        {"the same from the upper side", 60000, 60000, 0.998L},
+    };
+    for (const int allowedThreads : {0, 64}) {
+        ScopedThreadStartLimit limit(allowedThreads);
+        for (const auto& c : cases)
+            ExpectSame([&] { return BinomVertSumme(c.n, c.k, c.p); },
+                       [&] { return plain::BinomVertSumme(c.n, c.k, c.p); },
+                       std::string(c.name) + ", threads allowed: " + std::to_string(allowedThreads));
+    }
+}
 }  // namespace
 }  // namespace kalmira
