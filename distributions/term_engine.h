@@ -71,10 +71,13 @@ using BlockKernel = std::function<void(std::int64_t from, std::int64_t to, Block
 using WorkBefore = std::function<double(std::int64_t i)>;
 
 // s := start; for i = first .. last, in increasing order: the term's
-// messages, its fault, s := s + value. passesPerTerm sizes the blocks (about
-// how many arithmetic steps one term takes). Polls for cancellation and
-// reports progress between blocks (by work if workBefore is given, else by
-// terms). Uses this thread's helper threads, or a set of its own for the sum.
+// messages, its fault, s := s + value. passesPerTerm (about how many
+// arithmetic steps one term takes) or, when given, workBefore measures the
+// work, which sizes the blocks and their parts. A sum of little work runs on
+// this thread alone; a larger one also on this thread's helper threads (or a
+// set of its own), which compute the next blocks while this thread adds the
+// current one in order. Polls for cancellation and reports progress between
+// blocks (by work if workBefore is given, else by terms).
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
                     const WorkBefore& workBefore = nullptr, extended start = 0.0L);
 
@@ -85,18 +88,23 @@ extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm,
 // Rethrows the first exception a part threw, after all parts have ended.
 void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& part);
 
-// One set of helper threads, started once and kept until the object goes:
-// a run starts one for all its sums instead of threads for every block. A
-// helper the system refuses to start is simply not there; the parts are then
-// fewer, and the results the same.
+// One set of helper threads, started when first needed and kept until the
+// object goes: a run holds one for all its sums instead of threads for every
+// block, and a run of small sums starts none. A helper the system refuses to
+// start is simply not there; the parts are then fewer, and the results the
+// same.
 class HelperThreads {
 public:
-    // One helper for every core but the calling thread's.
-    HelperThreads();
+    // Starts nothing yet.
+    HelperThreads() = default;
     ~HelperThreads();
     HelperThreads(const HelperThreads&) = delete;
     HelperThreads& operator=(const HelperThreads&) = delete;
 
+    // On the first call, one helper for every core but the calling thread's;
+    // the number of helpers there are.
+    std::size_t Start();
+    // The helpers started so far.
     std::size_t Count() const { return threads.size(); }
 
     // Runs job(p) for p = 0 .. parts - 1 (parts at most Count() + 1): part 0 on
@@ -107,6 +115,7 @@ public:
 private:
     void Serve(std::size_t index);
 
+    bool started = false;
     std::vector<std::thread> threads;
     std::mutex lock;
     std::condition_variable work;

@@ -27,11 +27,11 @@ namespace {
 // the same, bit for bit, as the plain loops.
 TEST(HelperThreads, GoOnWithTheThreadsTheSystemGrants)
 {
-    const std::size_t all = HelperThreads().Count();
+    const std::size_t all = HelperThreads().Start();
     for (const int allowed : {0, 1, 2}) {
         ScopedThreadStartLimit limit(allowed);
         HelperThreads helpers;
-        EXPECT_EQ(helpers.Count(), std::min<std::size_t>(all, static_cast<std::size_t>(allowed)));
+        EXPECT_EQ(helpers.Start(), std::min<std::size_t>(all, static_cast<std::size_t>(allowed)));
         ScopedHelperThreads scope(&helpers);
         EstablishFloatingPointSetting();
         test::MeldungRecorder fast;
