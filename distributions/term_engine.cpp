@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,9 +23,9 @@ namespace {
 // Blocks grow from one term, so a fault or a message in the first terms shows
 // at once, to about this many passes, a few milliseconds of work.
 constexpr double kPassesPerBlock = 3e7;
-// ... but no more terms than keep the block's values (16 bytes each) in a
-// core's cache between being computed and being added.
-constexpr std::int64_t kMaxTermsPerBlock = 1 << 16;
+// ... but no more terms than keep the values of the blocks in flight (16
+// bytes each) in a core's cache between being computed and being added.
+constexpr std::int64_t kMaxTermsPerBlock = 1 << 14;
 // A sum of less work than this, a few tens of microseconds, is done before a
 // helper thread would have started or woken: it runs on the calling thread.
 constexpr double kPassesWorthHelpers = 1e5;
@@ -50,7 +51,7 @@ void AddTerm(extended& s, const TermOutcome& outcome)
     s = Checked::Add(s, outcome.value);
 }
 
-// Adds the block's terms to s in increasing order. A block without messages
+// Adds the block's terms before `to` to s in increasing order. A block without messages
 // or faults is added without a check per addition: the flags are read once at
 // the end, and only if an addition faulted is the block added again with
 // checks, which raise at the faulting addition.
@@ -60,7 +61,8 @@ void AddBlock(extended& s, const Block& block, std::int64_t to)
         ClearFaultFlags();
         extended fast = s;
         Pin(fast);
-        for (const extended v : block.values) fast = Unchecked::Add(fast, v);
+        for (const extended v : block.values.first(static_cast<std::size_t>(to - block.from)))
+            fast = Unchecked::Add(fast, v);
         if (!FaultedBy(fast)) {
             s = fast;
             return;
@@ -343,7 +345,11 @@ struct Slot {
 class OrderedSum {
 public:
     OrderedSum(std::int64_t first, std::int64_t last, const TermWork& work, const BlockKernel& kernel)
-        : first(first), last(last), work(work), sizes(first, last, work), kernel(kernel)
+        : first(first), last(last), work(work), sizes(first, last, work), kernel(kernel),
+          slotTerms(std::min(kMaxTermsPerBlock, last - first + 1)),
+          // Every kernel writes every value of its block, so the storage
+          // needs no clearing.
+          storage(std::make_unique_for_overwrite<extended[]>(static_cast<std::size_t>(slotTerms) * kBlocksInFlight))
     {
     }
 
@@ -372,6 +378,8 @@ private:
     bool split = false;  // into parts, for helpers to share
 
     std::array<Slot, kBlocksInFlight> slots;
+    std::int64_t slotTerms;                  // the most terms a block has
+    std::unique_ptr<extended[]> storage;  // the values of every slot
     std::mutex lock;
     std::condition_variable helperWake;  // a block was published, or the sum ends
     std::condition_variable callerWake;  // a block was finished
@@ -419,10 +427,13 @@ extended OrderedSum::AddInOrder(extended s, const std::function<void(double)>& p
         PollCancel();
         Slot& slot = slots[added % kBlocksInFlight];
         Finish(slot);
-        if (slot.failure) std::rethrow_exception(slot.failure);
+        // A part that threw ends the sum after the terms before it, which
+        // may show messages or fault first, as they would in a plain loop.
+        const std::int64_t end = slot.failure ? slot.bounds[slot.failedPart] : slot.to;
         std::sort(slot.block.exceptional.begin(), slot.block.exceptional.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        AddBlock(s, slot.block, slot.to);
+        AddBlock(s, slot.block, end);
+        if (slot.failure) std::rethrow_exception(slot.failure);
         progress(work.Before(slot.to) / all);
         {
             std::lock_guard guard(lock);
@@ -438,13 +449,13 @@ extended OrderedSum::AddInOrder(extended s, const std::function<void(double)>& p
 // it before `published` counts it.
 void OrderedSum::Publish()
 {
-    Slot& slot = slots[published % kBlocksInFlight];
+    const std::size_t index = published % kBlocksInFlight;
+    Slot& slot = slots[index];
     const std::int64_t from = sizes.From();
     slot.to = sizes.Next();
     slot.block.from = from;
-    // Every kernel writes every value of its block, so no clearing is
-    // needed, and the storage is reused from block to block.
-    slot.block.values.resize(static_cast<std::size_t>(slot.to - from));
+    slot.block.values = {storage.get() + index * static_cast<std::size_t>(slotTerms),
+                         static_cast<std::size_t>(slot.to - from)};
     slot.block.exceptional.clear();
     slot.failure = nullptr;
     slot.claimed = 0;

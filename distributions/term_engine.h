@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,7 +44,7 @@ TermOutcome Captured(const std::function<extended()>& term);
 // outcome of the few terms with messages or faults, by index.
 struct Block {
     std::int64_t from = 0;
-    std::vector<extended> values;
+    std::span<extended> values;  // in storage the sum keeps for its blocks
     std::vector<std::pair<std::int64_t, TermOutcome>> exceptional;
     std::mutex lock;  // parts of a block run on several threads
 
