@@ -362,7 +362,7 @@ private:
         std::size_t index;
     };
 
-    extended AddInOrder(extended s, const std::function<void(double)>& progress);
+    extended AddInOrder(extended s);
     void Help();
     void Publish();
     void Finish(Slot& slot);
@@ -378,7 +378,7 @@ private:
     bool split = false;  // into parts, for helpers to share
 
     std::array<Slot, kBlocksInFlight> slots;
-    std::int64_t slotTerms;                  // the most terms a block has
+    std::int64_t slotTerms;               // the most terms a block has
     std::unique_ptr<extended[]> storage;  // the values of every slot
     std::mutex lock;
     std::condition_variable helperWake;  // a block was published, or the sum ends
@@ -390,9 +390,8 @@ private:
 
 extended OrderedSum::Add(extended s, HelperThreads* helpers)
 {
-    const auto progress = [&](double fraction) { ReportFraction(fraction); };
     const std::size_t helperCount = helpers != nullptr ? helpers->Start() : 0;
-    if (helperCount == 0) return AddInOrder(s, progress);
+    if (helperCount == 0) return AddInOrder(s);
     split = true;
     const CallersSetting caller;
     std::exception_ptr failure;
@@ -402,7 +401,7 @@ extended OrderedSum::Add(extended s, HelperThreads* helpers)
             return;
         }
         try {
-            s = AddInOrder(s, progress);
+            s = AddInOrder(s);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -419,7 +418,7 @@ extended OrderedSum::Add(extended s, HelperThreads* helpers)
 
 // The caller: keeps kBlocksInFlight blocks handed out, and adds each in
 // order once all its parts have ended, computing parts while it waits.
-extended OrderedSum::AddInOrder(extended s, const std::function<void(double)>& progress)
+extended OrderedSum::AddInOrder(extended s)
 {
     const double all = work.Before(last + 1);
     while (!sizes.Done() && published < kBlocksInFlight) Publish();
@@ -434,7 +433,7 @@ extended OrderedSum::AddInOrder(extended s, const std::function<void(double)>& p
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         AddBlock(s, slot.block, end);
         if (slot.failure) std::rethrow_exception(slot.failure);
-        progress(work.Before(slot.to) / all);
+        ReportFraction(work.Before(slot.to) / all);
         {
             std::lock_guard guard(lock);
             ++added;
