@@ -7,8 +7,9 @@
 // user sees happens as in a plain loop: each term's messages, then its fault
 // (which ends the sum) or its addition to the sum, term after term in
 // increasing order. Terms are therefore computed block by block on all cores,
-// with messages captured and faults recorded instead of raised, and the block
-// is then replayed in order on the calling thread.
+// with messages captured and faults recorded instead of raised, and each block
+// is replayed in order on the calling thread while the cores already compute
+// the next ones.
 
 #include <condition_variable>
 #include <cstdint>
