@@ -3,16 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "common/meldung.h"
 #include "common/run_control.h"
-#include "common/thread_start.h"
-#include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
 #include "x87/fpu_setting.h"
 
@@ -37,12 +35,6 @@ constexpr std::int64_t kMaxPartsPerBlock = 64;
 // Blocks computed or added at the same time: the one being added and those
 // computed ahead of it. Bounds the memory to this many blocks.
 constexpr std::size_t kBlocksInFlight = 4;
-
-unsigned Cores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : std::min(n, 64u);
-}
 
 void AddTerm(extended& s, const TermOutcome& outcome)
 {
@@ -116,146 +108,6 @@ TermOutcome Captured(const std::function<extended()>& term)
     return outcome;
 }
 
-std::size_t HelperThreads::Start()
-{
-    if (started) return threads.size();
-    started = true;
-    const unsigned wanted = Cores() - 1;
-    for (unsigned i = 0; i < wanted; ++i) {
-        std::optional<std::thread> thread = TryStartThread([this, i] { Serve(i); });
-        if (!thread) break;  // the system has no more threads for us: go on with those started
-        threads.push_back(std::move(*thread));
-    }
-    return threads.size();
-}
-
-HelperThreads::~HelperThreads()
-{
-    {
-        std::lock_guard guard(lock);
-        stopping = true;
-    }
-    work.notify_all();
-    for (std::thread& t : threads) t.join();
-}
-
-void HelperThreads::Serve(std::size_t index)
-{
-    std::uint64_t seen = 0;
-    std::unique_lock guard(lock);
-    for (;;) {
-        work.wait(guard, [&] { return stopping || generation != seen; });
-        if (stopping) return;
-        seen = generation;
-        // Helper `index` takes part index + 1; helpers beyond the parts idle.
-        if (index + 1 >= parts) continue;
-        const auto* current = job;
-        guard.unlock();
-        (*current)(index + 1);
-        guard.lock();
-        if (--running == 0) ended.notify_all();
-    }
-}
-
-void HelperThreads::Run(std::size_t count, const std::function<void(std::size_t)>& each)
-{
-    {
-        std::lock_guard guard(lock);
-        job = &each;
-        parts = count;
-        running = count - 1;
-        ++generation;
-    }
-    work.notify_all();
-    each(0);
-    std::unique_lock guard(lock);
-    ended.wait(guard, [&] { return running == 0; });
-    job = nullptr;
-}
-
-namespace {
-thread_local HelperThreads* currentHelpers = nullptr;
-thread_local bool helpersBusy = false;
-
-// What a helper takes over from the thread it helps: it computes as part of
-// that thread's run.
-struct CallersSetting {
-    RunControl* control = CurrentRunControl();
-    char separator = DecimalSeparator();
-};
-
-// Runs work() as part p of the caller's work: part 0 on the caller itself,
-// the others on helpers, which set the program's floating-point setting.
-template <class Work>
-void AsPart(const CallersSetting& caller, std::size_t p, const Work& work)
-{
-    if (p != 0) EstablishFloatingPointSetting();
-    ScopedRunControl scope(caller.control);
-    RunSeparator runSeparator(caller.separator);
-    work();
-}
-
-// The helpers this thread may use now: none inside work they already share.
-HelperThreads* AvailableHelpers()
-{
-    return helpersBusy ? nullptr : currentHelpers;
-}
-
-// Marks this thread's helpers as busy while it lives.
-class BusyHelpers {
-public:
-    BusyHelpers() { helpersBusy = true; }
-    ~BusyHelpers() { helpersBusy = false; }
-    BusyHelpers(const BusyHelpers&) = delete;
-    BusyHelpers& operator=(const BusyHelpers&) = delete;
-};
-}  // namespace
-
-HelperThreads* CurrentHelperThreads()
-{
-    return currentHelpers;
-}
-
-ScopedHelperThreads::ScopedHelperThreads(HelperThreads* helpers) : previous(currentHelpers)
-{
-    currentHelpers = helpers;
-}
-
-ScopedHelperThreads::~ScopedHelperThreads()
-{
-    currentHelpers = previous;
-}
-
-void ForEachPart(std::int64_t from, std::int64_t to,
-                 const std::function<void(std::int64_t, std::int64_t)>& part)
-{
-    const std::int64_t count = to - from;
-    HelperThreads* helpers = AvailableHelpers();
-    const std::int64_t threads = helpers != nullptr ? static_cast<std::int64_t>(helpers->Start()) + 1 : 1;
-    const std::int64_t parts = std::min(threads, std::max<std::int64_t>(count, 1));
-    if (parts <= 1) {
-        part(from, to);
-        return;
-    }
-    const CallersSetting caller;
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const std::function<void(std::size_t)> job = [&](std::size_t p) {
-        try {
-            const auto i = static_cast<std::int64_t>(p);
-            AsPart(caller, p, [&] { part(from + count * i / parts, from + count * (i + 1) / parts); });
-        } catch (...) {
-            std::lock_guard lock(failureLock);
-            if (!failure) failure = std::current_exception();
-        }
-    };
-    {
-        const BusyHelpers busy;
-        helpers->Run(static_cast<std::size_t>(parts), job);
-    }
-    if (failure) std::rethrow_exception(failure);
-}
-
 namespace {
 
 // The work of the terms first .. i - 1 in passes: by workBefore if given,
@@ -264,7 +116,9 @@ namespace {
 class TermWork {
 public:
     TermWork(std::int64_t first, double passesPerTerm, const WorkBefore& workBefore)
-        : first(first), passesPerTerm(std::max(passesPerTerm, 1.0)), workBefore(workBefore),
+        : first(first),
+          passesPerTerm(std::max(passesPerTerm, 1.0)),
+          workBefore(workBefore),
           base(workBefore ? workBefore(first) : 0.0)
     {
     }
@@ -302,7 +156,10 @@ private:
 // kMaxTermsPerBlock.
 class BlockSizes {
 public:
-    BlockSizes(std::int64_t first, std::int64_t last, const TermWork& work) : next(first), last(last), work(work) {}
+    BlockSizes(std::int64_t first, std::int64_t last, const TermWork& work)
+        : next(first), last(last), work(work)
+    {
+    }
 
     bool Done() const { return next > last; }
     // Where the next block starts.
@@ -345,11 +202,16 @@ struct Slot {
 class OrderedSum {
 public:
     OrderedSum(std::int64_t first, std::int64_t last, const TermWork& work, const BlockKernel& kernel)
-        : first(first), last(last), work(work), sizes(first, last, work), kernel(kernel),
+        : first(first),
+          last(last),
+          work(work),
+          sizes(first, last, work),
+          kernel(kernel),
           slotTerms(std::min(kMaxTermsPerBlock, last - first + 1)),
           // Every kernel writes every value of its block, so the storage
           // needs no clearing.
-          storage(std::make_unique_for_overwrite<extended[]>(static_cast<std::size_t>(slotTerms) * kBlocksInFlight))
+          storage(std::make_unique_for_overwrite<extended[]>(static_cast<std::size_t>(slotTerms) *
+                                                             kBlocksInFlight))
     {
     }
 

@@ -11,16 +11,15 @@
 // is replayed in order on the calling thread while the cores already compute
 // the next ones.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "distributions/helper_threads.h"
 #include "x87/extended.h"
 
 namespace kalmira {
@@ -82,66 +81,5 @@ using WorkBefore = std::function<double(std::int64_t i)>;
 // blocks (by work if workBefore is given, else by terms).
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
                     const WorkBefore& workBefore = nullptr, extended start = 0.0L);
-
-// Splits [from, to) into one part per available thread and runs part(from',
-// to') for each, on this thread and on this thread's helper threads, which
-// share this thread's floating-point setting, run control and decimal
-// separator. Without helpers (or while they are busy) every part runs here.
-// Rethrows the first exception a part threw, after all parts have ended.
-void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& part);
-
-// One set of helper threads, started when first needed and kept until the
-// object goes: a run holds one for all its sums instead of threads for every
-// block, and a run of small sums starts none. A helper the system refuses to
-// start is simply not there; the parts are then fewer, and the results the
-// same.
-class HelperThreads {
-public:
-    // Starts nothing yet.
-    HelperThreads() = default;
-    ~HelperThreads();
-    HelperThreads(const HelperThreads&) = delete;
-    HelperThreads& operator=(const HelperThreads&) = delete;
-
-    // On the first call, one helper for every core but the calling thread's;
-    // the number of helpers there are.
-    std::size_t Start();
-    // The helpers started so far.
-    std::size_t Count() const { return threads.size(); }
-
-    // Runs job(p) for p = 0 .. parts - 1 (parts at most Count() + 1): part 0 on
-    // the calling thread, the others on helpers; returns when all have ended.
-    // job must not throw.
-    void Run(std::size_t parts, const std::function<void(std::size_t)>& job);
-
-private:
-    void Serve(std::size_t index);
-
-    bool started = false;
-    std::vector<std::thread> threads;
-    std::mutex lock;
-    std::condition_variable work;
-    std::condition_variable ended;
-    const std::function<void(std::size_t)>* job = nullptr;
-    std::size_t parts = 0;
-    std::size_t running = 0;
-    std::uint64_t generation = 0;
-    bool stopping = false;
-};
-
-// Makes `helpers` this thread's helper threads for the object's lifetime.
-class ScopedHelperThreads {
-public:
-    explicit ScopedHelperThreads(HelperThreads* helpers);
-    ~ScopedHelperThreads();
-    ScopedHelperThreads(const ScopedHelperThreads&) = delete;
-    ScopedHelperThreads& operator=(const ScopedHelperThreads&) = delete;
-
-private:
-    HelperThreads* previous;
-};
-
-// This thread's helper threads, or nullptr.
-HelperThreads* CurrentHelperThreads();
 
 }  // namespace kalmira
