@@ -207,11 +207,7 @@ public:
           work(work),
           sizes(first, last, work),
           kernel(kernel),
-          slotTerms(std::min(kMaxTermsPerBlock, last - first + 1)),
-          // Every kernel writes every value of its block, so the storage
-          // needs no clearing.
-          storage(std::make_unique_for_overwrite<extended[]>(static_cast<std::size_t>(slotTerms) *
-                                                             kBlocksInFlight))
+          slotTerms(std::min(kMaxTermsPerBlock, last - first + 1))
     {
     }
 
@@ -237,7 +233,8 @@ private:
     const TermWork& work;
     BlockSizes sizes;
     const BlockKernel& kernel;
-    bool split = false;  // into parts, for helpers to share
+    bool split = false;        // into parts, for helpers to share
+    std::size_t inFlight = 1;  // blocks handed out at a time: one for the caller alone
 
     std::array<Slot, kBlocksInFlight> slots;
     std::int64_t slotTerms;               // the most terms a block has
@@ -253,8 +250,14 @@ private:
 extended OrderedSum::Add(extended s, HelperThreads* helpers)
 {
     const std::size_t helperCount = helpers != nullptr ? helpers->Start() : 0;
+    if (helperCount != 0) {
+        split = true;
+        inFlight = kBlocksInFlight;
+    }
+    // Every kernel writes every value of its block, so the storage needs no
+    // clearing.
+    storage = std::make_unique_for_overwrite<extended[]>(static_cast<std::size_t>(slotTerms) * inFlight);
     if (helperCount == 0) return AddInOrder(s);
-    split = true;
     const CallersSetting caller;
     std::exception_ptr failure;
     const std::function<void(std::size_t)> job = [&](std::size_t p) {
@@ -278,15 +281,15 @@ extended OrderedSum::Add(extended s, HelperThreads* helpers)
     return s;
 }
 
-// The caller: keeps kBlocksInFlight blocks handed out, and adds each in
+// The caller: keeps `inFlight` blocks handed out, and adds each in
 // order once all its parts have ended, computing parts while it waits.
 extended OrderedSum::AddInOrder(extended s)
 {
     const double all = work.Before(last + 1);
-    while (!sizes.Done() && published < kBlocksInFlight) Publish();
+    while (!sizes.Done() && published < inFlight) Publish();
     while (added < published) {
         PollCancel();
-        Slot& slot = slots[added % kBlocksInFlight];
+        Slot& slot = slots[added % inFlight];
         Finish(slot);
         // A part that threw ends the sum after the terms before it, which
         // may show messages or fault first, as they would in a plain loop.
@@ -310,7 +313,7 @@ extended OrderedSum::AddInOrder(extended s)
 // it before `published` counts it.
 void OrderedSum::Publish()
 {
-    const std::size_t index = published % kBlocksInFlight;
+    const std::size_t index = published % inFlight;
     Slot& slot = slots[index];
     const std::int64_t from = sizes.From();
     slot.to = sizes.Next();
@@ -377,7 +380,7 @@ void OrderedSum::Help()
 std::optional<OrderedSum::Part> OrderedSum::Claim()
 {
     for (std::uint64_t b = added; b < published; ++b) {
-        Slot& slot = slots[b % kBlocksInFlight];
+        Slot& slot = slots[b % inFlight];
         if (slot.claimed < slot.Parts()) return Part{&slot, slot.claimed++};
     }
     return std::nullopt;
