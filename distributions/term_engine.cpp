@@ -29,9 +29,12 @@ constexpr std::int64_t kMaxTermsPerBlock = 1 << 14;
 constexpr double kPassesWorthHelpers = 1e5;
 // A block is handed out in parts of about this much work, taken one at a time
 // by whichever thread is free, so the threads end a block together and wait
-// at most one part for each other.
-constexpr double kPassesPerPart = 1e5;
+// at most one part, a few tenths of a millisecond, for each other.
+constexpr double kPassesPerPart = 1e6;
 constexpr std::int64_t kMaxPartsPerBlock = 64;
+// Parts of many terms hold a multiple of this many, so that kernels that
+// compute a few terms side by side find their lanes full.
+constexpr std::int64_t kTermsSideBySide = 8;
 // Blocks computed or added at the same time: the one being added and those
 // computed ahead of it. Bounds the memory to this many blocks.
 constexpr std::size_t kBlocksInFlight = 4;
@@ -332,9 +335,16 @@ void OrderedSum::Publish()
                                          std::min(kMaxPartsPerBlock, slot.to - from))
               : 1;
     slot.bounds.assign(1, from);
+    const bool aligned = (slot.to - from) / parts >= 4 * kTermsSideBySide;
     for (std::int64_t j = 1; j < parts; ++j) {
         const double goal = start + blockWork * static_cast<double>(j) / static_cast<double>(parts);
-        const std::int64_t end = work.EndOfWork(slot.bounds.back(), slot.to - (parts - j), goal);
+        const std::int64_t latest = slot.to - (parts - j);
+        std::int64_t end = work.EndOfWork(slot.bounds.back(), latest, goal);
+        if (aligned) {
+            const std::int64_t rounded =
+                from + (end - from + kTermsSideBySide / 2) / kTermsSideBySide * kTermsSideBySide;
+            if (rounded > slot.bounds.back() && rounded <= latest) end = rounded;
+        }
         slot.bounds.push_back(end);
     }
     slot.bounds.push_back(slot.to);

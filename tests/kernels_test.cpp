@@ -281,10 +281,10 @@ struct EngineTerms {
         return Checked::Div(1.0L, static_cast<extended>(i + 1));
     }
 
-    // Forty passes a term: blocks of many terms are split into parts.
+    // Four hundred passes a term: blocks of many terms are split into parts.
     extended Engine(std::int64_t first, std::int64_t last) const
     {
-        return SumInOrder(first, last, 40.0, [&](std::int64_t a, std::int64_t b, Block& block) {
+        return SumInOrder(first, last, 400.0, [&](std::int64_t a, std::int64_t b, Block& block) {
             for (std::int64_t i = a; i < b; ++i) {
                 if (i == throwsAt) throw std::runtime_error("no memory for term " + std::to_string(i));
                 block.Store(i, Captured([&] { return (*this)(i); }));
@@ -367,8 +367,8 @@ TEST(TermEngine, APartThatThrowsEndsTheSumAfterWhatComesBefore)
 }
 
 // Every term is computed exactly once, in blocks of at most 65536 values, and
-// the parts of a block carry about the same work when the work of a term
-// grows with its index (here term i costs 2i + 1).
+// the parts of a block carry the same work, up to a few terms, when the work
+// of a term grows with its index (here term i costs 2i + 1).
 TEST(TermEngine, ComputesEveryTermOnceInPartsOfEqualWork)
 {
     constexpr std::int64_t kTerms = 200000;
@@ -394,18 +394,21 @@ TEST(TermEngine, ComputesEveryTermOnceInPartsOfEqualWork)
     EXPECT_LE(largestBlock, 65536u);
     if (helpers.Count() == 0)
         GTEST_SKIP() << "one core: every block is one part";
+    // Each boundary lies within a few terms of where the block's work,
+    // shared equally, would put it (a kernel may want whole groups of terms).
+    constexpr std::int64_t kFewTerms = 6;
     std::size_t splitBlocks = 0;
-    for (const auto& [from, parts] : partsOfBlock) {
+    for (auto& [from, parts] : partsOfBlock) {
         if (parts.size() < 2) continue;
         ++splitBlocks;
-        double least = 1e300, most = 0.0, heaviestTerm = 0.0;
-        for (const auto& [a, b] : parts) {
-            const double work = workBefore(b) - workBefore(a);
-            least = std::min(least, work);
-            most = std::max(most, work);
-            heaviestTerm = std::max(heaviestTerm, workBefore(b) - workBefore(b - 1));
+        std::sort(parts.begin(), parts.end());
+        const std::int64_t to = parts.back().second;
+        const double share = (workBefore(to) - workBefore(from)) / static_cast<double>(parts.size());
+        for (std::size_t j = 1; j < parts.size(); ++j) {
+            std::int64_t equal = from;
+            while (workBefore(equal) - workBefore(from) < share * static_cast<double>(j)) ++equal;
+            EXPECT_LE(std::abs(parts[j].first - equal), kFewTerms) << "block from " << from << ", part " << j;
         }
-        EXPECT_LE(most - least, 0.1 * most + 2.0 * heaviestTerm) << "block from " << from;
     }
     EXPECT_GT(splitBlocks, 0u);
 }
