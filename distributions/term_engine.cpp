@@ -32,9 +32,10 @@ constexpr double kPassesWorthHelpers = 1e5;
 // at most one part, a few tenths of a millisecond, for each other.
 constexpr double kPassesPerPart = 1e6;
 constexpr std::int64_t kMaxPartsPerBlock = 64;
-// Parts of many terms hold a multiple of this many, so that kernels that
-// compute a few terms side by side find their lanes full.
-constexpr std::int64_t kTermsSideBySide = 8;
+// Blocks and parts hold at least this many terms where the sum has them, and
+// begin at multiples of it, so that kernels that compute four, six or eight
+// terms side by side find their lanes full.
+constexpr std::int64_t kTermsSideBySide = 24;
 // Blocks computed or added at the same time: the one being added and those
 // computed ahead of it. Bounds the memory to this many blocks.
 constexpr std::size_t kBlocksInFlight = 4;
@@ -175,6 +176,8 @@ public:
         const std::int64_t limit = std::min(last + 1, from + kMaxTermsPerBlock);
         const double goal = work.Before(from) + std::min(kPassesPerBlock, 2.0 * previousWork);
         next = previousWork == 0.0 ? from + 1 : work.EndOfWork(from, limit, goal);
+        if (next - from >= 2 * kTermsSideBySide && next < limit)
+            next = from + (next - from) / kTermsSideBySide * kTermsSideBySide;
         previousWork = work.Before(next) - work.Before(from);
         return next;
     }
@@ -332,19 +335,16 @@ void OrderedSum::Publish()
     const double blockWork = work.Before(slot.to) - start;
     const std::int64_t parts =
         split ? std::clamp<std::int64_t>(static_cast<std::int64_t>(blockWork / kPassesPerPart), 1,
-                                         std::min(kMaxPartsPerBlock, slot.to - from))
+                                         std::min(kMaxPartsPerBlock, (slot.to - from) / kTermsSideBySide))
               : 1;
     slot.bounds.assign(1, from);
-    const bool aligned = (slot.to - from) / parts >= 4 * kTermsSideBySide;
     for (std::int64_t j = 1; j < parts; ++j) {
         const double goal = start + blockWork * static_cast<double>(j) / static_cast<double>(parts);
         const std::int64_t latest = slot.to - (parts - j);
         std::int64_t end = work.EndOfWork(slot.bounds.back(), latest, goal);
-        if (aligned) {
-            const std::int64_t rounded =
-                from + (end - from + kTermsSideBySide / 2) / kTermsSideBySide * kTermsSideBySide;
-            if (rounded > slot.bounds.back() && rounded <= latest) end = rounded;
-        }
+        const std::int64_t rounded =
+            from + (end - from + kTermsSideBySide / 2) / kTermsSideBySide * kTermsSideBySide;
+        if (rounded > slot.bounds.back() && rounded <= latest) end = rounded;
         slot.bounds.push_back(end);
     }
     slot.bounds.push_back(slot.to);

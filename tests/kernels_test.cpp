@@ -396,7 +396,7 @@ TEST(TermEngine, ComputesEveryTermOnceInPartsOfEqualWork)
         GTEST_SKIP() << "one core: every block is one part";
     // Each boundary lies within a few terms of where the block's work,
     // shared equally, would put it (a kernel may want whole groups of terms).
-    constexpr std::int64_t kFewTerms = 6;
+    constexpr std::int64_t kFewTerms = 13;
     std::size_t splitBlocks = 0;
     for (auto& [from, parts] : partsOfBlock) {
         if (parts.size() < 2) continue;
