@@ -29,6 +29,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/distributions/parameter_domains.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/binomial_term.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/term_engine.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/helper_threads.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/binomial_sum.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/hypergeometric_sum.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/poisson_sum.cpp

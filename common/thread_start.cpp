@@ -36,6 +36,8 @@ std::optional<std::thread> TryStartThread(std::function<void()> work)
 
 ScopedThreadStartLimit::ScopedThreadStartLimit(int allowed) : previous(allowedStarts.exchange(allowed)) {}
 
+int ScopedThreadStartLimit::Left() const { return allowedStarts.load(); }
+
 ScopedThreadStartLimit::~ScopedThreadStartLimit() { allowedStarts.store(previous); }
 
 }  // namespace kalmira

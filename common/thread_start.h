@@ -20,6 +20,9 @@ class ScopedThreadStartLimit {
 public:
     explicit ScopedThreadStartLimit(int allowed);
     ~ScopedThreadStartLimit();
+
+    // The starts still allowed: `allowed` less those that happened since.
+    int Left() const;
     ScopedThreadStartLimit(const ScopedThreadStartLimit&) = delete;
     ScopedThreadStartLimit& operator=(const ScopedThreadStartLimit&) = delete;
 

@@ -2,15 +2,15 @@
 #include "distributions/term_engine.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "common/meldung.h"
 #include "common/run_control.h"
-#include "common/thread_start.h"
-#include "numbertext/decimal_separator.h"
 #include "numbertext/errors.h"
 #include "x87/fpu_setting.h"
 
@@ -21,15 +21,24 @@ namespace {
 // Blocks grow from one term, so a fault or a message in the first terms shows
 // at once, to about this many passes, a few milliseconds of work.
 constexpr double kPassesPerBlock = 3e7;
-// ... but no more terms than keep the block's values (16 bytes each) in a
-// core's cache between being computed and being added.
-constexpr std::int64_t kMaxTermsPerBlock = 1 << 16;
-
-unsigned Cores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : std::min(n, 64u);
-}
+// ... but no more terms than keep the values of the blocks in flight (16
+// bytes each) in a core's cache between being computed and being added.
+constexpr std::int64_t kMaxTermsPerBlock = 1 << 14;
+// A sum of less work than this, a few tens of microseconds, is done before a
+// helper thread would have started or woken: it runs on the calling thread.
+constexpr double kPassesWorthHelpers = 1e5;
+// A block is handed out in parts of about this much work, taken one at a time
+// by whichever thread is free, so the threads end a block together and wait
+// at most one part, a few tenths of a millisecond, for each other.
+constexpr double kPassesPerPart = 1e6;
+constexpr std::int64_t kMaxPartsPerBlock = 64;
+// Blocks and parts hold at least this many terms where the sum has them, and
+// begin at multiples of it, so that kernels that compute four, six or eight
+// terms side by side find their lanes full.
+constexpr std::int64_t kTermsSideBySide = 24;
+// Blocks computed or added at the same time: the one being added and those
+// computed ahead of it. Bounds the memory to this many blocks.
+constexpr std::size_t kBlocksInFlight = 4;
 
 void AddTerm(extended& s, const TermOutcome& outcome)
 {
@@ -38,7 +47,7 @@ void AddTerm(extended& s, const TermOutcome& outcome)
     s = Checked::Add(s, outcome.value);
 }
 
-// Adds the block's terms to s in increasing order. A block without messages
+// Adds the block's terms before `to` to s in increasing order. A block without messages
 // or faults is added without a check per addition: the flags are read once at
 // the end, and only if an addition faulted is the block added again with
 // checks, which raise at the faulting addition.
@@ -48,7 +57,8 @@ void AddBlock(extended& s, const Block& block, std::int64_t to)
         ClearFaultFlags();
         extended fast = s;
         Pin(fast);
-        for (const extended v : block.values) fast = Unchecked::Add(fast, v);
+        for (const extended v : block.values.first(static_cast<std::size_t>(to - block.from)))
+            fast = Unchecked::Add(fast, v);
         if (!FaultedBy(fast)) {
             s = fast;
             return;
@@ -102,154 +112,335 @@ TermOutcome Captured(const std::function<extended()>& term)
     return outcome;
 }
 
-HelperThreads::HelperThreads()
+namespace {
+
+// The work of the terms first .. i - 1 in passes: by workBefore if given,
+// else passesPerTerm a term; every term counts at least its addition, so the
+// work grows with every term.
+class TermWork {
+public:
+    TermWork(std::int64_t first, double passesPerTerm, const WorkBefore& workBefore)
+        : first(first),
+          passesPerTerm(std::max(passesPerTerm, 1.0)),
+          workBefore(workBefore),
+          base(workBefore ? workBefore(first) : 0.0)
+    {
+    }
+
+    double Before(std::int64_t i) const
+    {
+        const auto terms = static_cast<double>(i - first);
+        return workBefore ? workBefore(i) - base + terms : terms * passesPerTerm;
+    }
+
+    // The first index e in (from, limit] with Before(e) >= goal, or limit.
+    std::int64_t EndOfWork(std::int64_t from, std::int64_t limit, double goal) const
+    {
+        std::int64_t low = from + 1;
+        std::int64_t high = limit;
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (Before(middle) >= goal)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
+
+private:
+    std::int64_t first;
+    double passesPerTerm;
+    const WorkBefore& workBefore;
+    double base;
+};
+
+// The blocks of the sum one after the other: the first holds one term, each
+// next about twice the work of the one before, up to kPassesPerBlock and
+// kMaxTermsPerBlock.
+class BlockSizes {
+public:
+    BlockSizes(std::int64_t first, std::int64_t last, const TermWork& work)
+        : next(first), last(last), work(work)
+    {
+    }
+
+    bool Done() const { return next > last; }
+    // Where the next block starts.
+    std::int64_t From() const { return next; }
+
+    // The next block's end (one past its last term).
+    std::int64_t Next()
+    {
+        const std::int64_t from = next;
+        const std::int64_t limit = std::min(last + 1, from + kMaxTermsPerBlock);
+        const double goal = work.Before(from) + std::min(kPassesPerBlock, 2.0 * previousWork);
+        next = previousWork == 0.0 ? from + 1 : work.EndOfWork(from, limit, goal);
+        if (next - from >= 2 * kTermsSideBySide && next < limit)
+            next = from + (next - from) / kTermsSideBySide * kTermsSideBySide;
+        previousWork = work.Before(next) - work.Before(from);
+        return next;
+    }
+
+private:
+    std::int64_t next;
+    std::int64_t last;
+    const TermWork& work;
+    double previousWork = 0.0;
+};
+
+// A block in flight: its terms, the parts it is computed in, and how far.
+struct Slot {
+    Block block;
+    std::int64_t to = 0;
+    std::vector<std::int64_t> bounds;  // part j is [bounds[j], bounds[j + 1])
+    std::size_t claimed = 0;           // parts handed out
+    std::size_t finished = 0;          // parts ended
+    std::exception_ptr failure;        // of the earliest part that threw
+    std::size_t failedPart = 0;
+
+    std::size_t Parts() const { return bounds.size() - 1; }
+};
+
+// One cumulative sum on the calling thread and any helpers: the caller adds
+// block after block in order; every thread, the caller whenever it is not
+// adding, computes the parts of the blocks in flight, earliest first.
+class OrderedSum {
+public:
+    OrderedSum(std::int64_t first, std::int64_t last, const TermWork& work, const BlockKernel& kernel)
+        : first(first),
+          last(last),
+          work(work),
+          sizes(first, last, work),
+          kernel(kernel),
+          slotTerms(std::min(kMaxTermsPerBlock, last - first + 1))
+    {
+    }
+
+    // The sum from s, with `helpers` (or none) computing too.
+    extended Add(extended s, HelperThreads* helpers);
+
+private:
+    struct Part {
+        Slot* slot;
+        std::size_t index;
+    };
+
+    extended AddInOrder(extended s);
+    void Help();
+    void Publish();
+    void Finish(Slot& slot);
+    std::optional<Part> Claim();
+    void Compute(const Part& part);
+    void Stop();
+
+    std::int64_t first;
+    std::int64_t last;
+    const TermWork& work;
+    BlockSizes sizes;
+    const BlockKernel& kernel;
+    bool split = false;        // into parts, for helpers to share
+    std::size_t inFlight = 1;  // blocks handed out at a time: one for the caller alone
+
+    std::array<Slot, kBlocksInFlight> slots;
+    std::int64_t slotTerms;               // the most terms a block has
+    std::unique_ptr<extended[]> storage;  // the values of every slot
+    std::mutex lock;
+    std::condition_variable helperWake;  // a block was published, or the sum ends
+    std::condition_variable callerWake;  // a block was finished
+    std::uint64_t published = 0;         // blocks handed out so far
+    std::uint64_t added = 0;             // blocks added so far
+    bool stopping = false;
+};
+
+extended OrderedSum::Add(extended s, HelperThreads* helpers)
 {
-    const unsigned wanted = Cores() - 1;
-    for (unsigned i = 0; i < wanted; ++i) {
-        std::optional<std::thread> thread = TryStartThread([this, i] { Serve(i); });
-        if (!thread) break;  // the system has no more threads for us: go on with those started
-        threads.push_back(std::move(*thread));
+    const std::size_t helperCount = helpers != nullptr ? helpers->Start() : 0;
+    if (helperCount != 0) {
+        split = true;
+        inFlight = kBlocksInFlight;
+    }
+    // Every kernel writes every value of its block, so the storage needs no
+    // clearing.
+    storage = std::make_unique_for_overwrite<extended[]>(static_cast<std::size_t>(slotTerms) * inFlight);
+    if (helperCount == 0) return AddInOrder(s);
+    const CallersSetting caller;
+    std::exception_ptr failure;
+    const std::function<void(std::size_t)> job = [&](std::size_t p) {
+        if (p != 0) {
+            AsPart(caller, p, [&] { Help(); });
+            return;
+        }
+        try {
+            s = AddInOrder(s);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The helpers leave after their current part, also after a fault.
+        Stop();
+    };
+    {
+        const BusyHelpers busy;
+        helpers->Run(helperCount + 1, job);
+    }
+    if (failure) std::rethrow_exception(failure);
+    return s;
+}
+
+// The caller: keeps `inFlight` blocks handed out, and adds each in
+// order once all its parts have ended, computing parts while it waits.
+extended OrderedSum::AddInOrder(extended s)
+{
+    const double all = work.Before(last + 1);
+    while (!sizes.Done() && published < inFlight) Publish();
+    while (added < published) {
+        PollCancel();
+        Slot& slot = slots[added % inFlight];
+        Finish(slot);
+        // A part that threw ends the sum after the terms before it, which
+        // may show messages or fault first, as they would in a plain loop.
+        const std::int64_t end = slot.failure ? slot.bounds[slot.failedPart] : slot.to;
+        std::sort(slot.block.exceptional.begin(), slot.block.exceptional.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        AddBlock(s, slot.block, end);
+        if (slot.failure) std::rethrow_exception(slot.failure);
+        ReportFraction(work.Before(slot.to) / all);
+        {
+            std::lock_guard guard(lock);
+            ++added;
+        }
+        if (!sizes.Done()) Publish();
+    }
+    return s;
+}
+
+// Fills the next free slot with the next block and hands it out. Only the
+// caller publishes; the slot is free (its block added) and no helper looks at
+// it before `published` counts it.
+void OrderedSum::Publish()
+{
+    const std::size_t index = published % inFlight;
+    Slot& slot = slots[index];
+    const std::int64_t from = sizes.From();
+    slot.to = sizes.Next();
+    slot.block.from = from;
+    slot.block.values = {storage.get() + index * static_cast<std::size_t>(slotTerms),
+                         static_cast<std::size_t>(slot.to - from)};
+    slot.block.exceptional.clear();
+    slot.failure = nullptr;
+    slot.claimed = 0;
+    slot.finished = 0;
+    // Parts of equal work; their number grows with the block's work.
+    const double start = work.Before(from);
+    const double blockWork = work.Before(slot.to) - start;
+    const std::int64_t parts =
+        split ? std::clamp<std::int64_t>(static_cast<std::int64_t>(blockWork / kPassesPerPart), 1,
+                                         std::min(kMaxPartsPerBlock, (slot.to - from) / kTermsSideBySide))
+              : 1;
+    slot.bounds.assign(1, from);
+    for (std::int64_t j = 1; j < parts; ++j) {
+        const double goal = start + blockWork * static_cast<double>(j) / static_cast<double>(parts);
+        const std::int64_t latest = slot.to - (parts - j);
+        std::int64_t end = work.EndOfWork(slot.bounds.back(), latest, goal);
+        const std::int64_t rounded =
+            from + (end - from + kTermsSideBySide / 2) / kTermsSideBySide * kTermsSideBySide;
+        if (rounded > slot.bounds.back() && rounded <= latest) end = rounded;
+        slot.bounds.push_back(end);
+    }
+    slot.bounds.push_back(slot.to);
+    {
+        std::lock_guard guard(lock);
+        ++published;
+    }
+    helperWake.notify_all();
+}
+
+// Returns when every part of the slot's block has ended; computes parts
+// (its own first) meanwhile.
+void OrderedSum::Finish(Slot& slot)
+{
+    std::unique_lock guard(lock);
+    while (slot.finished < slot.Parts()) {
+        const std::optional<Part> part = Claim();
+        if (!part) {
+            callerWake.wait(guard);
+            continue;
+        }
+        guard.unlock();
+        Compute(*part);
+        guard.lock();
     }
 }
 
-HelperThreads::~HelperThreads()
+// A helper: computes parts until the sum ends.
+void OrderedSum::Help()
+{
+    std::unique_lock guard(lock);
+    for (;;) {
+        std::optional<Part> part;
+        helperWake.wait(guard, [&] { return stopping || (part = Claim()).has_value(); });
+        if (stopping) return;
+        guard.unlock();
+        Compute(*part);
+        guard.lock();
+    }
+}
+
+// The earliest part not yet handed out, if any; called with the lock held.
+std::optional<OrderedSum::Part> OrderedSum::Claim()
+{
+    for (std::uint64_t b = added; b < published; ++b) {
+        Slot& slot = slots[b % inFlight];
+        if (slot.claimed < slot.Parts()) return Part{&slot, slot.claimed++};
+    }
+    return std::nullopt;
+}
+
+// Computes a part, without the lock, and counts it as ended.
+void OrderedSum::Compute(const Part& part)
+{
+    Slot& slot = *part.slot;
+    std::exception_ptr failure;
+    try {
+        kernel(slot.bounds[part.index], slot.bounds[part.index + 1], slot.block);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The caller's own additions check the flags right after each one; a
+    // kernel's unlooked-at flags must not reach them.
+    ClearFaultFlags();
+    std::lock_guard guard(lock);
+    if (failure && (!slot.failure || part.index < slot.failedPart)) {
+        slot.failure = failure;
+        slot.failedPart = part.index;
+    }
+    if (++slot.finished == slot.Parts()) callerWake.notify_one();
+}
+
+void OrderedSum::Stop()
 {
     {
         std::lock_guard guard(lock);
         stopping = true;
     }
-    work.notify_all();
-    for (std::thread& t : threads) t.join();
+    helperWake.notify_all();
 }
 
-void HelperThreads::Serve(std::size_t index)
-{
-    std::uint64_t seen = 0;
-    std::unique_lock guard(lock);
-    for (;;) {
-        work.wait(guard, [&] { return stopping || generation != seen; });
-        if (stopping) return;
-        seen = generation;
-        // Helper `index` takes part index + 1; helpers beyond the parts idle.
-        if (index + 1 >= parts) continue;
-        const auto* current = job;
-        guard.unlock();
-        (*current)(index + 1);
-        guard.lock();
-        if (--running == 0) ended.notify_all();
-    }
-}
-
-void HelperThreads::Run(std::size_t count, const std::function<void(std::size_t)>& each)
-{
-    {
-        std::lock_guard guard(lock);
-        job = &each;
-        parts = count;
-        running = count - 1;
-        ++generation;
-    }
-    work.notify_all();
-    each(0);
-    std::unique_lock guard(lock);
-    ended.wait(guard, [&] { return running == 0; });
-    job = nullptr;
-}
-
-namespace {
-thread_local HelperThreads* currentHelpers = nullptr;
-thread_local bool helpersBusy = false;
 }  // namespace
-
-HelperThreads* CurrentHelperThreads()
-{
-    return currentHelpers;
-}
-
-ScopedHelperThreads::ScopedHelperThreads(HelperThreads* helpers) : previous(currentHelpers)
-{
-    currentHelpers = helpers;
-}
-
-ScopedHelperThreads::~ScopedHelperThreads()
-{
-    currentHelpers = previous;
-}
-
-void ForEachPart(std::int64_t from, std::int64_t to,
-                 const std::function<void(std::int64_t, std::int64_t)>& part)
-{
-    const std::int64_t count = to - from;
-    HelperThreads* helpers = helpersBusy ? nullptr : currentHelpers;
-    const std::int64_t threads = helpers != nullptr ? static_cast<std::int64_t>(helpers->Count()) + 1 : 1;
-    const std::int64_t parts = std::min(threads, std::max<std::int64_t>(count, 1));
-    if (parts <= 1) {
-        part(from, to);
-        return;
-    }
-    // The helpers compute as part of this thread's run.
-    RunControl* control = CurrentRunControl();
-    const char separator = DecimalSeparator();
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const std::function<void(std::size_t)> job = [&](std::size_t p) {
-        try {
-            const auto i = static_cast<std::int64_t>(p);
-            if (p != 0) EstablishFloatingPointSetting();
-            ScopedRunControl scope(control);
-            RunSeparator runSeparator(separator);
-            part(from + count * i / parts, from + count * (i + 1) / parts);
-        } catch (...) {
-            std::lock_guard lock(failureLock);
-            if (!failure) failure = std::current_exception();
-        }
-    };
-    helpersBusy = true;
-    helpers->Run(static_cast<std::size_t>(parts), job);
-    helpersBusy = false;
-    if (failure) std::rethrow_exception(failure);
-}
 
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
                     const WorkBefore& workBefore, extended start)
 {
-    extended s = start;
-    if (last < first) return s;
-    // The run's helper threads, or a set for this sum alone.
+    if (last < first) return start;
+    const TermWork work(first, passesPerTerm, workBefore);
+    OrderedSum sum(first, last, work, kernel);
+    // Small sums run here alone; larger ones use the run's helper threads, or
+    // a set for this sum alone.
+    if (work.Before(last + 1) < kPassesWorthHelpers) return sum.Add(start, nullptr);
     std::optional<HelperThreads> own;
-    std::optional<ScopedHelperThreads> ownScope;
-    if (CurrentHelperThreads() == nullptr) {
-        own.emplace();
-        ownScope.emplace(&*own);
-    }
-    const auto maxTerms = static_cast<std::int64_t>(std::clamp(kPassesPerBlock / std::max(passesPerTerm, 1.0),
-                                                               1.0, static_cast<double>(kMaxTermsPerBlock)));
-    const auto done = [&](std::int64_t to) {
-        if (workBefore) {
-            const double all = workBefore(last + 1);
-            return all > 0.0 ? workBefore(to) / all : 1.0;
-        }
-        return static_cast<double>(to - first) / (static_cast<double>(last - first) + 1.0);
-    };
-    std::int64_t size = 1;
-    Block block;
-    for (std::int64_t from = first; from <= last;) {
-        PollCancel();
-        const std::int64_t to = std::min(last + 1, from + size);
-        block.from = from;
-        // Every kernel writes every value of its block, so no clearing is
-        // needed, and the storage is reused from block to block.
-        block.values.resize(static_cast<std::size_t>(to - from));
-        block.exceptional.clear();
-        ForEachPart(from, to, [&](std::int64_t a, std::int64_t b) { kernel(a, b, block); });
-        std::sort(block.exceptional.begin(), block.exceptional.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        AddBlock(s, block, to);
-        ReportFraction(done(to));
-        from = to;
-        size = std::min(size * 2, maxTerms);
-    }
-    return s;
+    HelperThreads* helpers = AvailableHelpers();
+    if (helpers == nullptr && CurrentHelperThreads() == nullptr) helpers = &own.emplace();
+    return sum.Add(start, helpers);
 }
 
 }  // namespace kalmira

@@ -7,18 +7,19 @@
 // user sees happens as in a plain loop: each term's messages, then its fault
 // (which ends the sum) or its addition to the sum, term after term in
 // increasing order. Terms are therefore computed block by block on all cores,
-// with messages captured and faults recorded instead of raised, and the block
-// is then replayed in order on the calling thread.
+// with messages captured and faults recorded instead of raised, and each block
+// is replayed in order on the calling thread while the cores already compute
+// the next ones.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "distributions/helper_threads.h"
 #include "x87/extended.h"
 
 namespace kalmira {
@@ -43,7 +44,7 @@ TermOutcome Captured(const std::function<extended()>& term);
 // outcome of the few terms with messages or faults, by index.
 struct Block {
     std::int64_t from = 0;
-    std::vector<extended> values;
+    std::span<extended> values;  // in storage the sum keeps for its blocks
     std::vector<std::pair<std::int64_t, TermOutcome>> exceptional;
     std::mutex lock;  // parts of a block run on several threads
 
@@ -71,66 +72,14 @@ using BlockKernel = std::function<void(std::int64_t from, std::int64_t to, Block
 using WorkBefore = std::function<double(std::int64_t i)>;
 
 // s := start; for i = first .. last, in increasing order: the term's
-// messages, its fault, s := s + value. passesPerTerm sizes the blocks (about
-// how many arithmetic steps one term takes). Polls for cancellation and
-// reports progress between blocks (by work if workBefore is given, else by
-// terms). Uses this thread's helper threads, or a set of its own for the sum.
+// messages, its fault, s := s + value. passesPerTerm (about how many
+// arithmetic steps one term takes) or, when given, workBefore measures the
+// work, which sizes the blocks and their parts. A sum of little work runs on
+// this thread alone; a larger one also on this thread's helper threads (or a
+// set of its own), which compute the next blocks while this thread adds the
+// current one in order. Polls for cancellation and reports progress between
+// blocks (by work if workBefore is given, else by terms).
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
                     const WorkBefore& workBefore = nullptr, extended start = 0.0L);
-
-// Splits [from, to) into one part per available thread and runs part(from',
-// to') for each, on this thread and on this thread's helper threads, which
-// share this thread's floating-point setting, run control and decimal
-// separator. Without helpers (or while they are busy) every part runs here.
-// Rethrows the first exception a part threw, after all parts have ended.
-void ForEachPart(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& part);
-
-// One set of helper threads, started once and kept until the object goes:
-// a run starts one for all its sums instead of threads for every block. A
-// helper the system refuses to start is simply not there; the parts are then
-// fewer, and the results the same.
-class HelperThreads {
-public:
-    // One helper for every core but the calling thread's.
-    HelperThreads();
-    ~HelperThreads();
-    HelperThreads(const HelperThreads&) = delete;
-    HelperThreads& operator=(const HelperThreads&) = delete;
-
-    std::size_t Count() const { return threads.size(); }
-
-    // Runs job(p) for p = 0 .. parts - 1 (parts at most Count() + 1): part 0 on
-    // the calling thread, the others on helpers; returns when all have ended.
-    // job must not throw.
-    void Run(std::size_t parts, const std::function<void(std::size_t)>& job);
-
-private:
-    void Serve(std::size_t index);
-
-    std::vector<std::thread> threads;
-    std::mutex lock;
-    std::condition_variable work;
-    std::condition_variable ended;
-    const std::function<void(std::size_t)>* job = nullptr;
-    std::size_t parts = 0;
-    std::size_t running = 0;
-    std::uint64_t generation = 0;
-    bool stopping = false;
-};
-
-// Makes `helpers` this thread's helper threads for the object's lifetime.
-class ScopedHelperThreads {
-public:
-    explicit ScopedHelperThreads(HelperThreads* helpers);
-    ~ScopedHelperThreads();
-    ScopedHelperThreads(const ScopedHelperThreads&) = delete;
-    ScopedHelperThreads& operator=(const ScopedHelperThreads&) = delete;
-
-private:
-    HelperThreads* previous;
-};
-
-// This thread's helper threads, or nullptr.
-HelperThreads* CurrentHelperThreads();
 
 }  // namespace kalmira

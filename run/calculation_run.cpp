@@ -39,7 +39,8 @@ void RunCalculation(FieldTexts& fields, char separator)
     // Start from a clean floating-point state whatever ran before.
     EstablishFloatingPointSetting();
     const RunSeparator runSeparator(separator);
-    // The helper threads of every sum of the run, started once.
+    // The helper threads of every sum of the run, started once, by the first
+    // sum with work for them; a run of small sums starts none.
     HelperThreads helpers;
     const ScopedHelperThreads useHelpers(&helpers);
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -294,5 +297,157 @@ TEST(FastKernels, BinomVertSummeLanesMatchThePlainLoop)
                        std::string(c.name) + ", threads allowed: " + std::to_string(allowedThreads));
     }
 }
+// The term engine itself, with terms made for it: every path of the in-order
+// replay while helpers compute ahead, compared with the plain loop.
+
+// 1 / (i + 1), a message at the terms in `shows`, a zero divide at `faultAt`
+// and the largest value at the terms in `huge` (two in a row overflow the
+// sum).
+struct EngineTerms {
+    std::vector<std::int64_t> shows;
+    std::int64_t faultAt = -1;
+    std::vector<std::int64_t> huge;
+    std::int64_t throwsAt = -1;  // a part computing this term throws
+
+    extended operator()(std::int64_t i) const
+    {
+        if (std::find(shows.begin(), shows.end(), i) != shows.end()) Meldung("Term " + std::to_string(i));
+        if (i == faultAt) return Checked::Div(1.0L, 0.0L);
+        if (std::find(huge.begin(), huge.end(), i) != huge.end()) return LDBL_MAX;
+        return Checked::Div(1.0L, static_cast<extended>(i + 1));
+    }
+
+    // Four hundred passes a term: blocks of many terms are split into parts.
+    extended Engine(std::int64_t first, std::int64_t last) const
+    {
+        return SumInOrder(first, last, 400.0, [&](std::int64_t a, std::int64_t b, Block& block) {
+            for (std::int64_t i = a; i < b; ++i) {
+                if (i == throwsAt) throw std::runtime_error("no memory for term " + std::to_string(i));
+                block.Store(i, Captured([&] { return (*this)(i); }));
+            }
+        });
+    }
+
+    extended Plain(std::int64_t first, std::int64_t last) const
+    {
+        extended s = 0.0L;
+        for (std::int64_t i = first; i <= last; ++i) {
+            if (i == throwsAt) throw std::runtime_error("no memory for term " + std::to_string(i));
+            s = Checked::Add(s, (*this)(i));
+        }
+        return s;
+    }
+};
+
+// With the run's helpers and with every helper refused (the calling thread
+// alone), small sums and sums long enough for many blocks in flight.
+TEST(TermEngine, ReplaysMessagesAndFaultsInOrderWhileHelpersComputeAhead)
+{
+    const struct {
+        const char* name;
+        std::int64_t first, last;
+        EngineTerms terms;
+    } cases[] = {
+        {"the first term faults", 1, 300000, {{1}, 1, {}}},
+        {"messages early and late, a fault deep in the sum", 0, 300000, {{2, 40000, 299990}, 250001, {}}},
+        {"the last term faults", 1, 300000, {{299999}, 300000, {}}},
+        {"an addition overflows", 1, 300000, {{5}, -1, {123456, 123457}}},
+        {"messages only", 0, 300000, {{0, 7, 150000, 300000}, -1, {}}},
+        {"no message, no fault", 1, 300000, {}},
+        {"a small sum", 0, 99, {{3}, 60, {}}},
+        {"a small sum without a fault", 0, 99, {{3, 99}, -1, {}}},
+    };
+    for (const int allowed : {0, 8}) {
+        ScopedThreadStartLimit limit(allowed);
+        HelperThreads helpers;
+        ScopedHelperThreads useHelpers(&helpers);
+        for (const auto& c : cases)
+            ExpectSame([&] { return c.terms.Engine(c.first, c.last); },
+                       [&] { return c.terms.Plain(c.first, c.last); },
+                       std::string(c.name) + ", threads allowed: " + std::to_string(allowed));
+    }
+}
+
+// A part that throws (as when memory runs out) ends the sum on the calling
+// thread; what comes before it in order still shows, and an earlier fault
+// wins. A part computed ahead that throws is never reached after a fault.
+TEST(TermEngine, APartThatThrowsEndsTheSumAfterWhatComesBefore)
+{
+    const struct {
+        const char* name;
+        EngineTerms terms;
+        std::string error;
+        std::vector<std::string> meldungen;
+    } cases[] = {
+        {"a message in an early block", {{10}, -1, {}, 250000}, "runtime_error", {"Term 10"}},
+        {"a fault blocks before", {{10, 200000}, 1000, {}, 250000}, "EZeroDivide", {"Term 10"}},
+        {"a fault parts before", {{10, 199000}, 200000, {}, 208000}, "EZeroDivide", {"Term 10", "Term 199000"}},
+        {"in the first term", {{0}, -1, {}, 0}, "runtime_error", {}},
+    };
+    HelperThreads helpers;
+    ScopedHelperThreads useHelpers(&helpers);
+    for (const auto& c : cases) {
+        test::MeldungRecorder recorder;
+        std::string error = "none";
+        try {
+            c.terms.Engine(0, 300000);
+        } catch (const EZeroDivide&) {
+            error = "EZeroDivide";
+        } catch (const std::runtime_error&) {
+            error = "runtime_error";
+        }
+        EstablishFloatingPointSetting();
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(recorder.texts, c.meldungen) << c.name;
+    }
+}
+
+// Every term is computed exactly once, in blocks of at most 65536 values, and
+// the parts of a block carry the same work, up to a few terms, when the work
+// of a term grows with its index (here term i costs 2i + 1).
+TEST(TermEngine, ComputesEveryTermOnceInPartsOfEqualWork)
+{
+    constexpr std::int64_t kTerms = 200000;
+    HelperThreads helpers;
+    ScopedHelperThreads useHelpers(&helpers);
+    std::mutex lock;
+    std::vector<int> computed(kTerms, 0);
+    std::map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> partsOfBlock;
+    std::size_t largestBlock = 0;
+    const auto workBefore = [](std::int64_t i) { return static_cast<double>(i) * static_cast<double>(i); };
+    const extended s = SumInOrder(
+        0, kTerms - 1, 1.0,
+        [&](std::int64_t a, std::int64_t b, Block& block) {
+            for (std::int64_t i = a; i < b; ++i) block.Value(i, 1.0L);
+            std::lock_guard guard(lock);
+            for (std::int64_t i = a; i < b; ++i) ++computed[static_cast<std::size_t>(i)];
+            partsOfBlock[block.from].emplace_back(a, b);
+            largestBlock = std::max(largestBlock, block.values.size());
+        },
+        workBefore);
+    EXPECT_EQ(s, static_cast<extended>(kTerms));
+    EXPECT_EQ(std::count(computed.begin(), computed.end(), 1), kTerms);
+    EXPECT_LE(largestBlock, 65536u);
+    if (helpers.Count() == 0)
+        GTEST_SKIP() << "one core: every block is one part";
+    // Each boundary lies within a few terms of where the block's work,
+    // shared equally, would put it (a kernel may want whole groups of terms).
+    constexpr std::int64_t kFewTerms = 13;
+    std::size_t splitBlocks = 0;
+    for (auto& [from, parts] : partsOfBlock) {
+        if (parts.size() < 2) continue;
+        ++splitBlocks;
+        std::sort(parts.begin(), parts.end());
+        const std::int64_t to = parts.back().second;
+        const double share = (workBefore(to) - workBefore(from)) / static_cast<double>(parts.size());
+        for (std::size_t j = 1; j < parts.size(); ++j) {
+            std::int64_t equal = from;
+            while (workBefore(equal) - workBefore(from) < share * static_cast<double>(j)) ++equal;
+            EXPECT_LE(std::abs(parts[j].first - equal), kFewTerms) << "block from " << from << ", part " << j;
+        }
+    }
+    EXPECT_GT(splitBlocks, 0u);
+}
+
 }  // namespace
 }  // namespace kalmira

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a run holds besides its numbers: its helper threads, the separator it
-// started with, and the one policy that turns an error into the box's text.
+// What a run holds besides its numbers: its helper threads (started only for
+// sums with work for them), the separator it started with, and the one policy
+// that turns an error into the box's text.
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <map>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -17,7 +19,9 @@
 #include "distributions/term_engine.h"
 #include "numbertext/errors.h"
 #include "x87/fpu_setting.h"
+#include "run/calculation_run.h"
 #include "run/error_box_text.h"
+#include "run/fields.h"
 #include "test_support.h"
 
 namespace kalmira {
@@ -27,11 +31,11 @@ namespace {
 // the same, bit for bit, as the plain loops.
 TEST(HelperThreads, GoOnWithTheThreadsTheSystemGrants)
 {
-    const std::size_t all = HelperThreads().Count();
+    const std::size_t all = HelperThreads().Start();
     for (const int allowed : {0, 1, 2}) {
         ScopedThreadStartLimit limit(allowed);
         HelperThreads helpers;
-        EXPECT_EQ(helpers.Count(), std::min<std::size_t>(all, static_cast<std::size_t>(allowed)));
+        EXPECT_EQ(helpers.Start(), std::min<std::size_t>(all, static_cast<std::size_t>(allowed)));
         ScopedHelperThreads scope(&helpers);
         EstablishFloatingPointSetting();
         test::MeldungRecorder fast;
@@ -76,6 +80,67 @@ TEST(HelperThreads, AFailingPartIsRethrownToTheCaller)
                              }),
                  EOverflow);
     EXPECT_EQ(static_cast<std::size_t>(ended.load()), std::min<std::size_t>(helpers.Count() + 1, 64));
+}
+
+// Small sums are done before a helper would have started: they start none,
+// and the first heavy sum starts them all. The results are the plain loops'.
+TEST(HelperThreads, StartOnlyForTheFirstHeavySum)
+{
+    const std::size_t all = HelperThreads().Start();
+    HelperThreads helpers;
+    ScopedHelperThreads scope(&helpers);
+    EstablishFloatingPointSetting();
+    test::MeldungRecorder recorder;
+    EXPECT_TRUE(test::SameBits(BinomVertSumme(200, 100, 0.3L), plain::BinomVertSumme(200, 100, 0.3L)));
+    EXPECT_TRUE(test::SameBits(HypGeoVertSumme(40, 100, 50, 20), plain::HypGeoVertSumme(40, 100, 50, 20)));
+    EXPECT_TRUE(test::SameBits(PoissonVertSumme(1754, 500.0L), plain::PoissonVertSumme(1754, 500.0L)));
+    EXPECT_TRUE(test::SameBits(GeoVertSumme(5000, 0.001L), plain::GeoVertSumme(5000, 0.001L)));
+    EXPECT_EQ(helpers.Count(), 0u);
+    EXPECT_TRUE(test::SameBits(GeoVertSumme(3000000, 1e-7L), plain::GeoVertSumme(3000000, 1e-7L)));
+    EXPECT_EQ(helpers.Count(), all);
+}
+
+// The window's fields as a map.
+class MapFields : public FieldTexts {
+public:
+    explicit MapFields(const std::map<std::string, std::string>& changed)
+    {
+        for (const auto& f : kParameterFields) texts[std::string(f.name)] = std::string(f.initialText);
+        for (const auto& [name, text] : changed) texts[name] = text;
+    }
+    std::string Text(std::string_view field) const override { return texts.at(std::string(field)); }
+    void SetText(std::string_view field, const std::string& text) override { texts[std::string(field)] = text; }
+    std::map<std::string, std::string> texts;
+};
+
+// A run starts its helper threads only when a sum has work for them, and the
+// texts it writes are the same whether it gets them or not.
+TEST(HelperThreads, ARunStartsThreadsOnlyForHeavySums)
+{
+    const std::size_t all = HelperThreads().Start();
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> changed;
+        std::size_t starts;
+    } cases[] = {
+        {"the window's first texts", {}, 0},
+        {"a heavy binomial sum", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, all},
+    };
+    for (const auto& c : cases) {
+        test::MeldungRecorder recorder;
+        MapFields granted(c.changed);
+        {
+            ScopedThreadStartLimit limit(1000);
+            RunCalculation(granted, ',');
+            EXPECT_EQ(static_cast<std::size_t>(1000 - limit.Left()), c.starts) << c.name;
+        }
+        MapFields refused(c.changed);
+        {
+            ScopedThreadStartLimit limit(0);
+            RunCalculation(refused, ',');
+        }
+        EXPECT_EQ(granted.texts, refused.texts) << c.name;
+    }
 }
 
 template <class E>
