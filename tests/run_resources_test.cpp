@@ -105,11 +105,13 @@ class MapFields : public FieldTexts {
 public:
     explicit MapFields(const std::map<std::string, std::string>& changed)
     {
-        for (const auto& f : kParameterFields) texts[std::string(f.name)] = std::string(f.initialText);
+        for (const FieldFacts& f : kFields)
+            if (f.kind != FieldKind::ReadOut)
+                texts[std::string(f.name)] = std::string(f.initialText);
         for (const auto& [name, text] : changed) texts[name] = text;
     }
-    std::string Text(std::string_view field) const override { return texts.at(std::string(field)); }
-    void SetText(std::string_view field, const std::string& text) override { texts[std::string(field)] = text; }
+    std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
+    void SetText(Field field, const std::string& text) override { texts[std::string(Facts(field).name)] = text; }
     std::map<std::string, std::string> texts;
 };
 
