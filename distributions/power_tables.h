@@ -20,14 +20,17 @@
 namespace kalmira {
 
 // The size rule of PowerTables' table: it holds the powers of the exponents
-// below 2^TableBitsFor(largest exponent), 16 bytes each. Each further bit
-// doubles the table, which is built on one core before the first term and
-// whose fresh memory is slow to touch, and saves about half a multiplication
-// in every term beyond it; that pays while the table has at most one entry
-// for every kExponentsPerEntry exponents. kMaxTableBits caps it at 32 MB.
+// below 2^TableBitsFor(largest exponent), 16 bytes each. A term then takes one
+// multiplication for every set bit of its exponent at or above that bit, and
+// one by its factor. Each further table bit saves about half a multiplication
+// in every term beyond the table, and doubles the table, which is built on
+// one core before the first term in fresh memory (slow to touch: about 3 ms
+// per MB on a virtual machine of our test bench, 50 ns an entry); measured,
+// that pays while the table has at most one entry for every
+// kExponentsPerEntry exponents. kMaxTableBits caps it at 32 MB.
 inline constexpr int kMinTableBits = 8;
 inline constexpr int kMaxTableBits = 21;
-inline constexpr std::uint32_t kExponentsPerEntry = 128;
+inline constexpr std::uint32_t kExponentsPerEntry = 256;
 
 constexpr int TableBitsFor(std::uint32_t largestExponent)
 {
