@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -55,8 +56,8 @@ constexpr int TableBitsFor(std::uint32_t largestExponent)
 // and no operation can fault.
 class PowerTables {
 public:
-    // Usable() is false outside 0 <= b <= 1; the caller computes those
-    // powers itself.
+    // Usable() is false outside 0 <= b <= 1, and if the table's memory
+    // cannot be had; the caller then computes the powers itself.
     PowerTables(extended b, std::uint32_t largestExponent);
 
     bool Usable() const { return usable; }
@@ -229,7 +230,12 @@ inline PowerTables::PowerTables(extended b, std::uint32_t largestExponent)
         squares[j] = squares[j - 1] * squares[j - 1];
     bits = TableBitsFor(largestExponent);
     size = static_cast<std::uint32_t>(std::min(std::uint64_t{1} << bits, std::uint64_t{largestExponent} + 1));
-    entries.reset(new Entry[size]);
+    // Without the memory for the table the caller computes the powers itself:
+    // slower, never stopped.
+    entries.reset(new (std::nothrow) Entry[size]);
+    usable = entries != nullptr;
+    if (!usable)
+        return;
     wholePages.assign(((size - 1) >> kPageBits) + 1, false);
     for (std::uint32_t page = 0; page < wholePages.size(); ++page)
         BuildPage(page);
