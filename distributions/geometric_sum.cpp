@@ -15,7 +15,9 @@ extended FastGeoVertSumme(std::int32_t k, extended p)
     // Term i is (1 - p)^(i - 1) * p. GeoVert forms 1 - p afresh in every term;
     // it is the same value each time. For p in [0, 1] the powers come from the
     // tables, and no operation of a term can fault (every product stays within
-    // [0, 1]); any other p, which GeoVert refuses term by term, goes to GeoVert.
+    // [0, 1]). Any other p (refused by every term, or not a number) makes the
+    // tables unusable, as does a table without memory, and the terms are
+    // GeoVert's own.
     const bool inDomain = p >= 0.0L && p <= 1.0L;
     const PowerTables powers(inDomain ? 1.0L - p : -1.0L, static_cast<std::uint32_t>(k - 1));
     return SumInOrder(1, k, 8.0, [&](std::int64_t a, std::int64_t b, Block& block) {

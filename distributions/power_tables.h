@@ -25,10 +25,10 @@ namespace kalmira {
 // multiplication for every set bit of its exponent at or above that bit, and
 // one by its factor. Each further table bit saves about half a multiplication
 // in every term beyond the table, and doubles the table, which is built on
-// one core before the first term in fresh memory (slow to touch: about 3 ms
-// per MB on a virtual machine of our test bench, 50 ns an entry); measured,
-// that pays while the table has at most one entry for every
-// kExponentsPerEntry exponents. kMaxTableBits caps it at 32 MB.
+// one core before the first term, in fresh memory that is slow to touch on
+// the virtual machines we measure on (about 3 ms per MB, 50 ns an entry).
+// Measured, a bit pays while the table keeps at most one entry for every
+// kExponentsPerEntry exponents. kMaxTableBits caps the table at 32 MB.
 inline constexpr int kMinTableBits = 8;
 inline constexpr int kMaxTableBits = 21;
 inline constexpr std::uint32_t kExponentsPerEntry = 256;
