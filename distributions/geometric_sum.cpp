@@ -1,7 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <algorithm>
-#include <cmath>
-
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/cumulative_sums.h"
 #include "distributions/parameter_domains.h"
@@ -15,29 +12,21 @@ extended FastGeoVertSumme(std::int32_t k, extended p)
 {
     if (k <= 0) return 0.0L;
     const auto plain = [&](std::int64_t i) { return GeoVert(static_cast<std::int32_t>(i), p); };
-    // The plain GeoVert forms 1 - p afresh in every term; it is the same value
-    // each time and cannot fault for a finite p.
-    const bool finite = std::isfinite(p);
-    const extended q = finite ? 1.0L - p : 0.0L;
-    const PowerTables powers(q);
+    // Term i is (1 - p)^(i - 1) * p. GeoVert forms 1 - p afresh in every term;
+    // it is the same value each time. For p in [0, 1] the powers come from the
+    // tables, and no operation of a term can fault (every product stays within
+    // [0, 1]). Any other p (refused by every term, or not a number) makes the
+    // tables unusable, as does a table without memory, and the terms are
+    // GeoVert's own.
+    const bool inDomain = p >= 0.0L && p <= 1.0L;
+    const PowerTables powers(inDomain ? 1.0L - p : -1.0L, static_cast<std::uint32_t>(k - 1));
     return SumInOrder(1, k, 8.0, [&](std::int64_t a, std::int64_t b, Block& block) {
-        // Term i is (1 - p)^(i - 1) * p; runs of 256 exponents share their
-        // high bits.
-        for (std::int64_t run = a; run < b;) {
-            const auto m = static_cast<std::uint32_t>(run - 1);
-            const std::int64_t end = std::min<std::int64_t>(b, run + (256 - (m & 0xFF)));
-            const auto lastM = static_cast<std::uint32_t>(end - 2);
-            if (finite && powers.Covers(static_cast<std::int32_t>(lastM))) {
-                ClearFaultFlags();
-                powers.Powers(m, lastM, [&](std::uint32_t mm, extended w) { block.Value(mm + 1, w * p); });
-                if (!FaultedSoFar()) {
-                    run = end;
-                    continue;
-                }
-            }
-            for (std::int64_t i = run; i < end; ++i) block.Store(i, Captured([&] { return plain(i); }));
-            run = end;
+        if (!powers.Usable()) {
+            for (std::int64_t i = a; i < b; ++i) block.Store(i, Captured([&] { return plain(i); }));
+            return;
         }
+        powers.PowersTimes(static_cast<std::uint32_t>(a - 1), static_cast<std::size_t>(b - a), p,
+                           block.values.data() + (a - block.from));
     });
 }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
+#include "distributions/power_tables.h"
 #include "distributions/term_engine.h"
 #include "numbertext/errors.h"
 #include "x87/fpu_setting.h"
@@ -447,6 +449,54 @@ TEST(TermEngine, ComputesEveryTermOnceInPartsOfEqualWork)
         }
     }
     EXPECT_GT(splitBlocks, 0u);
+}
+
+// The geometric kernel's table of powers: its pages of split pairs and of
+// whole values, and exponents whose bits above the table need more factors
+// than the x87 registers hold.
+TEST(GeometricKernel, SumsMatchThePlainLoop)
+{
+    const struct {
+        std::int32_t k;
+        extended p;
+        const char* what;
+    } cases[] = {
+        {40000, 1e-5L, "7 factors above a 2^8 table, and the factor p: two rounds"},
+        {70000, 0.001L, "up to 8 factors above the table"},
+        {2100000, 0.1L, "a 2^13 table: its first page split, its second whole (powers below 2^-1000)"},
+        {300, -0.0L, "p = -0: every term -0"},
+        {300, std::numeric_limits<extended>::quiet_NaN(), "p not a number: the plain terms"},
+        {100, 1e-4940L, "a denormal p"},
+        {5000, 1.0L - 0x1p-20L, "powers that vanish within the first page"},
+    };
+    for (const auto& c : cases)
+        ExpectSame([&] { return GeoVertSumme(c.k, c.p); }, [&] { return plain::GeoVertSumme(c.k, c.p); },
+                   "GeoVertSumme(" + std::to_string(c.k) + "): " + c.what);
+}
+
+TEST(GeometricKernel, PowersOfFarExponentsMatchGeoVert)
+{
+    EstablishFloatingPointSetting();
+    constexpr std::uint32_t kLargest = 2147483646;  // the last term of a sum to 2^31 - 1
+    const std::uint32_t tableEnd = std::uint32_t{1} << TableBitsFor(kLargest);
+    // Windows across a page boundary (for p = 0.1 from split to whole
+    // entries), into the denormal range (p = 0.3), across the end of the
+    // table, and at exponents with 7 and with 10 set bits above the table.
+    const std::uint32_t windowStarts[] = {0, 4090, 31800, tableEnd - 5, 127 * tableEnd - 3, kLargest - 80};
+    constexpr std::size_t kWindow = 81;
+    for (const extended p : {1e-9L, 0.1L, 0.3L}) {
+        const PowerTables powers(1.0L - p, kLargest);
+        ASSERT_TRUE(powers.Usable());
+        for (const std::uint32_t first : windowStarts) {
+            extended got[kWindow];
+            powers.PowersTimes(first, kWindow, p, got);
+            for (std::size_t j = 0; j < kWindow; ++j) {
+                const auto m = static_cast<std::int32_t>(first + j);
+                const extended expected = GeoVert(m + 1, p);
+                EXPECT_EQ(std::memcmp(&got[j], &expected, 10), 0) << "p = " << static_cast<double>(p) << ", m = " << m;
+            }
+        }
+    }
 }
 
 }  // namespace
