@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
-#include <vector>
 
+#include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/cumulative_sums.h"
@@ -10,54 +14,231 @@
 #include "distributions/parameter_domains.h"
 #include "distributions/poisson_term.h"
 #include "distributions/power_tables.h"
-#include "distributions/term_engine.h"
 #include "x87/fpu_setting.h"
 #include "x87/primitives.h"
 
 namespace kalmira {
 
+namespace {
+
+// Fakultaet(m) multiplies 2, 3, ..., m into 1 with the same guard before
+// every factor, so its partial products and guard decisions are the same for
+// every m: m! is the m-th of them, and once the guard refuses a factor it
+// refuses it for every larger m (1755 and on). The sum therefore carries one
+// running factorial from term to term, asking the guard once per factor.
+
+// The factor term m multiplies into the running factorial: m! = (m - 1)! * m,
+// with 0! = 1! = 1 (a multiplication by 1 is exact).
+inline extended FactorialStep(std::int64_t m) { return static_cast<extended>(std::max<std::int64_t>(m, 1)); }
+
+// How many terms from m on (at most `count`) have a factor the guard passes
+// without its logarithms, given r = (m - 1)!: every product on the way stays
+// below kGuardSafe. Each factor is below 2^bits and r below 2^(e + 1).
+std::int64_t GuardFreeTerms(extended r, std::int64_t m, std::int64_t count)
+{
+    if (m < 2) return std::min<std::int64_t>(count, 2 - m);  // no guard: Fakultaet's step 1
+    const int bits = std::bit_width(static_cast<std::uint64_t>(m + count - 1));
+    const std::int64_t room = std::int64_t{16350} - (Split(r).exponent + 1);
+    return room < 0 ? 0 : std::min(count, room / bits + 1);
+}
+
+// Fakultaet's guard for the factor j with the product r = (j - 1)!.
+bool GuardRefuses(extended r, std::int64_t j)
+{
+    const auto factor = static_cast<extended>(j);
+    return !(r < kGuardSafe) && Checked::Add(Log10(r), Log10(factor)) > Log10Grenze;
+}
+
+// A term whose factorial the guard accepts, exactly as PoissonVert computes
+// it from that factorial, raising where it raises.
+class ExactTerms {
+public:
+    explicit ExactTerms(extended mu) : mu(mu), scaled(mu >= 0.0L && mu < kPoissonNegligibleMu) {}
+
+    extended operator()(std::int64_t m, extended factorial)
+    {
+        // A refused or undefined mean: the plain function, with its box.
+        if (mu < 0.0L || std::isnan(mu)) return PoissonVert(static_cast<std::int32_t>(m), mu);
+        if (!scaled) return 0.0L;
+        if (!g) g = ScaledExpMinus(mu);
+        const auto i = static_cast<std::uint32_t>(m);
+        ScaledProduct w;
+        if (i == 0 || mu == 0.0L) {
+            w = ScaledPower(mu, static_cast<std::int32_t>(i));
+        } else {
+            if (!powers) powers.emplace(mu);
+            w = powers->Power(i);
+        }
+        return RoundedValue<Checked>(PoissonQuotient(*g, w, factorial));
+    }
+
+private:
+    extended mu;
+    bool scaled;
+    // Made when first needed.
+    std::optional<ScaledProduct> g;
+    std::optional<ScaledPowerTables> powers;
+};
+
+// The same terms in plain extended arithmetic, for 0 < mu < 2^32.
+//
+// PoissonVert keeps e^(-mu), mu^m and their quotient by m! as scaled
+// products so that nothing leaves the range on the way. Scaling by a power of
+// two is exact, and an operation on normal numbers rounds the same at any
+// scale; so wherever every result stays normal, plain arithmetic on values
+// scaled by suitable powers of two gives the same bits. mu^m is taken apart
+// as ScaledIntPower builds it: the product over the lowest eight bits of m
+// (a plain power, from a table), then the squarings for the higher bits
+// (their significands only), each rounded once as in ScaledIntPower; the
+// exponents of those squarings go into e^(-mu), which is one factor for a
+// whole run of 256 terms. A term is then a few multiplications and one
+// division. Whether every result stayed normal is read from the flags
+// (StayedNormal) after a run, never assumed.
+class PlainTerms {
+public:
+    // Tables for the terms 0 .. last.
+    PlainTerms(extended mu, std::int64_t last)
+    {
+        if (!(mu > 0.0L && mu < kPoissonNegligibleMu) || last < 0) return;
+        g = ScaledExpMinus(mu);
+        const auto highest = static_cast<std::uint32_t>(std::min<std::int64_t>(last, 0x7FFFFFFF));
+        squares[0] = Split(mu);
+        for (int j = 1; j < static_cast<int>(std::bit_width(highest)); ++j) squares[static_cast<std::size_t>(j)] = Times(squares[static_cast<std::size_t>(j) - 1], squares[static_cast<std::size_t>(j) - 1]);
+        // The low powers in plain arithmetic: each entry is the entry without
+        // its top bit times that bit's square, the binary method's order.
+        ClearFlagsBeforeReading();
+        std::array<extended, 8> plainSquares;
+        plainSquares[0] = mu;
+        Pin(plainSquares[0]);
+        for (std::size_t j = 1; j < 8; ++j) plainSquares[j] = plainSquares[j - 1] * plainSquares[j - 1];
+        lowPowers[0] = 1.0L;
+        const std::size_t lowCount = std::min<std::size_t>(lowPowers.size(), highest + std::size_t{1});
+        for (std::size_t top = 0; (std::size_t{1} << top) < lowCount; ++top) {
+            const std::size_t bit = std::size_t{1} << top;
+            for (std::size_t low = bit; low < std::min(2 * bit, lowCount); ++low)
+                lowPowers[low] = lowPowers[low - bit] * plainSquares[top];
+        }
+        usable = StayedNormal(lowPowers[lowCount - 1]);
+    }
+
+    bool Usable() const { return usable; }
+
+    // Adds the terms from .. to - 1, which share all bits above the lowest
+    // eight, to s in increasing order, carrying the running factorial r
+    // along; the guard passes all their factors. Expects no flag of
+    // StayedNormal set, and leaves none set when it returns true. False, with
+    // r and s unchanged, if any result faulted or left the normal range, or
+    // if e^(-mu) times the run's exponents is no normal number.
+    bool AddRun(std::int64_t from, std::int64_t to, extended& r, extended& s) const
+    {
+        const auto high = static_cast<std::uint32_t>(from) >> 8;
+        std::array<extended, 24> factors;
+        std::size_t count = 0;
+        std::int64_t exponent = g.exponent;
+        for (int j = 0; (high >> j) != 0; ++j) {
+            if (((high >> j) & 1u) == 0) continue;
+            factors[count++] = squares[static_cast<std::size_t>(j) + 8].significand;
+            exponent += squares[static_cast<std::size_t>(j) + 8].exponent;
+        }
+        if (exponent < -16382 || exponent > 16383) return false;
+        const extended scale = TimesPowerOfTwo(g.significand, exponent);
+        Run run{r, s};
+        Pin(run.factorial);
+        Pin(run.sum);
+        switch (count) {
+            case 0: run = Terms<0>(from, to, scale, factors, run); break;
+            case 1: run = Terms<1>(from, to, scale, factors, run); break;
+            case 2: run = Terms<2>(from, to, scale, factors, run); break;
+            default: run = Terms<24>(from, to, scale, factors, run, count); break;
+        }
+        // The factorial comes first in every term, so the sum is the last result.
+        const bool normal = StayedNormal(run.sum);
+        if (normal) {
+            r = run.factorial;
+            s = run.sum;
+        }
+        return normal;
+    }
+
+private:
+    struct Run {
+        extended factorial;
+        extended sum;
+    };
+
+    // The loop of AddRun with the squarings' significands in registers
+    // (Count of them; Most for runs with more, with `count` of them used).
+    template <std::size_t Count>
+    Run Terms(std::int64_t from, std::int64_t to, extended scale, const std::array<extended, 24>& factors, Run run,
+              std::size_t count = Count) const
+    {
+        std::array<extended, Count> f;
+        for (std::size_t c = 0; c < Count; ++c) f[c] = factors[c];
+        for (std::int64_t m = from; m < to; ++m) {
+            run.factorial = run.factorial * FactorialStep(m);
+            extended power = lowPowers[static_cast<std::size_t>(m) & 0xFF];
+            for (std::size_t c = 0; c < count; ++c) power = power * f[c];
+            const extended product = scale * power;
+            run.sum = run.sum + product / run.factorial;
+        }
+        return run;
+    }
+
+    bool usable = false;
+    ScaledProduct g;
+    std::array<ScaledProduct, 31> squares{};
+    std::array<extended, 256> lowPowers{};
+};
+
+}  // namespace
+
 extended FastPoissonVertSumme(std::int32_t k, extended mu)
 {
     if (k < 0) return 0.0L;
-    const auto plain = [&](std::int64_t i) { return PoissonVert(static_cast<std::int32_t>(i), mu); };
-
-    // Fakultaet(i) multiplies 2, 3, ..., i into 1 with the same guard before
-    // every factor, so its partial products and guard decisions are the same
-    // for every i: i! is the i-th of them, and once the guard refuses a factor
-    // it refuses it for every larger i.
-    std::vector<extended> factorial{1.0L, 1.0L};
-    std::int64_t refusedFrom = -1;
-    for (std::int64_t j = 2; j <= k; ++j) {
-        const extended r = factorial.back();
-        const auto factor = static_cast<extended>(j);
-        if (!(r < kGuardSafe) && Checked::Add(Log10(r), Log10(factor)) > Log10Grenze) {
-            refusedFrom = j;
-            break;
+    // The refused factorial of term 1755 shows its box and divides by 0: that
+    // term ends the sum, and nothing after it is ever reached. So a sum has at
+    // most 1755 terms, a few microseconds of work: it is computed in order on
+    // this thread, with no threads to start and no terms to keep.
+    ExactTerms exact(mu);
+    const PlainTerms plain(mu, std::min(k, 1754));
+    // Clearing the flags takes longer than a dozen terms: they are cleared
+    // only after something set them.
+    bool flagsClear = plain.Usable();
+    extended r = 1.0L;  // (m - 1)!, then m!
+    extended s = 0.0L;
+    for (std::int64_t m = 0; m <= k;) {
+        PollCancel();
+        std::int64_t end = std::min<std::int64_t>(std::int64_t{k} + 1, (m | 0xFF) + 1);
+        end = m + GuardFreeTerms(r, m, end - m);
+        if (end == m) {
+            // The guard has to look at this factor.
+            if (GuardRefuses(r, m)) {
+                // The plain function shows the box and raises.
+                return Checked::Add(s, PoissonVert(static_cast<std::int32_t>(m), mu));
+            }
+            end = m + 1;
         }
-        factorial.push_back(Checked::Mul(r, factor));
+        bool added = false;
+        if (plain.Usable()) {
+            if (!flagsClear) ClearFlagsBeforeReading();
+            added = plain.AddRun(m, end, r, s);
+            flagsClear = added;
+            // The checked operations below must not see a fault of the run.
+            if (!added) ClearFaultFlags();
+        }
+        if (!added) {
+            // Where a result left the normal range, the terms one by one as
+            // the plain loop adds them, raising where it raises.
+            for (std::int64_t i = m; i < end; ++i) {
+                r = Checked::Mul(r, FactorialStep(i));
+                s = Checked::Add(s, exact(i, r));
+            }
+            flagsClear = false;
+        }
+        ReportFraction(static_cast<double>(end) / (static_cast<double>(k) + 1.0));
+        m = end;
     }
-    // A refused factorial is a box followed by a division by 0: that term
-    // ends the sum, and nothing after it is ever reached.
-    const std::int64_t last = refusedFrom >= 0 ? refusedFrom : k;
-
-    // e^(-mu) is the same in every term; below kPoissonNegligibleMu it
-    // cannot fault, and from there on the plain function is quick.
-    const bool fast = std::fabs(mu) < kPoissonNegligibleMu;
-    const ScaledProduct g = fast ? ScaledExpMinus(mu) : ScaledProduct{};
-    const ScaledPowerTables powers(fast && mu != 0.0L ? mu : 1.0L);
-    return SumInOrder(0, last, 12.0, [&](std::int64_t a, std::int64_t b, Block& block) {
-        ChunkedTerms(
-            a, b, block,
-            [&](std::int64_t i) -> std::optional<extended> {
-                if (!fast || i == refusedFrom) return std::nullopt;
-                const auto m = static_cast<std::int32_t>(i);
-                // ScaledPower's own cases for m = 0 and the base 0.
-                const ScaledProduct w =
-                    m == 0 || mu == 0.0L ? ScaledPower(mu, m) : powers.Power(static_cast<std::uint32_t>(m));
-                return RoundedValue<Unchecked>(PoissonQuotient(g, w, factorial[static_cast<std::size_t>(i)]));
-            },
-            plain);
-    });
+    return s;
 }
 
 extended plain::PoissonVertSumme(std::int32_t k, extended mu)
