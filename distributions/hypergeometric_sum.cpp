@@ -132,6 +132,30 @@ private:
     std::size_t count = 0;
 };
 
+// About the loop passes of C(N, u) for u = 0 .. y - 1 (min(u, N - u) each),
+// as a smooth count: the work of the coefficients of many terms at once.
+double CoefficientPassesBelow(double N, double y)
+{
+    if (N < 0.0) return 0.0;
+    y = std::clamp(y, 0.0, N + 1.0);
+    const double half = N / 2.0;
+    if (y <= half) return y * y / 2.0;
+    return half * half - (N - y) * (N - y) / 2.0;
+}
+
+// The work of the terms 0 .. i - 1: the passes of C(M, t) and of
+// C(NGr - M, n - t), the second left out where the two are the same
+// coefficient (NGr = 2M, n = M), and a few steps per term besides.
+double HypGeoWorkBefore(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int64_t i)
+{
+    const auto x = static_cast<double>(i);
+    const double rest = WrapSub(NGr, M);
+    double work = 4.0 * x + CoefficientPassesBelow(M, x);
+    if (!(rest == M && n == M))
+        work += CoefficientPassesBelow(rest, n + 1.0) - CoefficientPassesBelow(rest, n + 1.0 - x);
+    return work;
+}
+
 bool HypRefused(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t i)
 {
     return HypGeoRefusal(n, NGr, M, i) != HypRefusal::None;
@@ -200,8 +224,8 @@ extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, s
     // showing or raising anything (a term that uses it replays its outcome).
     bool ok;
     const TermOutcome b = Captured([&] { return BinomKoeff(NGr, n, ok); });
-    const double passes = 1.0 + std::min<double>(std::max(k, 0), std::max(M, 0)) / 2.0 +
-                          std::max(0.0, static_cast<double>(n)) / 2.0;
+    // The work grows with the term: blocks and parts are cut by work.
+    const auto workBefore = [&](std::int64_t i) { return HypGeoWorkBefore(n, NGr, M, i); };
     // The terms in stretches of the same refusal: a refused stretch is its
     // first term (its box and its 0), an accepted one is summed by the kernel.
     extended s = 0.0L;
@@ -211,11 +235,11 @@ extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, s
             s = Checked::Add(s, HypGeoVert(n, NGr, M, static_cast<std::int32_t>(i)));
         else
             s = SumInOrder(
-                i, end, passes,
+                i, end, (workBefore(end + 1) - workBefore(i)) / static_cast<double>(end + 1 - i),
                 [&](std::int64_t from, std::int64_t to, Block& block) {
                     HypGeoBlock(n, NGr, M, b, from, to, block);
                 },
-                nullptr, s);
+                workBefore, s);
         i = end + 1;
     }
     return s;

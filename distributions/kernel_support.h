@@ -21,6 +21,9 @@ namespace kalmira {
 // (4932.0414) that the rounded logarithms of the guard cannot reach it: the
 // guard passes, and its two logarithms need not be computed.
 inline constexpr extended kGuardSafe = 0x1p16350L;
+// The reason behind it: a product r * factor below 2^16381 passes the guard
+// whatever the rounding of its logarithms.
+inline constexpr int kGuardPassesBelow = 16381;
 
 // True if any operation since the last ClearFaultFlags faulted; all values
 // are computed before the flags are read.

@@ -32,14 +32,15 @@ namespace {
 inline extended FactorialStep(std::int64_t m) { return static_cast<extended>(std::max<std::int64_t>(m, 1)); }
 
 // How many terms from m on (at most `count`) have a factor the guard passes
-// without its logarithms, given r = (m - 1)!: every product on the way stays
-// below kGuardSafe. Each factor is below 2^bits and r below 2^(e + 1).
+// without its logarithms, given r = (m - 1)!: every product r * j on the way
+// stays below 2^kGuardPassesBelow. Each factor is below 2^bits and r below
+// 2^(e + 1). Terms 0 and 1 have no guard (Fakultaet's step 1) and leave r at 1.
 std::int64_t GuardFreeTerms(extended r, std::int64_t m, std::int64_t count)
 {
-    if (m < 2) return std::min<std::int64_t>(count, 2 - m);  // no guard: Fakultaet's step 1
-    const int bits = std::bit_width(static_cast<std::uint64_t>(m + count - 1));
-    const std::int64_t room = std::int64_t{16350} - (Split(r).exponent + 1);
-    return room < 0 ? 0 : std::min(count, room / bits + 1);
+    const std::int64_t unguarded = std::clamp<std::int64_t>(2 - m, 0, count);
+    const int bits = std::max(1, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(m + count - 1))));
+    const std::int64_t room = std::int64_t{kGuardPassesBelow} - (Split(r).exponent + 1);
+    return unguarded + std::clamp<std::int64_t>(room / bits, 0, count - unguarded);
 }
 
 // Fakultaet's guard for the factor j with the product r = (j - 1)!.
