@@ -97,29 +97,23 @@ private:
 // (StayedNormal) after a run, never assumed.
 class PlainTerms {
 public:
-    // Tables for the terms 0 .. last.
+    // For the terms 0 .. last. Leaves the flags cleared for AddRun.
     PlainTerms(extended mu, std::int64_t last)
     {
         if (!(mu > 0.0L && mu < kPoissonNegligibleMu) || last < 0) return;
+        usable = true;
         g = ScaledExpMinus(mu);
         const auto highest = static_cast<std::uint32_t>(std::min<std::int64_t>(last, 0x7FFFFFFF));
         squares[0] = Split(mu);
-        for (int j = 1; j < static_cast<int>(std::bit_width(highest)); ++j) squares[static_cast<std::size_t>(j)] = Times(squares[static_cast<std::size_t>(j) - 1], squares[static_cast<std::size_t>(j) - 1]);
-        // The low powers in plain arithmetic: each entry is the entry without
-        // its top bit times that bit's square, the binary method's order.
+        for (std::size_t j = 1; j < std::bit_width(highest); ++j) squares[j] = Times(squares[j - 1], squares[j - 1]);
+        lowCount = std::min<std::size_t>(lowPowers.size(), std::size_t{highest} + 1);
+        // The squarings for the low powers in plain arithmetic; the first run
+        // of terms checks them with its own results.
         ClearFlagsBeforeReading();
-        std::array<extended, 8> plainSquares;
         plainSquares[0] = mu;
         Pin(plainSquares[0]);
-        for (std::size_t j = 1; j < 8; ++j) plainSquares[j] = plainSquares[j - 1] * plainSquares[j - 1];
-        lowPowers[0] = 1.0L;
-        const std::size_t lowCount = std::min<std::size_t>(lowPowers.size(), highest + std::size_t{1});
-        for (std::size_t top = 0; (std::size_t{1} << top) < lowCount; ++top) {
-            const std::size_t bit = std::size_t{1} << top;
-            for (std::size_t low = bit; low < std::min(2 * bit, lowCount); ++low)
-                lowPowers[low] = lowPowers[low - bit] * plainSquares[top];
-        }
-        usable = StayedNormal(lowPowers[lowCount - 1]);
+        for (std::size_t j = 1; j < std::bit_width(lowCount - 1); ++j)
+            plainSquares[j] = plainSquares[j - 1] * plainSquares[j - 1];
     }
 
     bool Usable() const { return usable; }
@@ -130,33 +124,43 @@ public:
     // StayedNormal set, and leaves none set when it returns true. False, with
     // r and s unchanged, if any result faulted or left the normal range, or
     // if e^(-mu) times the run's exponents is no normal number.
-    bool AddRun(std::int64_t from, std::int64_t to, extended& r, extended& s) const
+    bool AddRun(std::int64_t from, std::int64_t to, extended& r, extended& s)
     {
         const auto high = static_cast<std::uint32_t>(from) >> 8;
+        // The low powers the run needs: made by the run itself where it
+        // reaches them first, else ahead (after a run that failed).
+        const std::size_t needed = high == 0 ? static_cast<std::size_t>(from) : lowCount;
+        if (lowBuilt < needed && !BuildLowPowers(needed)) return false;
         std::array<extended, 24> factors;
         std::size_t count = 0;
         std::int64_t exponent = g.exponent;
-        for (int j = 0; (high >> j) != 0; ++j) {
+        for (std::size_t j = 0; (high >> j) != 0; ++j) {
             if (((high >> j) & 1u) == 0) continue;
-            factors[count++] = squares[static_cast<std::size_t>(j) + 8].significand;
-            exponent += squares[static_cast<std::size_t>(j) + 8].exponent;
+            factors[count++] = squares[j + 8].significand;
+            exponent += squares[j + 8].exponent;
         }
         if (exponent < -16382 || exponent > 16383) return false;
         const extended scale = TimesPowerOfTwo(g.significand, exponent);
         Run run{r, s};
         Pin(run.factorial);
         Pin(run.sum);
-        switch (count) {
-            case 0: run = Terms<0>(from, to, scale, factors, run); break;
-            case 1: run = Terms<1>(from, to, scale, factors, run); break;
-            case 2: run = Terms<2>(from, to, scale, factors, run); break;
-            default: run = Terms<24>(from, to, scale, factors, run, count); break;
+        const bool building = high == 0 && lowBuilt < static_cast<std::size_t>(to);
+        if (building) {
+            run = TermsBuildingLowPowers(from, to, scale, run);
+        } else {
+            switch (count) {
+                case 0: run = Terms<0>(from, to, scale, factors, run); break;
+                case 1: run = Terms<1>(from, to, scale, factors, run); break;
+                case 2: run = Terms<2>(from, to, scale, factors, run); break;
+                default: run = Terms<24>(from, to, scale, factors, run, count); break;
+            }
         }
         // The factorial comes first in every term, so the sum is the last result.
         const bool normal = StayedNormal(run.sum);
         if (normal) {
             r = run.factorial;
             s = run.sum;
+            if (building) lowBuilt = static_cast<std::size_t>(to);
         }
         return normal;
     }
@@ -167,8 +171,16 @@ private:
         extended sum;
     };
 
+    // One term: the running factorial, then the quotient added to the sum.
+    static void AddTerm(std::int64_t m, extended scale, extended power, Run& run)
+    {
+        run.factorial = run.factorial * FactorialStep(m);
+        const extended product = scale * power;
+        run.sum = run.sum + product / run.factorial;
+    }
+
     // The loop of AddRun with the squarings' significands in registers
-    // (Count of them; Most for runs with more, with `count` of them used).
+    // (Count of them; 24 for runs with more, with `count` of them used).
     template <std::size_t Count>
     Run Terms(std::int64_t from, std::int64_t to, extended scale, const std::array<extended, 24>& factors, Run run,
               std::size_t count = Count) const
@@ -176,19 +188,60 @@ private:
         std::array<extended, Count> f;
         for (std::size_t c = 0; c < Count; ++c) f[c] = factors[c];
         for (std::int64_t m = from; m < to; ++m) {
-            run.factorial = run.factorial * FactorialStep(m);
             extended power = lowPowers[static_cast<std::size_t>(m) & 0xFF];
             for (std::size_t c = 0; c < count; ++c) power = power * f[c];
-            const extended product = scale * power;
-            run.sum = run.sum + product / run.factorial;
+            AddTerm(m, scale, power, run);
         }
         return run;
+    }
+
+    // The loop of the first run, which makes each low power where it first
+    // needs it: the power without its top bit times that bit's square, the
+    // binary method's order.
+    Run TermsBuildingLowPowers(std::int64_t from, std::int64_t to, extended scale, Run run)
+    {
+        auto m = static_cast<std::size_t>(from);
+        const auto end = static_cast<std::size_t>(to);
+        if (m == 0) {
+            lowPowers[0] = 1.0L;
+            AddTerm(0, scale, 1.0L, run);
+            ++m;
+        }
+        while (m < end) {
+            const std::size_t top = std::bit_width(m) - 1;
+            const std::size_t bit = std::size_t{1} << top;
+            const extended square = plainSquares[top];
+            for (const std::size_t levelEnd = std::min(end, 2 * bit); m < levelEnd; ++m) {
+                const extended power = lowPowers[m - bit] * square;
+                lowPowers[m] = power;
+                AddTerm(static_cast<std::int64_t>(m), scale, power, run);
+            }
+        }
+        return run;
+    }
+
+    // The low powers lowBuilt .. needed - 1 on their own, with their own
+    // check; false (and no plain terms from then on) if one left the range.
+    bool BuildLowPowers(std::size_t needed)
+    {
+        ClearFlagsBeforeReading();
+        lowPowers[0] = 1.0L;
+        for (std::size_t m = std::max<std::size_t>(lowBuilt, 1); m < needed; ++m) {
+            const std::size_t top = std::bit_width(m) - 1;
+            lowPowers[m] = lowPowers[m - (std::size_t{1} << top)] * plainSquares[top];
+        }
+        usable = StayedNormal(lowPowers[needed - 1]);
+        if (usable) lowBuilt = needed;
+        return usable;
     }
 
     bool usable = false;
     ScaledProduct g;
     std::array<ScaledProduct, 31> squares{};
+    std::array<extended, 8> plainSquares{};
     std::array<extended, 256> lowPowers{};
+    std::size_t lowCount = 0;  // the low powers the terms need
+    std::size_t lowBuilt = 0;  // the low powers made and checked so far
 };
 
 }  // namespace
@@ -201,7 +254,7 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
     // most 1755 terms, a few microseconds of work: it is computed in order on
     // this thread, with no threads to start and no terms to keep.
     ExactTerms exact(mu);
-    const PlainTerms plain(mu, std::min(k, 1754));
+    PlainTerms plain(mu, std::min(k, 1754));
     // Clearing the flags takes longer than a dozen terms: they are cleared
     // only after something set them.
     bool flagsClear = plain.Usable();
