@@ -250,9 +250,9 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
 {
     if (k < 0) return 0.0L;
     // The refused factorial of term 1755 shows its box and divides by 0: that
-    // term ends the sum, and nothing after it is ever reached. So a sum has at
-    // most 1755 terms, a few microseconds of work: it is computed in order on
-    // this thread, with no threads to start and no terms to keep.
+    // term ends the sum. So a sum has at most 1755 terms to compute, a few
+    // microseconds of work: they are computed in order on this thread, with
+    // no threads to start and no terms to keep.
     ExactTerms exact(mu);
     PlainTerms plain(mu, std::min(k, 1754));
     // Clearing the flags takes longer than a dozen terms: they are cleared
@@ -267,8 +267,12 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
         if (end == m) {
             // The guard has to look at this factor.
             if (GuardRefuses(r, m)) {
-                // The plain function shows the box and raises.
-                return Checked::Add(s, PoissonVert(static_cast<std::int32_t>(m), mu));
+                // The plain function shows the box and divides by 0, which
+                // raises for every mean but an undefined one (NaN / 0 is a
+                // quiet NaN); there the plain loop goes on.
+                for (std::int64_t i = m; i <= k; ++i)
+                    s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
+                return s;
             }
             end = m + 1;
         }

@@ -315,6 +315,7 @@ TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
         {1800, 0x1p40L, "a negligible mean, then the refused factorial"},
         {1754, inf, "an infinite mean"},
         {10, nan, "no mean at all"},
+        {1758, nan, "no mean at all: the refused factorials do not end the sum"},
     };
     for (const auto& c : cases)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
