@@ -121,6 +121,13 @@ TEST(FastKernels, PoissonVertSummeIsBitIdentical)
                    "PoissonVertSumme(" + std::to_string(c.k) + ")");
 }
 
+void ExpectHypGeoSame(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    ExpectSame([&] { return HypGeoVertSumme(n, NGr, M, k); }, [&] { return plain::HypGeoVertSumme(n, NGr, M, k); },
+               "HypGeoVertSumme(" + std::to_string(n) + ", " + std::to_string(NGr) + ", " + std::to_string(M) +
+                   ", " + std::to_string(k) + ")");
+}
+
 TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
 {
     const struct {
@@ -131,10 +138,7 @@ TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
         {5, 50, 30, -1},      {7, 9, 5, 6},      {3, 3, 3, 3},
     };
     for (const auto& c : cases)
-        ExpectSame([&] { return HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
-                   [&] { return plain::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
-                   "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) + ", " +
-                       std::to_string(c.M) + ", " + std::to_string(c.k) + ")");
+        ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
 }
 
 // A run of terms refused for the same condition shows its first term's box
@@ -275,10 +279,7 @@ TEST(FastKernels, HypGeoVertSummeLanesMatchThePlainLoop)
     };
     for (std::int32_t k = 0; k <= 13; ++k) cases.push_back({30, 60, 30, k});  // every length of the last group
     for (const Case& c : cases)
-        ExpectSame([&] { return HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
-                   [&] { return plain::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
-                   "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) + ", " +
-                       std::to_string(c.M) + ", " + std::to_string(c.k) + ")");
+        ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
 }
 
 // The Poisson kernel's paths: runs of 256 terms in plain arithmetic with 0, 1
