@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
+#include "distributions/scaled_product.h"
 #include "distributions/term_engine.h"
 #include "numbertext/errors.h"
 #include "x87/fpu_setting.h"
@@ -331,6 +333,28 @@ TEST(FastKernels, ACancelledPoissonOrHypergeometricSumStops)
     ScopedRunControl scope(&control);
     EXPECT_THROW(PoissonVertSumme(1754, 500.0L), RunCancelled);
     EXPECT_THROW(HypGeoVertSumme(8000, 16000, 8000, 4000), RunCancelled);
+}
+
+// Split and TimesPowerOfTwo (fxtract and fscale) against the library's ilogb
+// and scalbn: normal numbers of both signs at the ends of the range, and
+// denormals, which Split hands to the library.
+TEST(FastKernels, SplitAndScalingAreExact)
+{
+    EstablishFloatingPointSetting();
+    const extended values[] = {1.0L,          3.0L,          -5.5L,         1e300L,       1e-300L,
+                               0x1p-16382L,   0x1.8p16383L,  -0x1.fffffffffffffffep16383L,
+                               123456789.123L, -0x1p-16000L,  0x1p-16440L,   -0x1.8p-16445L};
+    for (const extended x : values) {
+        const ScaledProduct split = Split(x);
+        const int e = std::ilogb(x);
+        EXPECT_EQ(split.exponent, e) << static_cast<double>(x);
+        EXPECT_EQ(split.significand, std::scalbn(x, -e)) << static_cast<double>(x);
+        if (std::fabs(x) >= 0x1p-16382L) {
+            EXPECT_EQ(TimesPowerOfTwo(split.significand, split.exponent), x) << static_cast<double>(x);
+        }
+    }
+    EXPECT_EQ(Split(0.0L).exponent, 0);
+    EXPECT_EQ(Split(0.0L).significand, 0.0L);
 }
 
 }  // namespace
