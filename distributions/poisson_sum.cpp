@@ -126,11 +126,70 @@ public:
     // if e^(-mu) times the run's exponents is no normal number.
     bool AddRun(std::int64_t from, std::int64_t to, extended& r, extended& s)
     {
+        if (lowBuilt < LowPowersNeeded(from) && !BuildLowPowers(LowPowersNeeded(from))) return false;
+        const std::size_t builtBefore = lowBuilt;
+        Run run{r, s};
+        Pin(run.factorial);
+        Pin(run.sum);
+        if (!AddRunUnchecked(from, to, run)) return false;
+        // The factorial comes first in every term, so the sum is the last result.
+        if (!StayedNormal(run.sum)) {
+            lowBuilt = builtBefore;
+            return false;
+        }
+        r = run.factorial;
+        s = run.sum;
+        return true;
+    }
+
+    // AddRun for the runs from m on whose factors the guard passes unasked,
+    // one after the other, with the flags read once at the end (reading them
+    // waits for every operation to finish): m, r and s then stand after the
+    // last of those runs. False, with nothing changed, if any result left
+    // the normal range; AddRun then goes run by run.
+    bool AddGuardFreeRuns(std::int64_t k, std::int64_t& m, extended& r, extended& s)
+    {
+        const std::size_t builtBefore = lowBuilt;
+        Run run{r, s};
+        Pin(run.factorial);
+        Pin(run.sum);
+        std::int64_t i = m;
+        while (i <= k) {
+            std::int64_t end = std::min<std::int64_t>(k + 1, (i | 0xFF) + 1);
+            end = i + GuardFreeTerms(run.factorial, i, end - i);
+            if (end == i || !AddRunUnchecked(i, end, run)) break;
+            i = end;
+        }
+        if (!StayedNormal(run.sum)) {
+            lowBuilt = builtBefore;
+            return false;
+        }
+        m = i;
+        r = run.factorial;
+        s = run.sum;
+        return true;
+    }
+
+private:
+    struct Run {
+        extended factorial;
+        extended sum;
+    };
+
+    // The low powers the run from `from` needs before it starts: those below
+    // it in the first run, which makes its own on the way, all later.
+    std::size_t LowPowersNeeded(std::int64_t from) const
+    {
+        return from < 256 ? static_cast<std::size_t>(from) : lowCount;
+    }
+
+    // The terms of a run without reading the flags. False, with nothing
+    // done, if e^(-mu) times the run's exponents is no normal number or the
+    // low powers it needs are not made.
+    bool AddRunUnchecked(std::int64_t from, std::int64_t to, Run& run)
+    {
+        if (lowBuilt < LowPowersNeeded(from)) return false;
         const auto high = static_cast<std::uint32_t>(from) >> 8;
-        // The low powers the run needs: made by the run itself where it
-        // reaches them first, else ahead (after a run that failed).
-        const std::size_t needed = high == 0 ? static_cast<std::size_t>(from) : lowCount;
-        if (lowBuilt < needed && !BuildLowPowers(needed)) return false;
         std::array<extended, 24> factors;
         std::size_t count = 0;
         std::int64_t exponent = g.exponent;
@@ -141,35 +200,19 @@ public:
         }
         if (exponent < -16382 || exponent > 16383) return false;
         const extended scale = TimesPowerOfTwo(g.significand, exponent);
-        Run run{r, s};
-        Pin(run.factorial);
-        Pin(run.sum);
-        const bool building = high == 0 && lowBuilt < static_cast<std::size_t>(to);
-        if (building) {
+        if (high == 0 && lowBuilt < static_cast<std::size_t>(to)) {
             run = TermsBuildingLowPowers(from, to, scale, run);
-        } else {
-            switch (count) {
-                case 0: run = Terms<0>(from, to, scale, factors, run); break;
-                case 1: run = Terms<1>(from, to, scale, factors, run); break;
-                case 2: run = Terms<2>(from, to, scale, factors, run); break;
-                default: run = Terms<24>(from, to, scale, factors, run, count); break;
-            }
+            lowBuilt = static_cast<std::size_t>(to);
+            return true;
         }
-        // The factorial comes first in every term, so the sum is the last result.
-        const bool normal = StayedNormal(run.sum);
-        if (normal) {
-            r = run.factorial;
-            s = run.sum;
-            if (building) lowBuilt = static_cast<std::size_t>(to);
+        switch (count) {
+            case 0: run = Terms<0>(from, to, scale, factors, run); break;
+            case 1: run = Terms<1>(from, to, scale, factors, run); break;
+            case 2: run = Terms<2>(from, to, scale, factors, run); break;
+            default: run = Terms<24>(from, to, scale, factors, run, count); break;
         }
-        return normal;
+        return true;
     }
-
-private:
-    struct Run {
-        extended factorial;
-        extended sum;
-    };
 
     // One term: the running factorial, then the quotient added to the sum.
     static void AddTerm(std::int64_t m, extended scale, extended power, Run& run)
@@ -260,7 +303,13 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
     bool flagsClear = plain.Usable();
     extended r = 1.0L;  // (m - 1)!, then m!
     extended s = 0.0L;
-    for (std::int64_t m = 0; m <= k;) {
+    std::int64_t m = 0;
+    PollCancel();
+    // Most sums in plain arithmetic from the first term to the last, the
+    // flags read once; the rest, or all after a result that left the normal
+    // range, run by run.
+    if (plain.Usable() && !plain.AddGuardFreeRuns(k, m, r, s)) ClearFlagsBeforeReading();
+    while (m <= k) {
         PollCancel();
         std::int64_t end = std::min<std::int64_t>(std::int64_t{k} + 1, (m | 0xFF) + 1);
         end = m + GuardFreeTerms(r, m, end - m);
