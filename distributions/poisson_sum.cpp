@@ -280,9 +280,9 @@ private:
 
     bool usable = false;
     ScaledProduct g;
-    std::array<ScaledProduct, 31> squares{};
-    std::array<extended, 8> plainSquares{};
-    std::array<extended, 256> lowPowers{};
+    std::array<ScaledProduct, 31> squares;  // written up to the highest bit of the last term
+    std::array<extended, 8> plainSquares;  // written up to the highest bit of the low powers
+    std::array<extended, 256> lowPowers;  // written up to lowBuilt
     std::size_t lowCount = 0;  // the low powers the terms need
     std::size_t lowBuilt = 0;  // the low powers made and checked so far
 };
