@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pieces the cumulative kernels share: reading the fault flags after a group
-// of unchecked operations, falling back to the plain term function for a
-// chunk that faulted, and the bound below which a guard needs no logarithms.
+// of unchecked operations (and the flags of results below the normal range),
+// falling back to the plain term function for a chunk that faulted, and the
+// bound below which a guard needs no logarithms.
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,9 @@ namespace kalmira {
 // (4932.0414) that the rounded logarithms of the guard cannot reach it: the
 // guard passes, and its two logarithms need not be computed.
 inline constexpr extended kGuardSafe = 0x1p16350L;
+// The reason behind it: a product r * factor below 2^16381 passes the guard
+// whatever the rounding of its logarithms.
+inline constexpr int kGuardPassesBelow = 16381;
 
 // True if any operation since the last ClearFaultFlags faulted; all values
 // are computed before the flags are read.
@@ -29,6 +33,28 @@ inline bool AnyFault(const std::array<extended, N>& values)
     for (const extended v : values)
         asm volatile("" : : "f"(v));
     return FaultedBy(values[0]);
+}
+
+// x87 status-word bits of results below the normal range, which never raise
+// anything: an inexact result below it (underflow) and an operand below it
+// (denormal).
+inline constexpr unsigned short kFlagUnderflow = 0x10;
+inline constexpr unsigned short kFlagDenormal = 0x02;
+
+// Clears the flags before anything is read from memory: a computation that
+// uses a value from memory cannot move before it.
+inline void ClearFlagsBeforeReading() { asm volatile("fnclex" : : : "memory"); }
+
+// True if nothing since the last clear faulted or produced or used a value
+// below the normal range; read only after `after` and every store before
+// this point. Where every result of a computation is normal (or an exact
+// 0), rounding does not depend on the scale, so the same computation on
+// values scaled by powers of two rounds the same.
+inline bool StayedNormal(extended after)
+{
+    unsigned short sw;
+    asm volatile("fnstsw %0" : "=a"(sw) : "f"(after) : "memory");
+    return (sw & (kFaultMask | kFlagUnderflow | kFlagDenormal)) == 0;
 }
 
 // Runs `fast(i)` for the terms of [a, b) in chunks; a term it declines, and

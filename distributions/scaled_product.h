@@ -22,13 +22,34 @@ struct ScaledProduct {
     std::int64_t exponent = 0;
 };
 
+// x * 2^e, exactly, for a result in the normal range (fscale: no rounding,
+// and a few cycles instead of a library call).
+inline extended TimesPowerOfTwo(extended x, std::int64_t e)
+{
+    const auto power = static_cast<extended>(e);
+    extended r;
+    asm("fscale" : "=t"(r) : "0"(x), "u"(power));
+    return r;
+}
+
 // x (finite) as m * 2^e with 1 <= |m| < 2, exactly; 0 stays 0 with exponent 0.
 inline ScaledProduct Split(extended x)
 {
     if (x == 0.0L || !std::isfinite(x))
         return {x, 0};
-    const int e = std::ilogb(x);
-    return {std::scalbn(x, -e), e};
+    // A denormal is normalized by the library (fxtract would flag it).
+    if (std::fabs(x) < 0x1p-16382L) {
+        const int e = std::ilogb(x);
+        return {std::scalbn(x, -e), e};
+    }
+    // fxtract splits a normal number exactly; its exponent is a whole number,
+    // stored without rounding.
+    extended significand;
+    extended exponent;
+    asm("fxtract" : "=t"(significand), "=u"(exponent) : "0"(x));
+    std::int64_t e;
+    asm("fistpll %0" : "=m"(e) : "t"(exponent) : "st");
+    return {significand, e};
 }
 
 // The same value with its significand split again, as Split does.
@@ -95,16 +116,16 @@ extended RoundedValue(ScaledProduct v)
         return v.significand;
     v = Normalized(v);
     if (v.exponent > 16383)  // at least 2^16384: the multiplication overflows
-        return Ops::Mul(std::scalbn(v.significand, 16383), 2.0L);
+        return Ops::Mul(TimesPowerOfTwo(v.significand, 16383), 2.0L);
     if (v.exponent >= -16382)
-        return std::scalbn(v.significand, static_cast<int>(v.exponent));
+        return TimesPowerOfTwo(v.significand, v.exponent);
     // Below the normal range: m * 2^-16382 is exact, and the multiplication
     // by the remaining power of two (itself normal) rounds once onto the
     // denormal grid. Below 2^-32764 both factors are clamped, the product is
     // still far below half the smallest denormal and rounds to 0 as well.
-    const extended low = std::scalbn(v.significand, -16382);
+    const extended low = TimesPowerOfTwo(v.significand, -16382);
     const auto rest = static_cast<int>(v.exponent < -32764 ? -16382 : v.exponent + 16382);
-    return Ops::Mul(low, std::scalbn(1.0L, rest));
+    return Ops::Mul(low, TimesPowerOfTwo(1.0L, rest));
 }
 
 }  // namespace kalmira

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -24,6 +25,7 @@
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "distributions/power_tables.h"
+#include "distributions/scaled_product.h"
 #include "distributions/term_engine.h"
 #include "numbertext/errors.h"
 #include "x87/fpu_setting.h"
@@ -126,6 +128,13 @@ TEST(FastKernels, PoissonVertSummeIsBitIdentical)
                    "PoissonVertSumme(" + std::to_string(c.k) + ")");
 }
 
+void ExpectHypGeoSame(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    ExpectSame([&] { return HypGeoVertSumme(n, NGr, M, k); }, [&] { return plain::HypGeoVertSumme(n, NGr, M, k); },
+               "HypGeoVertSumme(" + std::to_string(n) + ", " + std::to_string(NGr) + ", " + std::to_string(M) +
+                   ", " + std::to_string(k) + ")");
+}
+
 TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
 {
     const struct {
@@ -136,10 +145,7 @@ TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
         {5, 50, 30, -1},      {7, 9, 5, 6},      {3, 3, 3, 3},
     };
     for (const auto& c : cases)
-        ExpectSame([&] { return HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
-                   [&] { return plain::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); },
-                   "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) + ", " +
-                       std::to_string(c.M) + ", " + std::to_string(c.k) + ")");
+        ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
 }
 
 // A run of terms refused for the same condition shows its first term's box
@@ -497,6 +503,99 @@ TEST(GeometricKernel, PowersOfFarExponentsMatchGeoVert)
             }
         }
     }
+}
+
+// The hypergeometric kernel's lanes: a coefficient computed once where two
+// are the same (NGr = 2M: C(M, t) and C(M, n - t)), groups cut short by the
+// end of the sum, lanes that end at different passes, and the guard near the
+// limit for n above 16319 (C(16400, t) passes 2^16350 near t = 7715).
+TEST(FastKernels, HypGeoVertSummeLanesMatchThePlainLoop)
+{
+    struct Case {
+        std::int32_t n, NGr, M, k;
+    };
+    std::vector<Case> cases = {
+        {30, 60, 30, 30},  {29, 60, 30, 29},  {20, 60, 30, 20} /* shared only for some t */,
+        {31, 60, 30, 31},  {400, 800, 400, 399}, {1, 2, 1, 1},
+        {40, 60, 30, 40} /* the two sides reduce to different k */,
+        {7720, 16410, 16400, 7720} /* the guard near the limit */,
+    };
+    for (std::int32_t k = 0; k <= 13; ++k) cases.push_back({30, 60, 30, k});  // every length of the last group
+    for (const Case& c : cases)
+        ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
+}
+
+// The Poisson kernel's paths: runs of 256 terms in plain arithmetic with 0, 1
+// and 2 squarings of mu, runs in which a result leaves the normal range
+// (terms below it, e^(-mu) times the run's exponents outside it) and are
+// added again term by term, the guard's last accepted (1754!) and first
+// refused factorial, and means the plain arithmetic does not take.
+TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
+{
+    const extended inf = std::numeric_limits<extended>::infinity();
+    const extended nan = std::numeric_limits<extended>::quiet_NaN();
+    const struct {
+        std::int32_t k;
+        extended mu;
+        const char* what;
+    } cases[] = {
+        {0, 500.0L, "one term"},
+        {1, 500.0L, "two terms"},
+        {2, 0.5L, "the first factor the guard looks at"},
+        {255, 3.0L, "one whole run"},
+        {256, 3.0L, "the first term with a squaring"},
+        {257, 3.0L, "two terms with a squaring"},
+        {767, 300.0L, "two squarings"},
+        {1754, 1500.0L, "mu^k beyond the range, the term not"},
+        {1754, 1600.0L, "e^(-mu) times the last run's exponents beyond the range"},
+        {1754, 11000.0L, "e^(-mu) near the bottom of the range"},
+        {1755, 500.0L, "the refused factorial: box, then 1/0"},
+        {2000, 1500.0L, "the refused factorial: box, then mu^k overflows"},
+        {1754, 0.01L, "terms below the range from about k = 1000"},
+        {1754, 1e-30L, "terms below the range in the first run"},
+        {300, 1e-4940L, "a denormal mean"},
+        {1754, 0x1p32L - 1.0L, "the largest mean with terms computed"},
+        {1754, 0x1p40L, "a negligible mean"},
+        {1800, 0x1p40L, "a negligible mean, then the refused factorial"},
+        {1754, inf, "an infinite mean"},
+        {10, nan, "no mean at all"},
+        {1758, nan, "no mean at all: the refused factorials do not end the sum"},
+    };
+    for (const auto& c : cases)
+        ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
+                   [&] { return plain::PoissonVertSumme(c.k, c.mu); },
+                   "PoissonVertSumme(" + std::to_string(c.k) + "): " + c.what);
+}
+
+TEST(FastKernels, ACancelledPoissonOrHypergeometricSumStops)
+{
+    RunControl control;
+    control.RequestCancel();
+    ScopedRunControl scope(&control);
+    EXPECT_THROW(PoissonVertSumme(1754, 500.0L), RunCancelled);
+    EXPECT_THROW(HypGeoVertSumme(8000, 16000, 8000, 4000), RunCancelled);
+}
+
+// Split and TimesPowerOfTwo (fxtract and fscale) against the library's ilogb
+// and scalbn: normal numbers of both signs at the ends of the range, and
+// denormals, which Split hands to the library.
+TEST(FastKernels, SplitAndScalingAreExact)
+{
+    EstablishFloatingPointSetting();
+    const extended values[] = {1.0L,          3.0L,          -5.5L,         1e300L,       1e-300L,
+                               0x1p-16382L,   0x1.8p16383L,  -0x1.fffffffffffffffep16383L,
+                               123456789.123L, -0x1p-16000L,  0x1p-16440L,   -0x1.8p-16445L};
+    for (const extended x : values) {
+        const ScaledProduct split = Split(x);
+        const int e = std::ilogb(x);
+        EXPECT_EQ(split.exponent, e) << static_cast<double>(x);
+        EXPECT_EQ(split.significand, std::scalbn(x, -e)) << static_cast<double>(x);
+        if (std::fabs(x) >= 0x1p-16382L) {
+            EXPECT_EQ(TimesPowerOfTwo(split.significand, split.exponent), x) << static_cast<double>(x);
+        }
+    }
+    EXPECT_EQ(Split(0.0L).exponent, 0);
+    EXPECT_EQ(Split(0.0L).significand, 0.0L);
 }
 
 }  // namespace
