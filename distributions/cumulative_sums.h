@@ -13,7 +13,8 @@
 // The kernel gives exactly what the plain loop gives (same operations, same
 // order, same rounding of every term, the same messages and faults at the
 // same point), only sooner:
-//  - terms are computed ahead on all cores and replayed in order (term_engine);
+//  - terms are computed ahead on all cores and replayed in order (term_engine;
+//    the Poisson sum, at most 1755 terms, is added on the calling thread);
 //  - independent terms run interleaved so the x87 unit's latency is hidden;
 //  - work that provably cannot change a bit is skipped: a guard's logarithms
 //    while the product is far below the limit, a binomial term whose value
