@@ -9,6 +9,7 @@
 #include "distributions/binomial_term.h"
 #include "distributions/cumulative_sums.h"
 #include "distributions/kernel_support.h"
+#include "distributions/plain_sum.h"
 #include "distributions/term_engine.h"
 #include "x87/fpu_setting.h"
 
@@ -393,9 +394,7 @@ extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
 
 extended plain::BinomVertSumme(std::int32_t n, std::int32_t k, extended p)
 {
-    extended s = 0.0L;
-    for (std::int64_t i = 0; i <= k; ++i) s = Checked::Add(s, BinomVert(n, static_cast<std::int32_t>(i), p));
-    return s;
+    return AddInOrder(0, k, [&](std::int32_t i) { return BinomVert(n, i, p); });
 }
 
 }  // namespace kalmira

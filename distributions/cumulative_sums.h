@@ -3,7 +3,7 @@
 // The cumulative functions twice: as the plain loops they are defined as, and
 // as the fast kernels the program runs. One file per distribution holds both
 // (binomial_sum.cpp, hypergeometric_sum.cpp, poisson_sum.cpp,
-// geometric_sum.cpp).
+// geometric_sum.cpp); the plain loop itself is AddInOrder (plain_sum.h).
 //
 // The plain loop adds complete single-term calls in increasing order, after
 // the one check of a real parameter's domain; for HypGeoVertSumme, a run of

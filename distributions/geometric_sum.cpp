@@ -2,6 +2,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/cumulative_sums.h"
 #include "distributions/parameter_domains.h"
+#include "distributions/plain_sum.h"
 #include "distributions/power_tables.h"
 #include "distributions/term_engine.h"
 #include "x87/fpu_setting.h"
@@ -34,9 +35,7 @@ extended plain::GeoVertSumme(std::int32_t k, extended p)
 {
     // A refused p shows its box once for the whole sum.
     if (RefusesGeoP(p)) return 0.0L;
-    extended s = 0.0L;
-    for (std::int64_t i = 1; i <= k; ++i) s = Checked::Add(s, GeoVert(static_cast<std::int32_t>(i), p));
-    return s;
+    return AddInOrder(1, k, [&](std::int32_t i) { return GeoVert(i, p); });
 }
 
 }  // namespace kalmira

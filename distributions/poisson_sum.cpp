@@ -12,6 +12,7 @@
 #include "distributions/cumulative_sums.h"
 #include "distributions/kernel_support.h"
 #include "distributions/parameter_domains.h"
+#include "distributions/plain_sum.h"
 #include "distributions/poisson_term.h"
 #include "distributions/power_tables.h"
 #include "x87/fpu_setting.h"
@@ -352,9 +353,7 @@ extended plain::PoissonVertSumme(std::int32_t k, extended mu)
 {
     // A refused mean shows its box once for the whole sum.
     if (RefusesPoissonMu(mu)) return 0.0L;
-    extended s = 0.0L;
-    for (std::int64_t i = 0; i <= k; ++i) s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
-    return s;
+    return AddInOrder(0, k, [&](std::int32_t i) { return PoissonVert(i, mu); });
 }
 
 }  // namespace kalmira
