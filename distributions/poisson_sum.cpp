@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -25,24 +26,17 @@ namespace {
 // Fakultaet(m) multiplies 2, 3, ..., m into 1 with the same guard before
 // every factor, so its partial products and guard decisions are the same for
 // every m: m! is the m-th of them, and once the guard refuses a factor it
-// refuses it for every larger m (1755 and on). The sum therefore carries one
-// running factorial from term to term, asking the guard once per factor.
+// refuses it for every larger m. They are the same for every call too, so
+// they are made once, in a table, and a term reads its factorial instead of
+// multiplying it.
 
-// The factor term m multiplies into the running factorial: m! = (m - 1)! * m,
-// with 0! = 1! = 1 (a multiplication by 1 is exact).
-inline extended FactorialStep(std::int64_t m) { return static_cast<extended>(std::max<std::int64_t>(m, 1)); }
+// 1755! is beyond extended's range, so the guard refuses 1755 at the latest.
+constexpr std::int64_t kMostFactorials = 1755;
 
-// How many terms from m on (at most `count`) have a factor the guard passes
-// without its logarithms, given r = (m - 1)!: every product r * j on the way
-// stays below 2^kGuardPassesBelow. Each factor is below 2^bits and r below
-// 2^(e + 1). Terms 0 and 1 have no guard (Fakultaet's step 1) and leave r at 1.
-std::int64_t GuardFreeTerms(extended r, std::int64_t m, std::int64_t count)
-{
-    const std::int64_t unguarded = std::clamp<std::int64_t>(2 - m, 0, count);
-    const int bits = std::max(1, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(m + count - 1))));
-    const std::int64_t room = std::int64_t{kGuardPassesBelow} - (Split(r).exponent + 1);
-    return unguarded + std::clamp<std::int64_t>(room / bits, 0, count - unguarded);
-}
+// Terms that share one scaling of their factorials (and, two runs to 256
+// terms, the squarings of mu): the kernel's unit of work between decisions.
+constexpr std::int64_t kRunLength = 128;
+constexpr std::int64_t RunEnd(std::int64_t m) { return (m | (kRunLength - 1)) + 1; }
 
 // Fakultaet's guard for the factor j with the product r = (j - 1)!.
 bool GuardRefuses(extended r, std::int64_t j)
@@ -50,6 +44,95 @@ bool GuardRefuses(extended r, std::int64_t j)
     const auto factor = static_cast<extended>(j);
     return !(r < kGuardSafe) && Checked::Add(Log10(r), Log10(factor)) > Log10Grenze;
 }
+
+// A value as the exact sum of two doubles: the x87 unit loads two doubles
+// and adds them far sooner than it loads one 80-bit value.
+struct DoublePair {
+    double high;
+    double low;
+};
+
+// The factorials 0!, 1!, ... that Fakultaet accepts, each the running
+// product's exact bits.
+class Factorials {
+public:
+    static const Factorials& Table()
+    {
+        static const Factorials table;
+        return table;
+    }
+
+    // Fakultaet(m) accepts m below Count() and refuses it from there on.
+    std::int64_t Count() const { return count; }
+
+    // m!, for m < Count().
+    extended Of(std::int64_t m) const { return values[static_cast<std::size_t>(m)]; }
+
+    // m! / 2^Shift(m) as a DoublePair, for m < Count(); the shift is the
+    // same for all terms of a run. Only where PairsExact().
+    const DoublePair& Pair(std::int64_t m) const { return pairs[static_cast<std::size_t>(m)]; }
+    std::int64_t Shift(std::int64_t m) const { return shifts[static_cast<std::size_t>(m / kRunLength)]; }
+    bool PairsExact() const { return pairsExact; }
+
+private:
+    Factorials()
+    {
+        // Made by whichever call first needs it, in the program's
+        // floating-point setting whatever the caller's.
+        unsigned short callersControlWord;
+        asm volatile("fnstcw %0" : "=m"(callersControlWord));
+        EstablishFloatingPointSetting();
+        MakeValues();
+        MakePairs();
+        asm volatile("fnclex\n\tfldcw %0" : : "m"(callersControlWord));
+    }
+
+    // Fakultaet's loop, keeping every partial product.
+    void MakeValues()
+    {
+        extended r = 1.0L;
+        values[0] = r;
+        count = kMostFactorials;
+        for (std::int64_t m = 1; m < kMostFactorials; ++m) {
+            if (m >= 2) {
+                if (GuardRefuses(r, m)) {
+                    count = m;
+                    return;
+                }
+                r = Checked::Mul(r, static_cast<extended>(m));
+            }
+            values[static_cast<std::size_t>(m)] = r;
+        }
+    }
+
+    // Each run's factorials scaled by the exponent of its middle one: a run
+    // spans less than 2^1400, so every high part lies within 2^+-700 and its
+    // rest (below 2^-52 of it) is a normal double or 0.
+    void MakePairs()
+    {
+        pairsExact = true;
+        for (std::int64_t run = 0; run * kRunLength < count; ++run) {
+            const std::int64_t middle = std::min(count - 1, run * kRunLength + kRunLength / 2);
+            const std::int64_t shift = Split(Of(middle)).exponent;
+            shifts[static_cast<std::size_t>(run)] = shift;
+            const std::int64_t first = run * kRunLength;
+            for (std::int64_t m = first; m < std::min(count, RunEnd(first)); ++m) {
+                const extended scaled = TimesPowerOfTwo(Of(m), -shift);
+                DoublePair& pair = pairs[static_cast<std::size_t>(m)];
+                pair.high = static_cast<double>(scaled);
+                pair.low = static_cast<double>(scaled - static_cast<extended>(pair.high));
+                const bool normal = std::fabs(pair.high) >= DBL_MIN && (pair.low == 0.0 || std::fabs(pair.low) >= DBL_MIN);
+                pairsExact = pairsExact && normal && static_cast<extended>(pair.high) + static_cast<extended>(pair.low) == scaled;
+            }
+        }
+    }
+
+    std::int64_t count = 0;
+    bool pairsExact = false;
+    std::array<extended, kMostFactorials> values;
+    std::array<DoublePair, kMostFactorials> pairs;
+    std::array<std::int64_t, (kMostFactorials + kRunLength - 1) / kRunLength> shifts;
+};
 
 // A term whose factorial the guard accepts, exactly as PoissonVert computes
 // it from that factorial, raising where it raises.
@@ -92,19 +175,20 @@ private:
 // as ScaledIntPower builds it: the product over the lowest eight bits of m
 // (a plain power, from a table), then the squarings for the higher bits
 // (their significands only), each rounded once as in ScaledIntPower; the
-// exponents of those squarings go into e^(-mu), which is one factor for a
-// whole run of 256 terms. A term is then a few multiplications and one
-// division. Whether every result stayed normal is read from the flags
-// (StayedNormal) after a run, never assumed.
+// exponents of those squarings, and the scaling of the run's factorials,
+// go into e^(-mu), which is one factor for a whole run. A term is then a
+// few multiplications and one division. Whether every result stayed normal
+// is read from the flags (StayedNormal) after the runs, never assumed.
 class PlainTerms {
 public:
-    // For the terms 0 .. last. Leaves the flags cleared for AddRun.
-    PlainTerms(extended mu, std::int64_t last)
+    // For the terms 0 .. last, last below factorials.Count(). Leaves the
+    // flags cleared for AddRuns.
+    PlainTerms(extended mu, std::int64_t last, const Factorials& factorials) : factorials(factorials)
     {
-        if (!(mu > 0.0L && mu < kPoissonNegligibleMu) || last < 0) return;
+        if (!(mu > 0.0L && mu < kPoissonNegligibleMu) || last < 0 || !factorials.PairsExact()) return;
         usable = true;
         g = ScaledExpMinus(mu);
-        const auto highest = static_cast<std::uint32_t>(std::min<std::int64_t>(last, 0x7FFFFFFF));
+        const auto highest = static_cast<std::uint32_t>(last);
         squares[0] = Split(mu);
         for (std::size_t j = 1; j < std::bit_width(highest); ++j) squares[j] = Times(squares[j - 1], squares[j - 1]);
         lowCount = std::min<std::size_t>(lowPowers.size(), std::size_t{highest} + 1);
@@ -119,81 +203,64 @@ public:
 
     bool Usable() const { return usable; }
 
-    // Adds the terms from .. to - 1, which share all bits above the lowest
-    // eight, to s in increasing order, carrying the running factorial r
-    // along; the guard passes all their factors. Expects no flag of
-    // StayedNormal set, and leaves none set when it returns true. False, with
-    // r and s unchanged, if any result faulted or left the normal range, or
-    // if e^(-mu) times the run's exponents is no normal number.
-    bool AddRun(std::int64_t from, std::int64_t to, extended& r, extended& s)
-    {
-        if (lowBuilt < LowPowersNeeded(from) && !BuildLowPowers(LowPowersNeeded(from))) return false;
-        const std::size_t builtBefore = lowBuilt;
-        Run run{r, s};
-        Pin(run.factorial);
-        Pin(run.sum);
-        if (!AddRunUnchecked(from, to, run)) return false;
-        // The factorial comes first in every term, so the sum is the last result.
-        if (!StayedNormal(run.sum)) {
-            lowBuilt = builtBefore;
-            return false;
-        }
-        r = run.factorial;
-        s = run.sum;
-        return true;
-    }
-
-    // AddRun for the runs from m on whose factors the guard passes unasked,
-    // one after the other, with the flags read once at the end (reading them
-    // waits for every operation to finish): m, r and s then stand after the
-    // last of those runs. False, with nothing changed, if any result left
-    // the normal range; AddRun then goes run by run.
-    bool AddGuardFreeRuns(std::int64_t k, std::int64_t& m, extended& r, extended& s)
+    // Adds the terms from .. to - 1 to s in increasing order, run by run,
+    // with the flags read once at the end (reading them waits for every
+    // operation to finish). Expects no flag of StayedNormal set, and leaves
+    // none set unless it returns `from`. Returns where it stopped: `to`, or
+    // the first run whose e^(-mu) times its exponents is no normal number;
+    // `from`, with s unchanged, if any result faulted or left the normal
+    // range.
+    std::int64_t AddRuns(std::int64_t from, std::int64_t to, extended& s)
     {
         const std::size_t builtBefore = lowBuilt;
-        Run run{r, s};
-        Pin(run.factorial);
-        Pin(run.sum);
-        std::int64_t i = m;
-        while (i <= k) {
-            std::int64_t end = std::min<std::int64_t>(k + 1, (i | 0xFF) + 1);
-            end = i + GuardFreeTerms(run.factorial, i, end - i);
-            if (end == i || !AddRunUnchecked(i, end, run)) break;
-            i = end;
+        extended sum = s;
+        Pin(sum);
+        std::int64_t m = from;
+        while (m < to) {
+            const std::int64_t end = std::min(to, RunEnd(m));
+            if (!AddRunUnchecked(m, end, sum)) break;
+            m = end;
         }
-        if (!StayedNormal(run.sum)) {
+        // The sum is the last result of every term.
+        if (!StayedNormal(sum)) {
             lowBuilt = builtBefore;
-            return false;
+            return from;
         }
-        m = i;
-        r = run.factorial;
-        s = run.sum;
-        return true;
+        s = sum;
+        return m;
     }
 
 private:
-    struct Run {
-        extended factorial;
-        extended sum;
+    // A squaring of mu as a scaled product, written only where needed.
+    struct Square {
+        extended significand;
+        std::int64_t exponent;
+        Square& operator=(const ScaledProduct& p)
+        {
+            significand = p.significand;
+            exponent = p.exponent;
+            return *this;
+        }
+        operator ScaledProduct() const { return {significand, exponent}; }
     };
 
     // The low powers the run from `from` needs before it starts: those below
-    // it in the first run, which makes its own on the way, all later.
+    // it in the first 256 terms, which make their own on the way, all later.
     std::size_t LowPowersNeeded(std::int64_t from) const
     {
         return from < 256 ? static_cast<std::size_t>(from) : lowCount;
     }
 
-    // The terms of a run without reading the flags. False, with nothing
+    // The terms of one run without reading the flags. False, with nothing
     // done, if e^(-mu) times the run's exponents is no normal number or the
     // low powers it needs are not made.
-    bool AddRunUnchecked(std::int64_t from, std::int64_t to, Run& run)
+    bool AddRunUnchecked(std::int64_t from, std::int64_t to, extended& sum)
     {
-        if (lowBuilt < LowPowersNeeded(from)) return false;
+        if (lowBuilt < LowPowersNeeded(from) && !BuildLowPowers(LowPowersNeeded(from))) return false;
         const auto high = static_cast<std::uint32_t>(from) >> 8;
         std::array<extended, 24> factors;
         std::size_t count = 0;
-        std::int64_t exponent = g.exponent;
+        std::int64_t exponent = g.exponent - factorials.Shift(from);
         for (std::size_t j = 0; (high >> j) != 0; ++j) {
             if (((high >> j) & 1u) == 0) continue;
             factors[count++] = squares[j + 8].significand;
@@ -202,53 +269,56 @@ private:
         if (exponent < -16382 || exponent > 16383) return false;
         const extended scale = TimesPowerOfTwo(g.significand, exponent);
         if (high == 0 && lowBuilt < static_cast<std::size_t>(to)) {
-            run = TermsBuildingLowPowers(from, to, scale, run);
+            TermsBuildingLowPowers(from, to, scale, sum);
             lowBuilt = static_cast<std::size_t>(to);
             return true;
         }
         switch (count) {
-            case 0: run = Terms<0>(from, to, scale, factors, run); break;
-            case 1: run = Terms<1>(from, to, scale, factors, run); break;
-            case 2: run = Terms<2>(from, to, scale, factors, run); break;
-            default: run = Terms<24>(from, to, scale, factors, run, count); break;
+            case 0: Terms<0>(from, to, scale, factors, sum); break;
+            case 1: Terms<1>(from, to, scale, factors, sum); break;
+            case 2: Terms<2>(from, to, scale, factors, sum); break;
+            default: Terms<24>(from, to, scale, factors, sum, count); break;
         }
         return true;
     }
 
-    // One term: the running factorial, then the quotient added to the sum.
-    static void AddTerm(std::int64_t m, extended scale, extended power, Run& run)
+    // One term: the quotient by the factorial from the table, added to the sum.
+    void AddTerm(std::int64_t m, extended scale, extended power, extended& sum) const
     {
-        run.factorial = run.factorial * FactorialStep(m);
+        const DoublePair& pair = factorials.Pair(m);
+        const extended factorial = static_cast<extended>(pair.high) + static_cast<extended>(pair.low);
         const extended product = scale * power;
-        run.sum = run.sum + product / run.factorial;
+        sum = sum + product / factorial;
     }
 
-    // The loop of AddRun with the squarings' significands in registers
+    // The loop of a run with the squarings' significands in registers
     // (Count of them; 24 for runs with more, with `count` of them used).
     template <std::size_t Count>
-    Run Terms(std::int64_t from, std::int64_t to, extended scale, const std::array<extended, 24>& factors, Run run,
-              std::size_t count = Count) const
+    void Terms(std::int64_t from, std::int64_t to, extended scale, const std::array<extended, 24>& factors,
+               extended& sum, std::size_t count = Count) const
     {
         std::array<extended, Count> f;
         for (std::size_t c = 0; c < Count; ++c) f[c] = factors[c];
+        extended s = sum;
         for (std::int64_t m = from; m < to; ++m) {
             extended power = lowPowers[static_cast<std::size_t>(m) & 0xFF];
             for (std::size_t c = 0; c < count; ++c) power = power * f[c];
-            AddTerm(m, scale, power, run);
+            AddTerm(m, scale, power, s);
         }
-        return run;
+        sum = s;
     }
 
-    // The loop of the first run, which makes each low power where it first
-    // needs it: the power without its top bit times that bit's square, the
-    // binary method's order.
-    Run TermsBuildingLowPowers(std::int64_t from, std::int64_t to, extended scale, Run run)
+    // The loop of the first 256 terms, which makes each low power where it
+    // first needs it: the power without its top bit times that bit's square,
+    // the binary method's order.
+    void TermsBuildingLowPowers(std::int64_t from, std::int64_t to, extended scale, extended& sum)
     {
         auto m = static_cast<std::size_t>(from);
         const auto end = static_cast<std::size_t>(to);
+        extended s = sum;
         if (m == 0) {
             lowPowers[0] = 1.0L;
-            AddTerm(0, scale, 1.0L, run);
+            AddTerm(0, scale, 1.0L, s);
             ++m;
         }
         while (m < end) {
@@ -258,10 +328,10 @@ private:
             for (const std::size_t levelEnd = std::min(end, 2 * bit); m < levelEnd; ++m) {
                 const extended power = lowPowers[m - bit] * square;
                 lowPowers[m] = power;
-                AddTerm(static_cast<std::int64_t>(m), scale, power, run);
+                AddTerm(static_cast<std::int64_t>(m), scale, power, s);
             }
         }
-        return run;
+        sum = s;
     }
 
     // The low powers lowBuilt .. needed - 1 on their own, with their own
@@ -279,9 +349,10 @@ private:
         return usable;
     }
 
+    const Factorials& factorials;
     bool usable = false;
     ScaledProduct g;
-    std::array<ScaledProduct, 31> squares;  // written up to the highest bit of the last term
+    std::array<Square, 31> squares;  // written up to the highest bit of the last term
     std::array<extended, 8> plainSquares;  // written up to the highest bit of the low powers
     std::array<extended, 256> lowPowers;  // written up to lowBuilt
     std::size_t lowCount = 0;  // the low powers the terms need
@@ -293,59 +364,44 @@ private:
 extended FastPoissonVertSumme(std::int32_t k, extended mu)
 {
     if (k < 0) return 0.0L;
-    // The refused factorial of term 1755 shows its box and divides by 0: that
-    // term ends the sum. So a sum has at most 1755 terms to compute, a few
-    // microseconds of work: they are computed in order on this thread, with
-    // no threads to start and no terms to keep.
+    // The first refused factorial (1755) shows its box and divides by 0:
+    // that term ends the sum. So a sum has at most 1755 terms to compute, a
+    // few microseconds of work: they are computed in order on this thread,
+    // with no threads to start and no terms to keep.
+    const Factorials& factorials = Factorials::Table();
+    const std::int64_t last = std::min<std::int64_t>(k, factorials.Count() - 1);
     ExactTerms exact(mu);
-    PlainTerms plain(mu, std::min(k, 1754));
-    // Clearing the flags takes longer than a dozen terms: they are cleared
-    // only after something set them.
-    bool flagsClear = plain.Usable();
-    extended r = 1.0L;  // (m - 1)!, then m!
+    PlainTerms plain(mu, last, factorials);
     extended s = 0.0L;
     std::int64_t m = 0;
     PollCancel();
     // Most sums in plain arithmetic from the first term to the last, the
     // flags read once; the rest, or all after a result that left the normal
     // range, run by run.
-    if (plain.Usable() && !plain.AddGuardFreeRuns(k, m, r, s)) ClearFlagsBeforeReading();
-    while (m <= k) {
+    if (plain.Usable()) m = plain.AddRuns(0, last + 1, s);
+    while (m <= last) {
         PollCancel();
-        std::int64_t end = std::min<std::int64_t>(std::int64_t{k} + 1, (m | 0xFF) + 1);
-        end = m + GuardFreeTerms(r, m, end - m);
-        if (end == m) {
-            // The guard has to look at this factor.
-            if (GuardRefuses(r, m)) {
-                // The plain function shows the box and divides by 0, which
-                // raises for every mean but an undefined one (NaN / 0 is a
-                // quiet NaN); there the plain loop goes on.
-                for (std::int64_t i = m; i <= k; ++i)
-                    s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
-                return s;
-            }
-            end = m + 1;
-        }
+        const std::int64_t end = std::min(last + 1, RunEnd(m));
         bool added = false;
         if (plain.Usable()) {
-            if (!flagsClear) ClearFlagsBeforeReading();
-            added = plain.AddRun(m, end, r, s);
-            flagsClear = added;
+            ClearFlagsBeforeReading();
+            added = plain.AddRuns(m, end, s) == end;
             // The checked operations below must not see a fault of the run.
             if (!added) ClearFaultFlags();
         }
         if (!added) {
             // Where a result left the normal range, the terms one by one as
             // the plain loop adds them, raising where it raises.
-            for (std::int64_t i = m; i < end; ++i) {
-                r = Checked::Mul(r, FactorialStep(i));
-                s = Checked::Add(s, exact(i, r));
-            }
-            flagsClear = false;
+            for (std::int64_t i = m; i < end; ++i) s = Checked::Add(s, exact(i, factorials.Of(i)));
         }
         ReportFraction(static_cast<double>(end) / (static_cast<double>(k) + 1.0));
         m = end;
     }
+    // The refused factorial: the plain function shows the box and divides by
+    // 0, which raises for every mean but an undefined one (NaN / 0 is a quiet
+    // NaN); there the plain loop goes on.
+    for (std::int64_t i = factorials.Count(); i <= k; ++i)
+        s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
     return s;
 }
 
