@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "common/run_control.h"
@@ -33,9 +34,10 @@ namespace {
 // 1755! is beyond extended's range, so the guard refuses 1755 at the latest.
 constexpr std::int64_t kMostFactorials = 1755;
 
-// Terms that share one scaling of their factorials (and, two runs to 256
-// terms, the squarings of mu): the kernel's unit of work between decisions.
-constexpr std::int64_t kRunLength = 128;
+// Terms that share one scaling of their factorials and of their low powers
+// (and, four runs to 256 terms, the squarings of mu): the kernel's unit of
+// work between decisions.
+constexpr std::int64_t kRunLength = 64;
 constexpr std::int64_t RunEnd(std::int64_t m) { return (m | (kRunLength - 1)) + 1; }
 
 // Fakultaet's guard for the factor j with the product r = (j - 1)!.
@@ -51,6 +53,27 @@ struct DoublePair {
     double high;
     double low;
 };
+
+// The exact value of a pair: the sum of two doubles whose bits do not
+// overlap is an extended number.
+inline extended Joined(const DoublePair& pair)
+{
+    return static_cast<extended>(pair.high) + static_cast<extended>(pair.low);
+}
+
+// Stores v as a pair straight from the register: high is v rounded to
+// double, low the rest, exact while both are normal doubles. If one is not,
+// the flags show it (overflow or underflow on the store, a denormal operand
+// on the load): see StayedNormal.
+inline void StorePair(DoublePair& pair, extended v)
+{
+    asm("fstl %0\n\t"
+        "fsubl %0\n\t"
+        "fstpl %1"
+        : "=m"(pair.high), "=m"(pair.low)
+        : "t"(v)
+        : "st");
+}
 
 // The factorials 0!, 1!, ... that Fakultaet accepts, each the running
 // product's exact bits.
@@ -106,7 +129,7 @@ private:
     }
 
     // Each run's factorials scaled by the exponent of its middle one: a run
-    // spans less than 2^1400, so every high part lies within 2^+-700 and its
+    // spans less than 2^700, so every high part lies within 2^+-350 and its
     // rest (below 2^-52 of it) is a normal double or 0.
     void MakePairs()
     {
@@ -119,10 +142,9 @@ private:
             for (std::int64_t m = first; m < std::min(count, RunEnd(first)); ++m) {
                 const extended scaled = TimesPowerOfTwo(Of(m), -shift);
                 DoublePair& pair = pairs[static_cast<std::size_t>(m)];
-                pair.high = static_cast<double>(scaled);
-                pair.low = static_cast<double>(scaled - static_cast<extended>(pair.high));
+                StorePair(pair, scaled);
                 const bool normal = std::fabs(pair.high) >= DBL_MIN && (pair.low == 0.0 || std::fabs(pair.low) >= DBL_MIN);
-                pairsExact = pairsExact && normal && static_cast<extended>(pair.high) + static_cast<extended>(pair.low) == scaled;
+                pairsExact = pairsExact && normal && Joined(pair) == scaled;
             }
         }
     }
@@ -173,11 +195,12 @@ private:
 // scale; so wherever every result stays normal, plain arithmetic on values
 // scaled by suitable powers of two gives the same bits. mu^m is taken apart
 // as ScaledIntPower builds it: the product over the lowest eight bits of m
-// (a plain power, from a table), then the squarings for the higher bits
-// (their significands only), each rounded once as in ScaledIntPower; the
-// exponents of those squarings, and the scaling of the run's factorials,
-// go into e^(-mu), which is one factor for a whole run. A term is then a
-// few multiplications and one division. Whether every result stayed normal
+// (a low power, from a table), then the squarings for the higher bits (their
+// significands only), each rounded once as in ScaledIntPower. The low powers
+// and the factorials are kept as double pairs, each scaled by a power of two
+// that is the same for a whole run; those scalings and the exponents of the
+// squarings go into e^(-mu), which is one factor for the run. A term is then
+// a few multiplications and one division. Whether every result stayed normal
 // is read from the flags (StayedNormal) after the runs, never assumed.
 class PlainTerms {
 public:
@@ -186,19 +209,30 @@ public:
     PlainTerms(extended mu, std::int64_t last, const Factorials& factorials) : factorials(factorials)
     {
         if (!(mu > 0.0L && mu < kPoissonNegligibleMu) || last < 0 || !factorials.PairsExact()) return;
-        usable = true;
         g = ScaledExpMinus(mu);
+        const ScaledProduct split = Split(mu);
+        for (std::size_t block = 0; block < blockShifts.size(); ++block)
+            blockShifts[block] = -split.exponent * static_cast<std::int64_t>(block * kRunLength + kRunLength / 2);
         const auto highest = static_cast<std::uint32_t>(last);
-        squares[0] = Split(mu);
-        for (std::size_t j = 1; j < std::bit_width(highest); ++j) squares[j] = Times(squares[j - 1], squares[j - 1]);
-        lowCount = std::min<std::size_t>(lowPowers.size(), std::size_t{highest} + 1);
-        // The squarings for the low powers in plain arithmetic; the first run
-        // of terms checks them with its own results.
+        lowCount = std::min<std::size_t>(lowPairs.size(), std::size_t{highest} + 1);
+        // The squarings in plain arithmetic, checked by the flags of the
+        // terms that use them.
         ClearFlagsBeforeReading();
         plainSquares[0] = mu;
         Pin(plainSquares[0]);
-        for (std::size_t j = 1; j < std::bit_width(lowCount - 1); ++j)
-            plainSquares[j] = plainSquares[j - 1] * plainSquares[j - 1];
+        const std::size_t plainCount = std::min<std::size_t>(8, std::bit_width(highest));
+        for (std::size_t j = 1; j < plainCount; ++j) plainSquares[j] = plainSquares[j - 1] * plainSquares[j - 1];
+        // The higher squarings as scaled products go on from the last plain
+        // one, which must then be what ScaledIntPower has: a normal number.
+        // mu > 0 and the squarings move away from 1, so it is the one that
+        // leaves the range first.
+        if (std::bit_width(highest) > 8) {
+            const extended last = plainSquares[7];
+            if (!(last >= 0x1p-16382L && last <= std::numeric_limits<extended>::max())) return;
+            squares[8] = Split(last * last);
+            for (std::size_t j = 9; j < std::bit_width(highest); ++j) squares[j] = Times(squares[j - 1], squares[j - 1]);
+        }
+        usable = true;
     }
 
     bool Usable() const { return usable; }
@@ -207,7 +241,7 @@ public:
     // with the flags read once at the end (reading them waits for every
     // operation to finish). Expects no flag of StayedNormal set, and leaves
     // none set unless it returns `from`. Returns where it stopped: `to`, or
-    // the first run whose e^(-mu) times its exponents is no normal number;
+    // the first run whose e^(-mu) times its scalings is no normal number;
     // `from`, with s unchanged, if any result faulted or left the normal
     // range.
     std::int64_t AddRuns(std::int64_t from, std::int64_t to, extended& s)
@@ -252,7 +286,7 @@ private:
     }
 
     // The terms of one run without reading the flags. False, with nothing
-    // done, if e^(-mu) times the run's exponents is no normal number or the
+    // done, if e^(-mu) times the run's scalings is no normal number or the
     // low powers it needs are not made.
     bool AddRunUnchecked(std::int64_t from, std::int64_t to, extended& sum)
     {
@@ -260,7 +294,7 @@ private:
         const auto high = static_cast<std::uint32_t>(from) >> 8;
         std::array<extended, 24> factors;
         std::size_t count = 0;
-        std::int64_t exponent = g.exponent - factorials.Shift(from);
+        std::int64_t exponent = g.exponent - factorials.Shift(from) - BlockShift(from);
         for (std::size_t j = 0; (high >> j) != 0; ++j) {
             if (((high >> j) & 1u) == 0) continue;
             factors[count++] = squares[j + 8].significand;
@@ -269,7 +303,10 @@ private:
         if (exponent < -16382 || exponent > 16383) return false;
         const extended scale = TimesPowerOfTwo(g.significand, exponent);
         if (high == 0 && lowBuilt < static_cast<std::size_t>(to)) {
-            TermsBuildingLowPowers(from, to, scale, sum);
+            extended s = sum;
+            MakeLowPowers(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                          [&](std::size_t m, extended power) { AddTerm(static_cast<std::int64_t>(m), scale, power, s); });
+            sum = s;
             lowBuilt = static_cast<std::size_t>(to);
             return true;
         }
@@ -285,10 +322,8 @@ private:
     // One term: the quotient by the factorial from the table, added to the sum.
     void AddTerm(std::int64_t m, extended scale, extended power, extended& sum) const
     {
-        const DoublePair& pair = factorials.Pair(m);
-        const extended factorial = static_cast<extended>(pair.high) + static_cast<extended>(pair.low);
         const extended product = scale * power;
-        sum = sum + product / factorial;
+        sum = sum + product / Joined(factorials.Pair(m));
     }
 
     // The loop of a run with the squarings' significands in registers
@@ -301,37 +336,46 @@ private:
         for (std::size_t c = 0; c < Count; ++c) f[c] = factors[c];
         extended s = sum;
         for (std::int64_t m = from; m < to; ++m) {
-            extended power = lowPowers[static_cast<std::size_t>(m) & 0xFF];
+            extended power = Joined(lowPairs[static_cast<std::size_t>(m) & 0xFF]);
             for (std::size_t c = 0; c < count; ++c) power = power * f[c];
             AddTerm(m, scale, power, s);
         }
         sum = s;
     }
 
-    // The loop of the first 256 terms, which makes each low power where it
-    // first needs it: the power without its top bit times that bit's square,
-    // the binary method's order.
-    void TermsBuildingLowPowers(std::int64_t from, std::int64_t to, extended scale, extended& sum)
+    // The low powers are scaled by 2^BlockShift(j), the same for each run
+    // of their exponents j: about 1 in the middle of the run, so that each
+    // is well within the range of a double pair.
+    std::int64_t BlockShift(std::int64_t m) const
     {
-        auto m = static_cast<std::size_t>(from);
-        const auto end = static_cast<std::size_t>(to);
-        extended s = sum;
+        return blockShifts[static_cast<std::size_t>((m & 0xFF) / kRunLength)];
+    }
+
+    // Makes the low powers m .. end - 1 (below 256), each the power without
+    // its top bit times that bit's square, the binary method's order, and
+    // hands each to use(m, power) as it is made. The factor for each group
+    // of powers with the same top bit and the same scalings is made once.
+    template <class Use>
+    void MakeLowPowers(std::size_t m, std::size_t end, const Use& use)
+    {
         if (m == 0) {
-            lowPowers[0] = 1.0L;
-            AddTerm(0, scale, 1.0L, s);
+            const extended one = TimesPowerOfTwo(1.0L, BlockShift(0));
+            StorePair(lowPairs[0], one);
+            use(0, one);
             ++m;
         }
         while (m < end) {
             const std::size_t top = std::bit_width(m) - 1;
             const std::size_t bit = std::size_t{1} << top;
-            const extended square = plainSquares[top];
-            for (const std::size_t levelEnd = std::min(end, 2 * bit); m < levelEnd; ++m) {
-                const extended power = lowPowers[m - bit] * square;
-                lowPowers[m] = power;
-                AddTerm(static_cast<std::int64_t>(m), scale, power, s);
+            const std::size_t groupEnd = std::min({end, 2 * bit, static_cast<std::size_t>(RunEnd(static_cast<std::int64_t>(m)))});
+            const std::int64_t rescale = BlockShift(static_cast<std::int64_t>(m)) - BlockShift(static_cast<std::int64_t>(m - bit));
+            const extended factor = TimesPowerOfTwo(plainSquares[top], rescale);
+            for (; m < groupEnd; ++m) {
+                const extended power = Joined(lowPairs[m - bit]) * factor;
+                StorePair(lowPairs[m], power);
+                use(m, power);
             }
         }
-        sum = s;
     }
 
     // The low powers lowBuilt .. needed - 1 on their own, with their own
@@ -339,12 +383,9 @@ private:
     bool BuildLowPowers(std::size_t needed)
     {
         ClearFlagsBeforeReading();
-        lowPowers[0] = 1.0L;
-        for (std::size_t m = std::max<std::size_t>(lowBuilt, 1); m < needed; ++m) {
-            const std::size_t top = std::bit_width(m) - 1;
-            lowPowers[m] = lowPowers[m - (std::size_t{1} << top)] * plainSquares[top];
-        }
-        usable = StayedNormal(lowPowers[needed - 1]);
+        extended last = 0.0L;
+        MakeLowPowers(lowBuilt, needed, [&](std::size_t, extended power) { last = power; });
+        usable = StayedNormal(last);
         if (usable) lowBuilt = needed;
         return usable;
     }
@@ -352,9 +393,10 @@ private:
     const Factorials& factorials;
     bool usable = false;
     ScaledProduct g;
-    std::array<Square, 31> squares;  // written up to the highest bit of the last term
+    std::array<std::int64_t, 256 / kRunLength> blockShifts;
     std::array<extended, 8> plainSquares;  // written up to the highest bit of the low powers
-    std::array<extended, 256> lowPowers;  // written up to lowBuilt
+    std::array<Square, 31> squares;  // written from 8 up to the highest bit of the last term
+    std::array<DoublePair, 256> lowPairs;  // written up to lowBuilt
     std::size_t lowCount = 0;  // the low powers the terms need
     std::size_t lowBuilt = 0;  // the low powers made and checked so far
 };

@@ -7,11 +7,13 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -596,6 +598,81 @@ TEST(FastKernels, SplitAndScalingAreExact)
     }
     EXPECT_EQ(Split(0.0L).exponent, 0);
     EXPECT_EQ(Split(0.0L).significand, 0.0L);
+}
+
+
+// The Poisson kernel reads its factorials from a table and keeps the low
+// powers of mu as double pairs, both scaled per run of 64 terms: the runs'
+// boundaries, means whose low powers sit near the edges of a pair's range or
+// leave it, the squarings above the eighth taken from the plain ones, runs
+// whose e^(-mu) times their scalings is no normal number while later runs
+// are, and means near k, where the last terms (and so every factorial up to
+// k!) show in the sum's last bits.
+TEST(FastKernels, PoissonVertSummeTableRunsMatchThePlainLoop)
+{
+    const struct {
+        std::int32_t k;
+        extended mu;
+        const char* what;
+    } cases[] = {
+        {63, 40.0L, "one run"},
+        {64, 40.0L, "the second run's first term"},
+        {191, 150.0L, "three runs"},
+        {255, 200.0L, "the low powers of all four runs"},
+        {319, 300.0L, "the first run with a squaring"},
+        {1727, 1700.0L, "whole runs up to the last"},
+        {1728, 1700.0L, "the last run's first term"},
+        {1754, 1754.0L, "the last factorial in the last bits"},
+        {171, 171.0L, "a factorial beyond a double's range"},
+        {1000, 1000.0L, "mean and count equal"},
+        {1754, 1.0L, "low powers all 1"},
+        {1754, 2.0L, "low powers all powers of two"},
+        {700, 0.75L, "low powers below 1"},
+        {1754, 0x1p13L, "low powers at the top of their pairs' range"},
+        {1754, 0x1.fffffffffffffffep13L, "the largest mean with that scaling"},
+        {400, 0x1p-15L, "low powers far below 1"},
+        {300, 0x1p-127L, "the eighth squaring normal, the ninth taken from it"},
+        {300, 0x1p-128L, "the eighth squaring below the range"},
+        {1754, 13000.0L, "e^(-mu) beyond the first runs' range, not the last ones'"},
+        {1756, 1e-3L, "two refused factorials: the first ends the sum"},
+    };
+    for (const auto& c : cases)
+        ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
+                   [&] { return plain::PoissonVertSumme(c.k, c.mu); },
+                   "PoissonVertSumme(" + std::to_string(c.k) + "): " + c.what);
+}
+
+// Random counts and means against the plain loop: half the means near k, so
+// that the last terms count, half spread over the whole scale, with the
+// special values among them. KALMIRA_RANDOM_POISSON_CASES sets how many (a
+// few thousand take some minutes, most of it in the plain loop).
+TEST(FastKernels, PoissonVertSummeMatchesThePlainLoopOnRandomArguments)
+{
+    const char* wanted = std::getenv("KALMIRA_RANDOM_POISSON_CASES");
+    const int count = wanted != nullptr ? std::atoi(wanted) : 60;
+    std::mt19937_64 random(20261216);
+    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const std::int32_t specialK[] = {0, 1, 2, 63, 64, 255, 256, 1727, 1728, 1754, 1755, 1756};
+    const extended specialMu[] = {0.0L,  0x1p-16445L, 1e-4000L, -1.0L,  std::numeric_limits<extended>::quiet_NaN(),
+                                  std::numeric_limits<extended>::infinity(), 0x1p32L - 1.0L, 0x1p32L, 1.0L, 500.0L};
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t k = random() % 4 == 0 ? specialK[random() % std::size(specialK)]
+                                                 : static_cast<std::int32_t>(std::exp2(uniform(0.0, 10.9)));
+        // A random 64-bit significand.
+        const extended significand = std::ldexp(static_cast<extended>(random() | (std::uint64_t{1} << 63)), -63);
+        extended mu;
+        switch (random() % 8) {
+            case 0: mu = specialMu[random() % std::size(specialMu)]; break;
+            case 1:
+            case 2:
+            case 3: mu = std::ldexp(significand, static_cast<int>(uniform(-40.0, 16.0))); break;
+            default: mu = std::max(1.0L, static_cast<extended>(k)) * std::exp2(static_cast<extended>(uniform(-1.0, 1.0))) * significand / 1.5L;
+        }
+        char muText[64];
+        std::snprintf(muText, sizeof muText, "%La", mu);
+        ExpectSame([&] { return PoissonVertSumme(k, mu); }, [&] { return plain::PoissonVertSumme(k, mu); },
+                   "PoissonVertSumme(" + std::to_string(k) + ", " + muText + ")");
+    }
 }
 
 }  // namespace
