@@ -76,7 +76,7 @@ inline void StorePair(DoublePair& pair, extended v)
 }
 
 // The factorials 0!, 1!, ... that Fakultaet accepts, each the running
-// product's exact bits.
+// product's exact bits, as double pairs scaled per run.
 class Factorials {
 public:
     static const Factorials& Table()
@@ -85,19 +85,25 @@ public:
         return table;
     }
 
-    // Fakultaet(m) accepts m below Count() and refuses it from there on.
+    // The table holds m! for m below Count(): all factorials Fakultaet
+    // accepts (it refuses m from there on), or none at all if they could
+    // not be held exactly (they always can in the program's setting); from
+    // Count() on the sum is the plain loop's.
     std::int64_t Count() const { return count; }
 
-    // m!, for m < Count().
-    extended Of(std::int64_t m) const { return values[static_cast<std::size_t>(m)]; }
-
-    // m! / 2^Shift(m) as a DoublePair, for m < Count(); the shift is the
-    // same for all terms of a run. Only where PairsExact().
+    // m! / 2^Shift(m), for m < Count(); the shift is the same for all terms
+    // of a run.
     const DoublePair& Pair(std::int64_t m) const { return pairs[static_cast<std::size_t>(m)]; }
     std::int64_t Shift(std::int64_t m) const { return shifts[static_cast<std::size_t>(m / kRunLength)]; }
-    bool PairsExact() const { return pairsExact; }
+
+    // m! itself, for m < Count().
+    extended Of(std::int64_t m) const { return TimesPowerOfTwo(Joined(Pair(m)), Shift(m)); }
 
 private:
+    // Fakultaet's loop, keeping every partial product. A run's factorials
+    // span less than 2^700, so scaled by the first one's exponent plus 350
+    // every high part lies within 2^+-350 and its rest (below 2^-52 of it)
+    // is a normal double or 0.
     Factorials()
     {
         // Made by whichever call first needs it, in the program's
@@ -105,53 +111,28 @@ private:
         unsigned short callersControlWord;
         asm volatile("fnstcw %0" : "=m"(callersControlWord));
         EstablishFloatingPointSetting();
-        MakeValues();
-        MakePairs();
+        extended r = 1.0L;
+        for (std::int64_t m = 0; m < kMostFactorials; ++m) {
+            if (m >= 2) {
+                if (GuardRefuses(r, m)) break;
+                // Below the guard's limit: no fault, no check needed.
+                r = r * static_cast<extended>(m);
+            }
+            if (m % kRunLength == 0) shifts[static_cast<std::size_t>(m / kRunLength)] = Split(r).exponent + 350;
+            const extended scaled = TimesPowerOfTwo(r, -Shift(m));
+            DoublePair& pair = pairs[static_cast<std::size_t>(m)];
+            StorePair(pair, scaled);
+            const bool normal = std::fabs(pair.high) >= DBL_MIN && (pair.low == 0.0 || std::fabs(pair.low) >= DBL_MIN);
+            if (!normal || Joined(pair) != scaled) {
+                count = 0;
+                break;
+            }
+            count = m + 1;
+        }
         asm volatile("fnclex\n\tfldcw %0" : : "m"(callersControlWord));
     }
 
-    // Fakultaet's loop, keeping every partial product.
-    void MakeValues()
-    {
-        extended r = 1.0L;
-        values[0] = r;
-        count = kMostFactorials;
-        for (std::int64_t m = 1; m < kMostFactorials; ++m) {
-            if (m >= 2) {
-                if (GuardRefuses(r, m)) {
-                    count = m;
-                    return;
-                }
-                r = Checked::Mul(r, static_cast<extended>(m));
-            }
-            values[static_cast<std::size_t>(m)] = r;
-        }
-    }
-
-    // Each run's factorials scaled by the exponent of its middle one: a run
-    // spans less than 2^700, so every high part lies within 2^+-350 and its
-    // rest (below 2^-52 of it) is a normal double or 0.
-    void MakePairs()
-    {
-        pairsExact = true;
-        for (std::int64_t run = 0; run * kRunLength < count; ++run) {
-            const std::int64_t middle = std::min(count - 1, run * kRunLength + kRunLength / 2);
-            const std::int64_t shift = Split(Of(middle)).exponent;
-            shifts[static_cast<std::size_t>(run)] = shift;
-            const std::int64_t first = run * kRunLength;
-            for (std::int64_t m = first; m < std::min(count, RunEnd(first)); ++m) {
-                const extended scaled = TimesPowerOfTwo(Of(m), -shift);
-                DoublePair& pair = pairs[static_cast<std::size_t>(m)];
-                StorePair(pair, scaled);
-                const bool normal = std::fabs(pair.high) >= DBL_MIN && (pair.low == 0.0 || std::fabs(pair.low) >= DBL_MIN);
-                pairsExact = pairsExact && normal && Joined(pair) == scaled;
-            }
-        }
-    }
-
     std::int64_t count = 0;
-    bool pairsExact = false;
-    std::array<extended, kMostFactorials> values;
     std::array<DoublePair, kMostFactorials> pairs;
     std::array<std::int64_t, (kMostFactorials + kRunLength - 1) / kRunLength> shifts;
 };
@@ -208,7 +189,7 @@ public:
     // flags cleared for AddRuns.
     PlainTerms(extended mu, std::int64_t last, const Factorials& factorials) : factorials(factorials)
     {
-        if (!(mu > 0.0L && mu < kPoissonNegligibleMu) || last < 0 || !factorials.PairsExact()) return;
+        if (!(mu > 0.0L && mu < kPoissonNegligibleMu) || last < 0) return;
         g = ScaledExpMinus(mu);
         const ScaledProduct split = Split(mu);
         for (std::size_t block = 0; block < blockShifts.size(); ++block)
@@ -439,11 +420,15 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
         ReportFraction(static_cast<double>(end) / (static_cast<double>(k) + 1.0));
         m = end;
     }
-    // The refused factorial: the plain function shows the box and divides by
-    // 0, which raises for every mean but an undefined one (NaN / 0 is a quiet
-    // NaN); there the plain loop goes on.
-    for (std::int64_t i = factorials.Count(); i <= k; ++i)
+    // From the first refused factorial on, the plain loop's terms: the plain
+    // function shows the box and divides by 0, which raises for every mean
+    // but an undefined one (NaN / 0 is a quiet NaN); there the plain loop
+    // goes on, a box for every term, and may be stopped.
+    for (std::int64_t i = factorials.Count(); i <= k; ++i) {
+        PollCancel();
         s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
+        ReportFraction(static_cast<double>(i + 1) / (static_cast<double>(k) + 1.0));
+    }
     return s;
 }
 
