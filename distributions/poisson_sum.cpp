@@ -198,7 +198,7 @@ public:
         lowCount = std::min<std::size_t>(lowPairs.size(), std::size_t{highest} + 1);
         // The squarings in plain arithmetic, checked by the flags of the
         // terms that use them.
-        ClearFlagsBeforeReading();
+        ClearFlagsIfSetBeforeReading();
         plainSquares[0] = mu;
         Pin(plainSquares[0]);
         const std::size_t plainCount = std::min<std::size_t>(8, std::bit_width(highest));
@@ -269,7 +269,7 @@ private:
     // The terms of one run without reading the flags. False, with nothing
     // done, if e^(-mu) times the run's scalings is no normal number or the
     // low powers it needs are not made.
-    bool AddRunUnchecked(std::int64_t from, std::int64_t to, extended& sum)
+    [[gnu::always_inline]] bool AddRunUnchecked(std::int64_t from, std::int64_t to, extended& sum)
     {
         if (lowBuilt < LowPowersNeeded(from) && !BuildLowPowers(LowPowersNeeded(from))) return false;
         const auto high = static_cast<std::uint32_t>(from) >> 8;
@@ -310,7 +310,7 @@ private:
     // The loop of a run with the squarings' significands in registers
     // (Count of them; 24 for runs with more, with `count` of them used).
     template <std::size_t Count>
-    void Terms(std::int64_t from, std::int64_t to, extended scale, const std::array<extended, 24>& factors,
+    [[gnu::always_inline]] void Terms(std::int64_t from, std::int64_t to, extended scale, const std::array<extended, 24>& factors,
                extended& sum, std::size_t count = Count) const
     {
         std::array<extended, Count> f;
@@ -337,7 +337,7 @@ private:
     // hands each to use(m, power) as it is made. The factor for each group
     // of powers with the same top bit and the same scalings is made once.
     template <class Use>
-    void MakeLowPowers(std::size_t m, std::size_t end, const Use& use)
+    [[gnu::always_inline]] void MakeLowPowers(std::size_t m, std::size_t end, const Use& use)
     {
         if (m == 0) {
             const extended one = TimesPowerOfTwo(1.0L, BlockShift(0));
@@ -420,10 +420,11 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
         ReportFraction(static_cast<double>(end) / (static_cast<double>(k) + 1.0));
         m = end;
     }
-    // From the first refused factorial on, the plain loop's terms: the plain
-    // function shows the box and divides by 0, which raises for every mean
-    // but an undefined one (NaN / 0 is a quiet NaN); there the plain loop
-    // goes on, a box for every term, and may be stopped.
+    // From the first refused factorial on, the plain loop's terms. The plain
+    // function shows the box, then raises: mu^k overflows, e^(-mu) is
+    // invalid for an infinite mean, or the division by the refused 0
+    // faults. No mean that reaches that term gets past it. (Where the table
+    // holds no factorials this loop is the whole plain loop.)
     for (std::int64_t i = factorials.Count(); i <= k; ++i) {
         PollCancel();
         s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));

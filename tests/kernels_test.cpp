@@ -549,7 +549,7 @@ TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
         {257, 3.0L, "two terms with a squaring"},
         {767, 300.0L, "two squarings"},
         {1754, 1500.0L, "mu^k beyond the range, the term not"},
-        {1754, 1600.0L, "e^(-mu) times the last run's exponents beyond the range"},
+        {1754, 1600.0L, "e^(-mu) mu^k near the top of the range"},
         {1754, 11000.0L, "e^(-mu) near the bottom of the range"},
         {1755, 500.0L, "the refused factorial: box, then 1/0"},
         {2000, 1500.0L, "the refused factorial: box, then mu^k overflows"},
@@ -561,7 +561,7 @@ TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
         {1800, 0x1p40L, "a negligible mean, then the refused factorial"},
         {1754, inf, "an infinite mean"},
         {10, nan, "no mean at all"},
-        {1758, nan, "no mean at all: the refused factorials do not end the sum"},
+        {1758, nan, "no mean at all: invalid at the first term"},
     };
     for (const auto& c : cases)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
@@ -640,6 +640,27 @@ TEST(FastKernels, PoissonVertSummeTableRunsMatchThePlainLoop)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
                    [&] { return plain::PoissonVertSumme(c.k, c.mu); },
                    "PoissonVertSumme(" + std::to_string(c.k) + "): " + c.what);
+}
+
+// The kernel reads the flags once after all its terms, and clears them
+// first only if something left them set: a sum that starts with the
+// underflow and denormal flags of an earlier computation still gives the
+// plain loop's bits, and so does the next one.
+TEST(FastKernels, PoissonVertSummeAfterFlagsLeftSet)
+{
+    volatile extended tiny = 0x1p-16400L;  // a denormal: using it sets both flags
+    const auto afterTinyProduct = [&](std::int32_t k, extended mu) {
+        const extended product = tiny * 0.5L;
+        asm volatile("" : : "f"(product));
+        return PoissonVertSumme(k, mu);
+    };
+    for (const std::int32_t k : {0, 300, 1754}) {
+        ExpectSame([&] { return afterTinyProduct(k, 500.0L); }, [&] { return plain::PoissonVertSumme(k, 500.0L); },
+                   "PoissonVertSumme(" + std::to_string(k) + ") after a denormal");
+        ExpectSame([&] { return afterTinyProduct(k, 500.0L) + PoissonVertSumme(k, 1500.0L); },
+                   [&] { return plain::PoissonVertSumme(k, 500.0L) + plain::PoissonVertSumme(k, 1500.0L); },
+                   "two sums after a denormal, k = " + std::to_string(k));
+    }
 }
 
 // Random counts and means against the plain loop: half the means near k, so
