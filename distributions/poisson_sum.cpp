@@ -38,7 +38,18 @@ constexpr std::int64_t kMostFactorials = 1755;
 // (and, four runs to 256 terms, the squarings of mu): the kernel's unit of
 // work between decisions.
 constexpr std::int64_t kRunLength = 64;
-constexpr std::int64_t RunEnd(std::int64_t m) { return (m | (kRunLength - 1)) + 1; }
+constexpr std::int64_t RunEnd(std::int64_t m)
+{
+    return (m | (kRunLength - 1)) + 1;
+}
+
+// mu^m for m up to 1754 is a low power (the lowest eight bits of m) times
+// the squarings mu^256, mu^512, mu^1024 of m's higher bits, at most two of
+// them (1754 >> 8 is 110 in binary).
+constexpr std::size_t kSquarings = 11;
+constexpr std::size_t kMostHighSquarings = 2;
+static_assert(std::bit_width(static_cast<std::uint64_t>(kMostFactorials - 1)) == kSquarings);
+static_assert(((kMostFactorials - 1) >> 8) == 6);
 
 // Fakultaet's guard for the factor j with the product r = (j - 1)!.
 bool GuardRefuses(extended r, std::int64_t j)
@@ -118,11 +129,13 @@ private:
                 // Below the guard's limit: no fault, no check needed.
                 r = r * static_cast<extended>(m);
             }
-            if (m % kRunLength == 0) shifts[static_cast<std::size_t>(m / kRunLength)] = Split(r).exponent + 350;
+            if (m % kRunLength == 0)
+                shifts[static_cast<std::size_t>(m / kRunLength)] = Split(r).exponent + 350;
             const extended scaled = TimesPowerOfTwo(r, -Shift(m));
             DoublePair& pair = pairs[static_cast<std::size_t>(m)];
             StorePair(pair, scaled);
-            const bool normal = std::fabs(pair.high) >= DBL_MIN && (pair.low == 0.0 || std::fabs(pair.low) >= DBL_MIN);
+            const bool normal =
+                std::fabs(pair.high) >= DBL_MIN && (pair.low == 0.0 || std::fabs(pair.low) >= DBL_MIN);
             if (!normal || Joined(pair) != scaled) {
                 count = 0;
                 break;
@@ -193,7 +206,8 @@ public:
         g = ScaledExpMinus(mu);
         const ScaledProduct split = Split(mu);
         for (std::size_t block = 0; block < blockShifts.size(); ++block)
-            blockShifts[block] = -split.exponent * static_cast<std::int64_t>(block * kRunLength + kRunLength / 2);
+            blockShifts[block] =
+                -split.exponent * static_cast<std::int64_t>(block * kRunLength + kRunLength / 2);
         const auto highest = static_cast<std::uint32_t>(last);
         lowCount = std::min<std::size_t>(lowPairs.size(), std::size_t{highest} + 1);
         // The squarings in plain arithmetic, checked by the flags of the
@@ -202,7 +216,8 @@ public:
         plainSquares[0] = mu;
         Pin(plainSquares[0]);
         const std::size_t plainCount = std::min<std::size_t>(8, std::bit_width(highest));
-        for (std::size_t j = 1; j < plainCount; ++j) plainSquares[j] = plainSquares[j - 1] * plainSquares[j - 1];
+        for (std::size_t j = 1; j < plainCount; ++j)
+            plainSquares[j] = plainSquares[j - 1] * plainSquares[j - 1];
         // The higher squarings as scaled products go on from the last plain
         // one, which must then be what ScaledIntPower has: a normal number.
         // mu > 0 and the squarings move away from 1, so it is the one that
@@ -210,8 +225,10 @@ public:
         if (std::bit_width(highest) > 8) {
             const extended last = plainSquares[7];
             if (!(last >= 0x1p-16382L && last <= std::numeric_limits<extended>::max())) return;
-            squares[8] = Split(last * last);
-            for (std::size_t j = 9; j < std::bit_width(highest); ++j) squares[j] = Times(squares[j - 1], squares[j - 1]);
+            const ScaledProduct square = Split(last);
+            squares[8] = Times(square, square);
+            for (std::size_t j = 9; j < std::bit_width(highest); ++j)
+                squares[j] = Times(squares[j - 1], squares[j - 1]);
         }
         usable = true;
     }
@@ -224,9 +241,12 @@ public:
     // none set unless it returns `from`. Returns where it stopped: `to`, or
     // the first run whose e^(-mu) times its scalings is no normal number;
     // `from`, with s unchanged, if any result faulted or left the normal
-    // range.
+    // range, or if the low powers the first run needs cannot be made.
     std::int64_t AddRuns(std::int64_t from, std::int64_t to, extended& s)
     {
+        // Every later run finds the low powers it needs made by the runs
+        // before it.
+        if (lowBuilt < LowPowersNeeded(from) && !BuildLowPowers(LowPowersNeeded(from))) return from;
         const std::size_t builtBefore = lowBuilt;
         extended sum = s;
         Pin(sum);
@@ -266,14 +286,13 @@ private:
         return from < 256 ? static_cast<std::size_t>(from) : lowCount;
     }
 
-    // The terms of one run without reading the flags. False, with nothing
-    // done, if e^(-mu) times the run's scalings is no normal number or the
-    // low powers it needs are not made.
+    // The terms of one run without reading the flags, given the low powers
+    // it needs. False, with nothing done, if e^(-mu) times the run's
+    // scalings is no normal number.
     [[gnu::always_inline]] bool AddRunUnchecked(std::int64_t from, std::int64_t to, extended& sum)
     {
-        if (lowBuilt < LowPowersNeeded(from) && !BuildLowPowers(LowPowersNeeded(from))) return false;
         const auto high = static_cast<std::uint32_t>(from) >> 8;
-        std::array<extended, 24> factors;
+        std::array<extended, kMostHighSquarings> factors;
         std::size_t count = 0;
         std::int64_t exponent = g.exponent - factorials.Shift(from) - BlockShift(from);
         for (std::size_t j = 0; (high >> j) != 0; ++j) {
@@ -286,16 +305,23 @@ private:
         if (high == 0 && lowBuilt < static_cast<std::size_t>(to)) {
             extended s = sum;
             MakeLowPowers(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
-                          [&](std::size_t m, extended power) { AddTerm(static_cast<std::int64_t>(m), scale, power, s); });
+                          [&](std::size_t m, extended power) {
+                              AddTerm(static_cast<std::int64_t>(m), scale, power, s);
+                          });
             sum = s;
             lowBuilt = static_cast<std::size_t>(to);
             return true;
         }
         switch (count) {
-            case 0: Terms<0>(from, to, scale, factors, sum); break;
-            case 1: Terms<1>(from, to, scale, factors, sum); break;
-            case 2: Terms<2>(from, to, scale, factors, sum); break;
-            default: Terms<24>(from, to, scale, factors, sum, count); break;
+            case 0:
+                Terms<0>(from, to, scale, factors, sum);
+                break;
+            case 1:
+                Terms<1>(from, to, scale, factors, sum);
+                break;
+            default:
+                Terms<2>(from, to, scale, factors, sum);
+                break;
         }
         return true;
     }
@@ -307,18 +333,18 @@ private:
         sum = sum + product / Joined(factorials.Pair(m));
     }
 
-    // The loop of a run with the squarings' significands in registers
-    // (Count of them; 24 for runs with more, with `count` of them used).
+    // The loop of a run with the Count squarings' significands in registers.
     template <std::size_t Count>
-    [[gnu::always_inline]] void Terms(std::int64_t from, std::int64_t to, extended scale, const std::array<extended, 24>& factors,
-               extended& sum, std::size_t count = Count) const
+    [[gnu::always_inline]] void Terms(std::int64_t from, std::int64_t to, extended scale,
+                                      const std::array<extended, kMostHighSquarings>& factors,
+                                      extended& sum) const
     {
         std::array<extended, Count> f;
         for (std::size_t c = 0; c < Count; ++c) f[c] = factors[c];
         extended s = sum;
         for (std::int64_t m = from; m < to; ++m) {
             extended power = Joined(lowPairs[static_cast<std::size_t>(m) & 0xFF]);
-            for (std::size_t c = 0; c < count; ++c) power = power * f[c];
+            for (std::size_t c = 0; c < Count; ++c) power = power * f[c];
             AddTerm(m, scale, power, s);
         }
         sum = s;
@@ -348,8 +374,10 @@ private:
         while (m < end) {
             const std::size_t top = std::bit_width(m) - 1;
             const std::size_t bit = std::size_t{1} << top;
-            const std::size_t groupEnd = std::min({end, 2 * bit, static_cast<std::size_t>(RunEnd(static_cast<std::int64_t>(m)))});
-            const std::int64_t rescale = BlockShift(static_cast<std::int64_t>(m)) - BlockShift(static_cast<std::int64_t>(m - bit));
+            const std::size_t groupEnd =
+                std::min({end, 2 * bit, static_cast<std::size_t>(RunEnd(static_cast<std::int64_t>(m)))});
+            const std::int64_t rescale =
+                BlockShift(static_cast<std::int64_t>(m)) - BlockShift(static_cast<std::int64_t>(m - bit));
             const extended factor = TimesPowerOfTwo(plainSquares[top], rescale);
             for (; m < groupEnd; ++m) {
                 const extended power = Joined(lowPairs[m - bit]) * factor;
@@ -360,7 +388,8 @@ private:
     }
 
     // The low powers lowBuilt .. needed - 1 on their own, with their own
-    // check; false (and no plain terms from then on) if one left the range.
+    // check (so only before a run of terms starts); false (and no plain
+    // terms from then on) if one left the range.
     bool BuildLowPowers(std::size_t needed)
     {
         ClearFlagsBeforeReading();
@@ -375,11 +404,11 @@ private:
     bool usable = false;
     ScaledProduct g;
     std::array<std::int64_t, 256 / kRunLength> blockShifts;
-    std::array<extended, 8> plainSquares;  // written up to the highest bit of the low powers
-    std::array<Square, 31> squares;  // written from 8 up to the highest bit of the last term
-    std::array<DoublePair, 256> lowPairs;  // written up to lowBuilt
-    std::size_t lowCount = 0;  // the low powers the terms need
-    std::size_t lowBuilt = 0;  // the low powers made and checked so far
+    std::array<extended, 8> plainSquares;    // written up to the highest bit of the low powers
+    std::array<Square, kSquarings> squares;  // written from 8 up to the highest bit of the last term
+    std::array<DoublePair, 256> lowPairs;    // written up to lowBuilt
+    std::size_t lowCount = 0;                // the low powers the terms need
+    std::size_t lowBuilt = 0;                // the low powers made and checked so far
 };
 
 }  // namespace

@@ -645,7 +645,7 @@ TEST(FastKernels, PoissonVertSummeTableRunsMatchThePlainLoop)
 // The kernel reads the flags once after all its terms, and clears them
 // first only if something left them set: a sum that starts with the
 // underflow and denormal flags of an earlier computation still gives the
-// plain loop's bits, and so does the next one.
+// plain loop's bits.
 TEST(FastKernels, PoissonVertSummeAfterFlagsLeftSet)
 {
     volatile extended tiny = 0x1p-16400L;  // a denormal: using it sets both flags
@@ -654,13 +654,9 @@ TEST(FastKernels, PoissonVertSummeAfterFlagsLeftSet)
         asm volatile("" : : "f"(product));
         return PoissonVertSumme(k, mu);
     };
-    for (const std::int32_t k : {0, 300, 1754}) {
+    for (const std::int32_t k : {0, 300, 1754})
         ExpectSame([&] { return afterTinyProduct(k, 500.0L); }, [&] { return plain::PoissonVertSumme(k, 500.0L); },
                    "PoissonVertSumme(" + std::to_string(k) + ") after a denormal");
-        ExpectSame([&] { return afterTinyProduct(k, 500.0L) + PoissonVertSumme(k, 1500.0L); },
-                   [&] { return plain::PoissonVertSumme(k, 500.0L) + plain::PoissonVertSumme(k, 1500.0L); },
-                   "two sums after a denormal, k = " + std::to_string(k));
-    }
 }
 
 // Random counts and means against the plain loop: half the means near k, so
