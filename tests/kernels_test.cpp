@@ -527,11 +527,17 @@ TEST(FastKernels, HypGeoVertSummeLanesMatchThePlainLoop)
         ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
 }
 
-// The Poisson kernel's paths: runs of 256 terms in plain arithmetic with 0, 1
-// and 2 squarings of mu, runs in which a result leaves the normal range
-// (terms below it, e^(-mu) times the run's exponents outside it) and are
-// added again term by term, the guard's last accepted (1754!) and first
-// refused factorial, and means the plain arithmetic does not take.
+// The Poisson kernel's paths. It reads the factorials from a table and keeps
+// the low powers of mu as double pairs, both scaled per run of 64 terms, and
+// adds runs in plain arithmetic with 0, 1 and 2 squarings of mu: the runs'
+// boundaries; runs in which a result leaves the normal range (terms below
+// it, e^(-mu) times the run's scalings outside it) and are added again term
+// by term, also where later runs are plain again; means whose low powers sit
+// near the edges of a pair's range or leave it; the squarings above the
+// eighth taken from the plain ones; the guard's last accepted (1754!) and
+// first refused factorial; means near k, where the last terms (and so every
+// factorial up to k!) show in the sum's last bits; and means the plain
+// arithmetic does not take.
 TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
 {
     const extended inf = std::numeric_limits<extended>::infinity();
@@ -544,7 +550,7 @@ TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
         {0, 500.0L, "one term"},
         {1, 500.0L, "two terms"},
         {2, 0.5L, "the first factor the guard looks at"},
-        {255, 3.0L, "one whole run"},
+        {255, 3.0L, "all 256 low powers"},
         {256, 3.0L, "the first term with a squaring"},
         {257, 3.0L, "two terms with a squaring"},
         {767, 300.0L, "two squarings"},
@@ -562,6 +568,26 @@ TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
         {1754, inf, "an infinite mean"},
         {10, nan, "no mean at all"},
         {1758, nan, "no mean at all: invalid at the first term"},
+        {63, 40.0L, "one run"},
+        {64, 40.0L, "the second run's first term"},
+        {191, 150.0L, "three runs"},
+        {255, 200.0L, "the low powers of all four runs"},
+        {319, 300.0L, "the first run with a squaring"},
+        {1727, 1700.0L, "whole runs up to the last"},
+        {1728, 1700.0L, "the last run's first term"},
+        {1754, 1754.0L, "the last factorial in the last bits"},
+        {171, 171.0L, "a factorial beyond a double's range"},
+        {1000, 1000.0L, "mean and count equal"},
+        {1754, 1.0L, "low powers all 1"},
+        {1754, 2.0L, "low powers all powers of two"},
+        {700, 0.75L, "low powers below 1"},
+        {1754, 0x1p13L, "low powers at the top of their pairs' range"},
+        {1754, 0x1.fffffffffffffffep13L, "the largest mean with that scaling"},
+        {400, 0x1p-15L, "low powers far below 1"},
+        {300, 0x1p-127L, "the eighth squaring normal, the ninth taken from it"},
+        {300, 0x1p-128L, "the eighth squaring below the range"},
+        {1754, 13000.0L, "e^(-mu) beyond the first runs' range, not the last ones'"},
+        {1756, 1e-3L, "two refused factorials: the first ends the sum"},
     };
     for (const auto& c : cases)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
@@ -600,47 +626,6 @@ TEST(FastKernels, SplitAndScalingAreExact)
     EXPECT_EQ(Split(0.0L).significand, 0.0L);
 }
 
-
-// The Poisson kernel reads its factorials from a table and keeps the low
-// powers of mu as double pairs, both scaled per run of 64 terms: the runs'
-// boundaries, means whose low powers sit near the edges of a pair's range or
-// leave it, the squarings above the eighth taken from the plain ones, runs
-// whose e^(-mu) times their scalings is no normal number while later runs
-// are, and means near k, where the last terms (and so every factorial up to
-// k!) show in the sum's last bits.
-TEST(FastKernels, PoissonVertSummeTableRunsMatchThePlainLoop)
-{
-    const struct {
-        std::int32_t k;
-        extended mu;
-        const char* what;
-    } cases[] = {
-        {63, 40.0L, "one run"},
-        {64, 40.0L, "the second run's first term"},
-        {191, 150.0L, "three runs"},
-        {255, 200.0L, "the low powers of all four runs"},
-        {319, 300.0L, "the first run with a squaring"},
-        {1727, 1700.0L, "whole runs up to the last"},
-        {1728, 1700.0L, "the last run's first term"},
-        {1754, 1754.0L, "the last factorial in the last bits"},
-        {171, 171.0L, "a factorial beyond a double's range"},
-        {1000, 1000.0L, "mean and count equal"},
-        {1754, 1.0L, "low powers all 1"},
-        {1754, 2.0L, "low powers all powers of two"},
-        {700, 0.75L, "low powers below 1"},
-        {1754, 0x1p13L, "low powers at the top of their pairs' range"},
-        {1754, 0x1.fffffffffffffffep13L, "the largest mean with that scaling"},
-        {400, 0x1p-15L, "low powers far below 1"},
-        {300, 0x1p-127L, "the eighth squaring normal, the ninth taken from it"},
-        {300, 0x1p-128L, "the eighth squaring below the range"},
-        {1754, 13000.0L, "e^(-mu) beyond the first runs' range, not the last ones'"},
-        {1756, 1e-3L, "two refused factorials: the first ends the sum"},
-    };
-    for (const auto& c : cases)
-        ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
-                   [&] { return plain::PoissonVertSumme(c.k, c.mu); },
-                   "PoissonVertSumme(" + std::to_string(c.k) + "): " + c.what);
-}
 
 // The kernel reads the flags once after all its terms, and clears them
 // first only if something left them set: a sum that starts with the
