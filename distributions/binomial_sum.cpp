@@ -110,7 +110,7 @@ void StepThreeChunk(LaneValues& r, PassIntegers& ints, std::int32_t count, exten
 // step every two passes, about as long as a step takes, so that 24 chains
 // make 24 multiplications while the lanes make 12 passes.
 constexpr std::size_t kVectorChains = 24;
-struct alignas(64) VectorChains {
+struct VectorChains {
     std::array<std::uint64_t, kVectorChains> x{};
     VectorStepConstants constants;
 };
@@ -124,9 +124,9 @@ KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassInte
     const std::int64_t odd = count % 2;
     asm volatile(
         KALMIRA_VECTOR_CONSTANTS
-        "vmovdqa64 0(%[x]), %%zmm16\n\t"
-        "vmovdqa64 64(%[x]), %%zmm17\n\t"
-        "vmovdqa64 128(%[x]), %%zmm23\n\t"
+        "vmovdqu64 0(%[x]), %%zmm16\n\t"
+        "vmovdqu64 64(%[x]), %%zmm17\n\t"
+        "vmovdqu64 128(%[x]), %%zmm23\n\t"
         KALMIRA_BINOMIAL_LOAD_LANES
         "test %[pairs], %[pairs]\n\t"
         "jz 2f\n"
@@ -141,9 +141,9 @@ KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassInte
         KALMIRA_BINOMIAL_PASS("", "", "")
         "3:\n\t"
         KALMIRA_BINOMIAL_STORE_LANES
-        "vmovdqa64 %%zmm16, 0(%[x])\n\t"
-        "vmovdqa64 %%zmm17, 64(%[x])\n\t"
-        "vmovdqa64 %%zmm23, 128(%[x])\n\t"
+        "vmovdqu64 %%zmm16, 0(%[x])\n\t"
+        "vmovdqu64 %%zmm17, 64(%[x])\n\t"
+        "vmovdqu64 %%zmm23, 128(%[x])\n\t"
         "vzeroupper"
         : [pairs] "+r"(pairs)
         : [r] "r"(r.data()), [ints] "r"(ints.data()), [pm] "m"(pm), [qm] "m"(qm), [exact] "i"(0),
@@ -190,9 +190,9 @@ KALMIRA_VECTOR_TARGET void StepFourChunkWithVectorSteps(LaneValues& r, std::int3
     std::int64_t left = rows;
     asm volatile(
         KALMIRA_VECTOR_CONSTANTS
-        "vmovdqa64 0(%[x]), %%zmm16\n\t"
-        "vmovdqa64 64(%[x]), %%zmm17\n\t"
-        "vmovdqa64 128(%[x]), %%zmm23\n\t"
+        "vmovdqu64 0(%[x]), %%zmm16\n\t"
+        "vmovdqu64 64(%[x]), %%zmm17\n\t"
+        "vmovdqu64 128(%[x]), %%zmm23\n\t"
         ".irp lane,5,4,3,2,1,0\n\t"
         "fldt \\lane*16(%[r])\n\t"
         ".endr\n\t"
@@ -212,9 +212,9 @@ KALMIRA_VECTOR_TARGET void StepFourChunkWithVectorSteps(LaneValues& r, std::int3
         ".irp lane,0,1,2,3,4,5\n\t"
         "fstpt \\lane*16(%[r])\n\t"
         ".endr\n\t"
-        "vmovdqa64 %%zmm16, 0(%[x])\n\t"
-        "vmovdqa64 %%zmm17, 64(%[x])\n\t"
-        "vmovdqa64 %%zmm23, 128(%[x])\n\t"
+        "vmovdqu64 %%zmm16, 0(%[x])\n\t"
+        "vmovdqu64 %%zmm17, 64(%[x])\n\t"
+        "vmovdqu64 %%zmm23, 128(%[x])\n\t"
         "vzeroupper"
         : [left] "+r"(left)
         : [r] "r"(r.data()), [qm] "m"(qm), [x] "r"(chains.x.data()), [vc] "r"(&chains.constants)
