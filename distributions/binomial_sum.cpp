@@ -29,10 +29,10 @@ using LaneTerms = std::array<BinomialTerm, kLanes>;
 using LaneStates = std::array<BinomialState, kLanes>;
 using LaneValues = std::array<extended, kLanes>;
 
-// Step-3 passes between two rescalings: every pass multiplies by at most
-// 2^33, and 2^8192 * 2^(33 * 128) is still far below the largest extended.
+// Step-3 passes between two rescalings (StepThreeChunkPasses): always 128,
+// as every pass multiplies by at most 2^33 and 2^8192 * 2^(33 * 128) is still
+// far below the largest extended; up to 1024 where the factors are smaller.
 constexpr std::int32_t kStepThreeChunk = 128;
-// Chunks grow up to this many passes where the factors are smaller.
 constexpr std::int32_t kLongestStepThreeChunk = 1024;
 // Step-4 passes between two rescalings: |qm| < 2, and 2^8192 * 2^4096 is far
 // below the largest extended as well.
@@ -489,8 +489,9 @@ void StepFourWithVectorSteps(Batch& batch, VectorStepFour& vector, ChunkCounter&
     }
 }
 
-// Step 4 of every term of the batch: n - 2k multiplications by qm each, six
-// chains at a time. Each round takes the six terms with the most
+// Step 4 of every term of the batch still to make it (all of it when the
+// vector chains are not used, else the terms they cannot carry): n - 2k
+// multiplications by qm each, six chains at a time. Each round takes the six terms with the most
 // multiplications left, so that the chains end together and no lane idles
 // while others still have long chains; a lane with no term left computes a
 // copy of 1 that nobody reads.
@@ -523,8 +524,9 @@ void StepFourSideBySide(Batch& batch, ChunkCounter& counter)
     }
 }
 
-// BinomialPasses for every term of the batch, side by side, then the final
-// rounding into the block; a group of lanes whose rounding faulted is
+// BinomialPasses for every term of the batch, side by side (step 4 of the
+// earlier groups in the vector chains while later ones make step 3), then
+// the final rounding into the block; a group of lanes whose rounding faulted is
 // computed again by the plain term function, which raises the fault.
 template <class Plain>
 void FinishBatch(Batch& batch, Block& block, const Plain& plain, ChunkCounter& counter)
