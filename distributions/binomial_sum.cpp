@@ -115,8 +115,9 @@ struct VectorChains {
     VectorStepConstants constants;
 };
 
-// StepThreeChunk for a chunk that is not exact, with every vector chain
-// taking count / 2 steps on the way.
+// StepThreeChunk for a chunk that is not exact, with the chains of the first
+// `registers` (1 to 3) vector registers taking count / 2 steps on the way.
+template <int registers>
 KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassIntegers& ints, std::int32_t count,
                                                          extended pm, extended qm, VectorChains& chains)
 {
@@ -131,8 +132,9 @@ KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassInte
         "test %[pairs], %[pairs]\n\t"
         "jz 2f\n"
         "1:\n\t"
-        KALMIRA_BINOMIAL_PASS(KALMIRA_VECTOR_STEP("zmm16"), "", KALMIRA_VECTOR_STEP("zmm17"))
-        KALMIRA_BINOMIAL_PASS("", KALMIRA_VECTOR_STEP("zmm23"), "")
+        KALMIRA_BINOMIAL_PASS(KALMIRA_VECTOR_STEP("zmm16"), "",
+                              ".if %c[registers] >= 2\n\t" KALMIRA_VECTOR_STEP("zmm17") ".endif\n\t")
+        KALMIRA_BINOMIAL_PASS("", ".if %c[registers] >= 3\n\t" KALMIRA_VECTOR_STEP("zmm23") ".endif\n\t", "")
         "dec %[pairs]\n\t"
         "jnz 1b\n"
         "2:\n\t"
@@ -147,9 +149,9 @@ KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassInte
         "vzeroupper"
         : [pairs] "+r"(pairs)
         : [r] "r"(r.data()), [ints] "r"(ints.data()), [pm] "m"(pm), [qm] "m"(qm), [exact] "i"(0),
-          [odd] "r"(odd), [x] "r"(chains.x.data()), [vc] "r"(&chains.constants)
+          [odd] "r"(odd), [x] "r"(chains.x.data()), [vc] "r"(&chains.constants), [registers] "i"(registers)
         : "memory", "cc", KALMIRA_X87_CLOBBERS, KALMIRA_VECTOR_CLOBBERS);
-    static_assert(kVectorChains == 3 * 8, "the loop above steps three registers of eight chains");
+    static_assert(kVectorChains == 3 * 8, "the loop above steps up to three registers of eight chains");
 }
 
 // count (>= 1) step-4 passes on all lanes: r := qm * r, qm in st(0) and the
@@ -296,6 +298,17 @@ public:
         for (std::size_t c = 0; c < kVectorChains; ++c) {
             if (slots[c].term >= 0 && Left(slots[c].term) < steps) Leave(c);
         }
+        // The chains in use first, so that fewer registers step.
+        std::size_t last = kVectorChains;
+        for (std::size_t c = 0; c < last; ++c) {
+            if (slots[c].term >= 0) continue;
+            while (last > c + 1 && slots[last - 1].term < 0) --last;
+            if (last == c + 1) break;
+            --last;
+            slots[c] = slots[last];
+            chains.x[c] = chains.x[last];
+            slots[last] = Slot{};
+        }
         for (std::size_t c = 0; c < kVectorChains; ++c) {
             if (slots[c].term >= 0) continue;
             const std::ptrdiff_t t = Longest(steps);
@@ -306,6 +319,16 @@ public:
     }
 
     VectorChains& Chains() { return chains; }
+
+    // The vector registers whose chains have terms (the chains in use come
+    // first after Prepare).
+    int Registers() const
+    {
+        std::size_t used = 0;
+        for (std::size_t c = 0; c < kVectorChains; ++c)
+            if (slots[c].term >= 0) used = c + 1;
+        return static_cast<int>((used + 7) / 8);
+    }
 
     // After the chunk: every chain with a term has taken `steps` steps.
     void Advance(std::int32_t steps)
@@ -433,7 +456,11 @@ LaneStates StepThreeSideBySide(const LaneTerms& t, VectorStepFour& vector, Chunk
         if (t[0].passExact) {
             StepThreeChunk<true>(r, ints, count, pm, qm);
         } else if (vector.Prepare(count / 2)) {
-            StepThreeChunkWithVectorSteps(r, ints, count, pm, qm, vector.Chains());
+            switch (vector.Registers()) {
+                case 1: StepThreeChunkWithVectorSteps<1>(r, ints, count, pm, qm, vector.Chains()); break;
+                case 2: StepThreeChunkWithVectorSteps<2>(r, ints, count, pm, qm, vector.Chains()); break;
+                default: StepThreeChunkWithVectorSteps<3>(r, ints, count, pm, qm, vector.Chains()); break;
+            }
             vector.Advance(count / 2);
         } else {
             StepThreeChunk<false>(r, ints, count, pm, qm);
