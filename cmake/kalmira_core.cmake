@@ -31,6 +31,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/distributions/term_engine.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/helper_threads.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/binomial_sum.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/vector_steps.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/hypergeometric_sum.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/poisson_sum.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/geometric_sum.cpp

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <queue>
 #include <vector>
 
 #include "common/run_control.h"
@@ -11,6 +13,7 @@
 #include "distributions/kernel_support.h"
 #include "distributions/plain_sum.h"
 #include "distributions/term_engine.h"
+#include "distributions/vector_steps.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -26,9 +29,11 @@ using LaneTerms = std::array<BinomialTerm, kLanes>;
 using LaneStates = std::array<BinomialState, kLanes>;
 using LaneValues = std::array<extended, kLanes>;
 
-// Step-3 passes between two rescalings: every pass multiplies by at most
-// 2^33, and 2^8192 * 2^(33 * 128) is still far below the largest extended.
+// Step-3 passes between two rescalings (StepThreeChunkPasses): always 128,
+// as every pass multiplies by at most 2^33 and 2^8192 * 2^(33 * 128) is still
+// far below the largest extended; up to 1024 where the factors are smaller.
 constexpr std::int32_t kStepThreeChunk = 128;
+constexpr std::int32_t kLongestStepThreeChunk = 1024;
 // Step-4 passes between two rescalings: |qm| < 2, and 2^8192 * 2^4096 is far
 // below the largest extended as well.
 constexpr std::int32_t kStepFourChunk = 4096;
@@ -37,6 +42,46 @@ constexpr std::int32_t kStepFourChunk = 4096;
 // factor n - j. The loop counts them down itself, in memory, where fidivl and
 // fimull read them.
 using PassIntegers = std::array<std::int32_t, kLanes + 1>;
+
+// One step-3 pass of every lane for the asm statements below: the lanes in
+// st(0) .. st(5), pm in st(6), qm in st(7); fxch brings a lane to st(0), where
+// fidivl and fimull work, and back. AFTERn is inserted after lane n's pass.
+#define KALMIRA_BINOMIAL_PASS(AFTER1, AFTER3, AFTER5) \
+    ".irp lane,0,1,2,3,4,5\n\t"                       \
+    ".if \\lane\n\t"                                  \
+    "fxch %%st(\\lane)\n\t"                           \
+    ".endif\n\t"                                      \
+    "fidivl \\lane*4(%[ints])\n\t"                    \
+    "fimull 24(%[ints])\n\t"                          \
+    ".if %c[exact] == 0\n\t"                          \
+    "fmul %%st(6), %%st\n\t"                          \
+    "fmul %%st(7), %%st\n\t"                          \
+    ".endif\n\t"                                      \
+    ".if \\lane\n\t"                                  \
+    "fxch %%st(\\lane)\n\t"                           \
+    ".endif\n\t"                                      \
+    "decl \\lane*4(%[ints])\n\t"                      \
+    ".if \\lane == 1\n\t" AFTER1 ".endif\n\t"        \
+    ".if \\lane == 3\n\t" AFTER3 ".endif\n\t"        \
+    ".if \\lane == 5\n\t" AFTER5 ".endif\n\t"        \
+    ".endr\n\t"                                       \
+    "decl 24(%[ints])\n\t"
+
+#define KALMIRA_BINOMIAL_LOAD_LANES     \
+    "fldt %[qm]\n\t"                    \
+    "fldt %[pm]\n\t"                    \
+    ".irp lane,5,4,3,2,1,0\n\t"         \
+    "fldt \\lane*16(%[r])\n\t"          \
+    ".endr\n\t"
+
+#define KALMIRA_BINOMIAL_STORE_LANES    \
+    ".irp lane,0,1,2,3,4,5\n\t"         \
+    "fstpt \\lane*16(%[r])\n\t"         \
+    ".endr\n\t"                         \
+    "fstp %%st(0)\n\t"                  \
+    "fstp %%st(0)\n\t"
+
+#define KALMIRA_X87_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
 // count (>= 1) step-3 passes on all lanes: r := r / (k - j) * (n - j) * pm *
 // qm, the last two left out when exact (BinomialPasses' rule). The lanes, pm
@@ -48,42 +93,65 @@ template <bool exact>
 void StepThreeChunk(LaneValues& r, PassIntegers& ints, std::int32_t count, extended pm, extended qm)
 {
     std::int64_t left = count;
-    // Registers in the loop: st(0) .. st(5) the lanes, st(6) pm, st(7) qm;
-    // fxch brings a lane to st(0), where fidivl and fimull work, and back.
     asm volatile(
-        "fldt %[qm]\n\t"
-        "fldt %[pm]\n\t"
-        ".irp lane,5,4,3,2,1,0\n\t"
-        "fldt \\lane*16(%[r])\n\t"
-        ".endr\n"
+        KALMIRA_BINOMIAL_LOAD_LANES
         "1:\n\t"
-        ".irp lane,0,1,2,3,4,5\n\t"
-        ".if \\lane\n\t"
-        "fxch %%st(\\lane)\n\t"
-        ".endif\n\t"
-        "fidivl \\lane*4(%[ints])\n\t"
-        "fimull 24(%[ints])\n\t"
-        ".if %c[exact] == 0\n\t"
-        "fmul %%st(6), %%st\n\t"
-        "fmul %%st(7), %%st\n\t"
-        ".endif\n\t"
-        ".if \\lane\n\t"
-        "fxch %%st(\\lane)\n\t"
-        ".endif\n\t"
-        "decl \\lane*4(%[ints])\n\t"
-        ".endr\n\t"
-        "decl 24(%[ints])\n\t"
+        KALMIRA_BINOMIAL_PASS("", "", "")
         "dec %[left]\n\t"
         "jnz 1b\n\t"
-        ".irp lane,0,1,2,3,4,5\n\t"
-        "fstpt \\lane*16(%[r])\n\t"
-        ".endr\n\t"
-        "fstp %%st(0)\n\t"
-        "fstp %%st(0)"
+        KALMIRA_BINOMIAL_STORE_LANES
         : [left] "+r"(left)
         : [r] "r"(r.data()), [ints] "r"(ints.data()), [pm] "m"(pm), [qm] "m"(qm), [exact] "i"(exact ? 1 : 0)
-        : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+        : "memory", "cc", KALMIRA_X87_CLOBBERS);
     static_assert(sizeof(extended) == 16 && kLanes == 6, "the loop above addresses six 16-byte lanes");
+}
+
+// Three vector registers of step-4 chains beside the lanes: each takes one
+// step every two passes, about as long as a step takes, so that 24 chains
+// make 24 multiplications while the lanes make 12 passes.
+constexpr std::size_t kVectorChains = 24;
+struct VectorChains {
+    std::array<std::uint64_t, kVectorChains> x{};
+    VectorStepConstants constants;
+};
+
+// StepThreeChunk for a chunk that is not exact, with the chains of the first
+// `registers` (1 to 3) vector registers taking count / 2 steps on the way.
+template <int registers>
+KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassIntegers& ints, std::int32_t count,
+                                                         extended pm, extended qm, VectorChains& chains)
+{
+    std::int64_t pairs = count / 2;
+    const std::int64_t odd = count % 2;
+    asm volatile(
+        KALMIRA_VECTOR_CONSTANTS
+        "vmovdqu64 0(%[x]), %%zmm16\n\t"
+        "vmovdqu64 64(%[x]), %%zmm17\n\t"
+        "vmovdqu64 128(%[x]), %%zmm23\n\t"
+        KALMIRA_BINOMIAL_LOAD_LANES
+        "test %[pairs], %[pairs]\n\t"
+        "jz 2f\n"
+        "1:\n\t"
+        KALMIRA_BINOMIAL_PASS(KALMIRA_VECTOR_STEP("zmm16"), "",
+                              ".if %c[registers] >= 2\n\t" KALMIRA_VECTOR_STEP("zmm17") ".endif\n\t")
+        KALMIRA_BINOMIAL_PASS("", ".if %c[registers] >= 3\n\t" KALMIRA_VECTOR_STEP("zmm23") ".endif\n\t", "")
+        "dec %[pairs]\n\t"
+        "jnz 1b\n"
+        "2:\n\t"
+        "test %[odd], %[odd]\n\t"
+        "jz 3f\n\t"
+        KALMIRA_BINOMIAL_PASS("", "", "")
+        "3:\n\t"
+        KALMIRA_BINOMIAL_STORE_LANES
+        "vmovdqu64 %%zmm16, 0(%[x])\n\t"
+        "vmovdqu64 %%zmm17, 64(%[x])\n\t"
+        "vmovdqu64 %%zmm23, 128(%[x])\n\t"
+        "vzeroupper"
+        : [pairs] "+r"(pairs)
+        : [r] "r"(r.data()), [ints] "r"(ints.data()), [pm] "m"(pm), [qm] "m"(qm), [exact] "i"(0),
+          [odd] "r"(odd), [x] "r"(chains.x.data()), [vc] "r"(&chains.constants), [registers] "i"(registers)
+        : "memory", "cc", KALMIRA_X87_CLOBBERS, KALMIRA_VECTOR_CLOBBERS);
+    static_assert(kVectorChains == 3 * 8, "the loop above steps up to three registers of eight chains");
 }
 
 // count (>= 1) step-4 passes on all lanes: r := qm * r, qm in st(0) and the
@@ -111,17 +179,67 @@ void StepFourChunk(LaneValues& r, std::int32_t count, extended qm)
         : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
+// Step-4 passes per lane for each step of the vector chains in
+// StepFourChunkWithVectorSteps: eight rounds of the six lanes take about as
+// long as a vector step.
+constexpr std::int32_t kPassesPerVectorStep = 8;
+
+// rows * kPassesPerVectorStep step-4 passes on all lanes as in StepFourChunk,
+// with every vector chain taking `rows` steps on the way.
+KALMIRA_VECTOR_TARGET void StepFourChunkWithVectorSteps(LaneValues& r, std::int32_t rows, extended qm,
+                                                        VectorChains& chains)
+{
+    std::int64_t left = rows;
+    asm volatile(
+        KALMIRA_VECTOR_CONSTANTS
+        "vmovdqu64 0(%[x]), %%zmm16\n\t"
+        "vmovdqu64 64(%[x]), %%zmm17\n\t"
+        "vmovdqu64 128(%[x]), %%zmm23\n\t"
+        ".irp lane,5,4,3,2,1,0\n\t"
+        "fldt \\lane*16(%[r])\n\t"
+        ".endr\n\t"
+        "fldt %[qm]\n"
+        "1:\n\t"
+        ".rept 8\n\t"
+        ".irp lane,1,2,3,4,5,6\n\t"
+        "fmul %%st, %%st(\\lane)\n\t"
+        ".endr\n\t"
+        ".endr\n\t"
+        KALMIRA_VECTOR_STEP("zmm16")
+        KALMIRA_VECTOR_STEP("zmm17")
+        KALMIRA_VECTOR_STEP("zmm23")
+        "dec %[left]\n\t"
+        "jnz 1b\n\t"
+        "fstp %%st(0)\n\t"
+        ".irp lane,0,1,2,3,4,5\n\t"
+        "fstpt \\lane*16(%[r])\n\t"
+        ".endr\n\t"
+        "vmovdqu64 %%zmm16, 0(%[x])\n\t"
+        "vmovdqu64 %%zmm17, 64(%[x])\n\t"
+        "vmovdqu64 %%zmm23, 128(%[x])\n\t"
+        "vzeroupper"
+        : [left] "+r"(left)
+        : [r] "r"(r.data()), [qm] "m"(qm), [x] "r"(chains.x.data()), [vc] "r"(&chains.constants)
+        : "memory", "cc", KALMIRA_X87_CLOBBERS, KALMIRA_VECTOR_CLOBBERS);
+    static_assert(kPassesPerVectorStep == 8, "the loop above makes eight rounds of the lanes a step");
+}
+
 // A term of one side of n/2 on its way through BinomialPasses: its index in
 // the sum, the term, and the state of its passes.
 struct PendingTerm {
     std::int64_t index = 0;
     BinomialTerm term;
     BinomialState state;
+    std::int32_t stepFourDone = 0;  // multiplications made on the vector unit
+
+    std::int32_t StepFourLeft() const { return term.n - 2 * term.k - stepFourDone; }
 };
 
 // Terms that go through the passes together: all on one side of n/2, so they
-// share pm and qm. At most this many, so that the batch stays small.
-constexpr std::size_t kBatchTerms = 10 * kLanes;
+// share pm and qm. At most this many, so that the batch stays small; enough
+// that the vector chains find the step 4 of earlier groups to make while the
+// lanes make step 3 of later ones.
+constexpr std::size_t kBatchTerms = 20 * kLanes;
 using Batch = std::vector<PendingTerm>;
 
 // Polls for a stopped run every 64 chunks of lane work.
@@ -136,12 +254,190 @@ private:
     std::uint32_t chunks = 0;
 };
 
+// Step 4 of the batch's terms on the vector chains: while the lanes make step
+// 3 of later terms (StepThreeChunkWithVectorSteps), and beside the x87 lanes
+// once step 3 of the batch is done (StepFourWithVectorSteps). A chain cannot
+// stop midway through a chunk, so a term takes a chain only for chunks its
+// steps fill; it waits, or goes on in an x87 lane, when they no longer do.
+// The chains hold significands: a term enters with its r taken apart into
+// significand and exponent, and leaves with the exponent its steps made
+// (ExponentAfterSteps) added to its count of rescalings. Terms whose r is not
+// positive (negative factors) stay out of the chains.
+class VectorStepFour {
+public:
+    explicit VectorStepFour(Batch& batch) : batch(batch)
+    {
+        const BinomialTerm& term = batch[0].term;
+        qm = term.qSplit.significand;
+        // A negative qm would flip signs the chains do not carry.
+        enabled = !term.stepFourExact && qm > 0.0L && VectorStepsAllowed();
+        if (!enabled) return;
+        chains.constants = VectorStepConstantsFor(SignificandOf(qm).bits);
+        log2Qm = std::log2(qm);
+    }
+
+    bool Enabled() const { return enabled; }
+
+    // Terms [0, count) of the batch have finished step 3.
+    void StepThreeDone(std::size_t count)
+    {
+        if (!enabled) return;
+        for (std::size_t t = finished; t < count; ++t) {
+            const extended r = batch[t].state.r;
+            if (r > 0.0L && std::isfinite(r)) Wait(t);
+        }
+        finished = count;
+    }
+
+    // Before a chunk in which every chain takes `steps` steps: terms with
+    // fewer left give up their chain, free chains take the waiting terms
+    // with the most left. Whether any chain has a term.
+    bool Prepare(std::int32_t steps)
+    {
+        if (!enabled || steps <= 0) return false;
+        for (std::size_t c = 0; c < kVectorChains; ++c) {
+            if (slots[c].term >= 0 && Left(slots[c].term) < steps) Leave(c);
+        }
+        // The chains in use first, so that fewer registers step.
+        std::size_t last = kVectorChains;
+        for (std::size_t c = 0; c < last; ++c) {
+            if (slots[c].term >= 0) continue;
+            while (last > c + 1 && slots[last - 1].term < 0) --last;
+            if (last == c + 1) break;
+            --last;
+            slots[c] = slots[last];
+            chains.x[c] = chains.x[last];
+            slots[last] = Slot{};
+        }
+        for (std::size_t c = 0; c < kVectorChains; ++c) {
+            if (slots[c].term >= 0) continue;
+            const std::ptrdiff_t t = Longest(steps);
+            if (t < 0) break;
+            Enter(c, static_cast<std::size_t>(t));
+        }
+        return Busy();
+    }
+
+    VectorChains& Chains() { return chains; }
+
+    // The vector registers whose chains have terms (the chains in use come
+    // first after Prepare).
+    int Registers() const
+    {
+        std::size_t used = 0;
+        for (std::size_t c = 0; c < kVectorChains; ++c)
+            if (slots[c].term >= 0) used = c + 1;
+        return static_cast<int>((used + 7) / 8);
+    }
+
+    // After the chunk: every chain with a term has taken `steps` steps.
+    void Advance(std::int32_t steps)
+    {
+        for (Slot& slot : slots) {
+            if (slot.term < 0) continue;
+            slot.steps += steps;
+            batch[static_cast<std::size_t>(slot.term)].stepFourDone += steps;
+        }
+    }
+
+    // Whether any chain has a term.
+    bool Busy() const
+    {
+        return std::any_of(slots.begin(), slots.end(), [](const Slot& slot) { return slot.term >= 0; });
+    }
+
+    // Every term leaves its chain and waits.
+    void LeaveAll()
+    {
+        for (std::size_t c = 0; c < kVectorChains; ++c)
+            if (slots[c].term >= 0) Leave(c);
+    }
+
+    // Takes the waiting term with the most steps left, at least `steps`;
+    // -1 if there is none.
+    std::ptrdiff_t Longest(std::int32_t steps)
+    {
+        if (waiting.empty() || waiting.top().left < steps) return -1;
+        const std::size_t t = waiting.top().term;
+        waiting.pop();
+        return static_cast<std::ptrdiff_t>(t);
+    }
+
+    // A term taken by Longest waits again if it has steps left.
+    void Wait(std::size_t t)
+    {
+        if (batch[t].StepFourLeft() > 0) waiting.push({batch[t].StepFourLeft(), t});
+    }
+
+private:
+    struct Slot {
+        std::ptrdiff_t term = -1;
+        extended in = 1.0L;  // the significand it entered with, in [1, 2)
+        std::int64_t steps = 0;
+    };
+
+    // A waiting term; its steps left do not change while it waits.
+    struct Waiting {
+        std::int32_t left;
+        std::size_t term;
+        bool operator<(const Waiting& other) const { return left < other.left; }
+    };
+
+    std::int32_t Left(std::ptrdiff_t t) const { return batch[static_cast<std::size_t>(t)].StepFourLeft(); }
+
+    void Enter(std::size_t c, std::size_t t)
+    {
+        PendingTerm& pending = batch[t];
+        const Significand s = SignificandOf(pending.state.r);
+        pending.state.shifts += s.exponent;
+        slots[c] = {static_cast<std::ptrdiff_t>(t), FromSignificand(s.bits), 0};
+        chains.x[c] = s.bits;
+    }
+
+    void Leave(std::size_t c)
+    {
+        Slot& slot = slots[c];
+        PendingTerm& pending = batch[static_cast<std::size_t>(slot.term)];
+        pending.state.r = FromSignificand(chains.x[c]);
+        pending.state.shifts += ExponentAfterSteps(slot.in, log2Qm, slot.steps, chains.x[c]);
+        Wait(static_cast<std::size_t>(slot.term));
+        slot = Slot{};
+    }
+
+    Batch& batch;
+    extended qm = 1.0L;
+    extended log2Qm = 0.0L;
+    bool enabled = false;
+    std::size_t finished = 0;
+    std::priority_queue<Waiting> waiting;  // finished, positive, in no chain, not in an x87 lane
+    std::array<Slot, kVectorChains> slots;
+    VectorChains chains;
+};
+
+// The passes of the next step-3 chunk from pass j on, where kMin is the
+// smallest lane's k: as many as keep every lane within the range. A lane
+// starts below 2^8192 (RescaleIfLarge), and a pass multiplies it by
+// (n - j') / (k - j') * |pm| * |qm| < 4 n / (kMin - j - count + 1), below
+// 2^bits: count * bits <= 8000 keeps it below 2^16192. 128 passes always
+// do, with bits at most 33; longer chunks cost less between chunks.
+std::int32_t StepThreeChunkPasses(std::int32_t n, std::int32_t kMin, std::int32_t j)
+{
+    std::int32_t count = std::min(kMin - j, kLongestStepThreeChunk);
+    while (count > kStepThreeChunk) {
+        const std::int32_t smallest = kMin - j - count + 1;
+        const int bits = 2 + std::bit_width(static_cast<std::uint32_t>(n / smallest));
+        if (count * bits <= 8000) break;
+        count /= 2;
+    }
+    return count;
+}
+
 // Step 3 of six terms side by side while all six have passes left, then each
 // lane alone for the few it has more (step 4 is left for later by starting
 // it at its end). Each lane performs exactly its own term's operations in
 // order; when a lane rescales does not matter (rescaling is exact), and the
 // bound of BinomialPasses holds for every lane.
-LaneStates StepThreeSideBySide(const LaneTerms& t, ChunkCounter& counter)
+LaneStates StepThreeSideBySide(const LaneTerms& t, VectorStepFour& vector, ChunkCounter& counter)
 {
     const std::int32_t n = t[0].n;
     const extended pm = t[0].pSplit.significand;
@@ -153,14 +449,22 @@ LaneStates StepThreeSideBySide(const LaneTerms& t, ChunkCounter& counter)
     for (const BinomialTerm& term : t) kMin = std::min(kMin, term.k);
     std::int32_t j = 0;
     while (j < kMin) {
-        const std::int32_t count = std::min(kMin - j, kStepThreeChunk);
+        const std::int32_t count = StepThreeChunkPasses(n, kMin, j);
         PassIntegers ints;
         for (std::size_t l = 0; l < kLanes; ++l) ints[l] = t[l].k - j;
         ints[kLanes] = n - j;
-        if (t[0].passExact)
+        if (t[0].passExact) {
             StepThreeChunk<true>(r, ints, count, pm, qm);
-        else
+        } else if (vector.Prepare(count / 2)) {
+            switch (vector.Registers()) {
+                case 1: StepThreeChunkWithVectorSteps<1>(r, ints, count, pm, qm, vector.Chains()); break;
+                case 2: StepThreeChunkWithVectorSteps<2>(r, ints, count, pm, qm, vector.Chains()); break;
+                default: StepThreeChunkWithVectorSteps<3>(r, ints, count, pm, qm, vector.Chains()); break;
+            }
+            vector.Advance(count / 2);
+        } else {
             StepThreeChunk<false>(r, ints, count, pm, qm);
+        }
         j += count;
         for (std::size_t l = 0; l < kLanes; ++l) RescaleIfLarge(r[l], shifts[l]);
         counter.Chunk();
@@ -171,8 +475,50 @@ LaneStates StepThreeSideBySide(const LaneTerms& t, ChunkCounter& counter)
     return state;
 }
 
-// Step 4 of every term of the batch: n - 2k multiplications by qm each, six
-// chains at a time. Each round takes the six terms with the most
+// Step 4 of the terms the vector chains carry, after step 3 of the batch:
+// rounds of the six longest waiting terms on the x87 unit with the vector
+// chains beside them, until no term has steps left.
+void StepFourWithVectorSteps(Batch& batch, VectorStepFour& vector, ChunkCounter& counter)
+{
+    const extended qm = batch[0].term.qSplit.significand;
+    for (;;) {
+        std::array<std::size_t, kLanes> lane{};
+        std::size_t used = 0;
+        for (std::ptrdiff_t t; used < kLanes && (t = vector.Longest(1)) >= 0; ++used)
+            lane[used] = static_cast<std::size_t>(t);
+        if (used == 0) {
+            if (!vector.Busy()) return;
+            // Only the chains have terms left: back to the x87 unit with them.
+            vector.LeaveAll();
+            continue;
+        }
+        std::int32_t count = kStepFourChunk;
+        for (std::size_t l = 0; l < used; ++l) count = std::min(count, batch[lane[l]].StepFourLeft());
+        LaneValues r;
+        r.fill(1.0L);
+        for (std::size_t l = 0; l < used; ++l) r[l] = batch[lane[l]].state.r;
+        const std::int32_t rows = count / kPassesPerVectorStep;
+        if (rows > 0 && vector.Prepare(rows)) {
+            count = rows * kPassesPerVectorStep;
+            StepFourChunkWithVectorSteps(r, rows, qm, vector.Chains());
+            vector.Advance(rows);
+        } else {
+            StepFourChunk(r, count, qm);
+        }
+        for (std::size_t l = 0; l < used; ++l) {
+            PendingTerm& pending = batch[lane[l]];
+            pending.state.r = r[l];
+            RescaleIfLarge(pending.state.r, pending.state.shifts);
+            pending.stepFourDone += count;
+            vector.Wait(lane[l]);
+        }
+        counter.Chunk();
+    }
+}
+
+// Step 4 of every term of the batch still to make it (all of it when the
+// vector chains are not used, else the terms they cannot carry): n - 2k
+// multiplications by qm each, six chains at a time. Each round takes the six terms with the most
 // multiplications left, so that the chains end together and no lane idles
 // while others still have long chains; a lane with no term left computes a
 // copy of 1 that nobody reads.
@@ -180,7 +526,7 @@ void StepFourSideBySide(Batch& batch, ChunkCounter& counter)
 {
     const extended qm = batch[0].term.qSplit.significand;
     std::vector<std::int32_t> left(batch.size());
-    for (std::size_t t = 0; t < batch.size(); ++t) left[t] = batch[t].term.n - 2 * batch[t].term.k;
+    for (std::size_t t = 0; t < batch.size(); ++t) left[t] = batch[t].StepFourLeft();
     std::vector<std::size_t> order(batch.size());
     for (;;) {
         for (std::size_t t = 0; t < order.size(); ++t) order[t] = t;
@@ -205,22 +551,29 @@ void StepFourSideBySide(Batch& batch, ChunkCounter& counter)
     }
 }
 
-// BinomialPasses for every term of the batch, side by side, then the final
-// rounding into the block; a group of lanes whose rounding faulted is
+// BinomialPasses for every term of the batch, side by side (step 4 of the
+// earlier groups in the vector chains while later ones make step 3), then
+// the final rounding into the block; a group of lanes whose rounding faulted is
 // computed again by the plain term function, which raises the fault.
 template <class Plain>
 void FinishBatch(Batch& batch, Block& block, const Plain& plain, ChunkCounter& counter)
 {
+    VectorStepFour vector(batch);
     for (std::size_t g = 0; g < batch.size(); g += kLanes) {
         const std::size_t lanes = std::min(kLanes, batch.size() - g);
         // Fewer terms still go side by side, the last one repeated: a lane
         // costs little more than the time of one chain.
         LaneTerms terms;
         for (std::size_t l = 0; l < kLanes; ++l) terms[l] = batch[g + std::min(l, lanes - 1)].term;
-        const LaneStates state = StepThreeSideBySide(terms, counter);
+        const LaneStates state = StepThreeSideBySide(terms, vector, counter);
         for (std::size_t l = 0; l < lanes; ++l) batch[g + l].state = state[l];
+        vector.StepThreeDone(g + lanes);
     }
-    if (!batch[0].term.stepFourExact) StepFourSideBySide(batch, counter);
+    if (!batch[0].term.stepFourExact) {
+        if (vector.Enabled()) StepFourWithVectorSteps(batch, vector, counter);
+        // Terms the chains cannot carry (negative ones) have all their steps left.
+        StepFourSideBySide(batch, counter);
+    }
     for (std::size_t g = 0; g < batch.size(); g += kLanes) {
         const std::size_t lanes = std::min(kLanes, batch.size() - g);
         // Only the final rounding can fault (a value above the range).
@@ -389,7 +742,7 @@ extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
     return SumInOrder(
         relevant.first, std::min<std::int64_t>(k, relevant.last), passes,
         [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); },
-        workBefore);
+        workBefore, 0.0L, kBatchTerms);
 }
 
 extended plain::BinomVertSumme(std::int32_t n, std::int32_t k, extended p)

@@ -207,12 +207,14 @@ struct Slot {
 // adding, computes the parts of the blocks in flight, earliest first.
 class OrderedSum {
 public:
-    OrderedSum(std::int64_t first, std::int64_t last, const TermWork& work, const BlockKernel& kernel)
+    OrderedSum(std::int64_t first, std::int64_t last, const TermWork& work, const BlockKernel& kernel,
+               std::int64_t termsPerPart)
         : first(first),
           last(last),
           work(work),
           sizes(first, last, work),
           kernel(kernel),
+          termsPerPart(termsPerPart),
           slotTerms(std::min(kMaxTermsPerBlock, last - first + 1))
     {
     }
@@ -239,6 +241,7 @@ private:
     const TermWork& work;
     BlockSizes sizes;
     const BlockKernel& kernel;
+    std::int64_t termsPerPart;
     bool split = false;        // into parts, for helpers to share
     std::size_t inFlight = 1;  // blocks handed out at a time: one for the caller alone
 
@@ -335,7 +338,7 @@ void OrderedSum::Publish()
     const double blockWork = work.Before(slot.to) - start;
     const std::int64_t parts =
         split ? std::clamp<std::int64_t>(static_cast<std::int64_t>(blockWork / kPassesPerPart), 1,
-                                         std::min(kMaxPartsPerBlock, (slot.to - from) / kTermsSideBySide))
+                                         std::min(kMaxPartsPerBlock, (slot.to - from) / termsPerPart))
               : 1;
     slot.bounds.assign(1, from);
     for (std::int64_t j = 1; j < parts; ++j) {
@@ -343,7 +346,7 @@ void OrderedSum::Publish()
         const std::int64_t latest = slot.to - (parts - j);
         std::int64_t end = work.EndOfWork(slot.bounds.back(), latest, goal);
         const std::int64_t rounded =
-            from + (end - from + kTermsSideBySide / 2) / kTermsSideBySide * kTermsSideBySide;
+            from + (end - from + termsPerPart / 2) / termsPerPart * termsPerPart;
         if (rounded > slot.bounds.back() && rounded <= latest) end = rounded;
         slot.bounds.push_back(end);
     }
@@ -429,11 +432,11 @@ void OrderedSum::Stop()
 }  // namespace
 
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
-                    const WorkBefore& workBefore, extended start)
+                    const WorkBefore& workBefore, extended start, std::int64_t termsPerPart)
 {
     if (last < first) return start;
     const TermWork work(first, passesPerTerm, workBefore);
-    OrderedSum sum(first, last, work, kernel);
+    OrderedSum sum(first, last, work, kernel, std::max(termsPerPart, kTermsSideBySide));
     // Small sums run here alone; larger ones use the run's helper threads, or
     // a set for this sum alone.
     if (work.Before(last + 1) < kPassesWorthHelpers) return sum.Add(start, nullptr);

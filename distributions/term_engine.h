@@ -78,8 +78,11 @@ using WorkBefore = std::function<double(std::int64_t i)>;
 // this thread alone; a larger one also on this thread's helper threads (or a
 // set of its own), which compute the next blocks while this thread adds the
 // current one in order. Polls for cancellation and reports progress between
-// blocks (by work if workBefore is given, else by terms).
+// blocks (by work if workBefore is given, else by terms). A part of a block
+// that a helper computes holds at least termsPerPart terms where the block
+// has them (more than the default for kernels that gain from many terms
+// together).
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
-                    const WorkBefore& workBefore = nullptr, extended start = 0.0L);
+                    const WorkBefore& workBefore = nullptr, extended start = 0.0L, std::int64_t termsPerPart = 24);
 
 }  // namespace kalmira

@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,7 @@
 #include "distributions/power_tables.h"
 #include "distributions/scaled_product.h"
 #include "distributions/term_engine.h"
+#include "distributions/vector_steps.h"
 #include "numbertext/errors.h"
 #include "x87/fpu_setting.h"
 #include "test_support.h"
@@ -298,13 +300,26 @@ TEST(FastKernels, BinomVertSummeLanesMatchThePlainLoop)
         {"fewer terms than lanes", 50, 3, 0.2L},
         {"terms past the peak die long before n/2", 60000, 30000, 0.002L},
         {"the same from the upper side", 60000, 60000, 0.998L},
+        // Step 4 in the vector chains: terms entering and leaving them while
+        // later groups make step 3, then beside the x87 lanes; batches of
+        // 120 terms and parts of them on the helpers.
+        {"step 4 in the vector chains across batches", 3000, 1500, 0.3L},
+        {"step 4 shorter than a chunk of the chains", 700, 350, 0.3L},
+        {"long chunks of step 3, long step 4", 100000, 700, 0.006L},
+        {"terms of either sign, some kept out of the chains", 1200, 1200, -0.3L},
+        {"negative qm keeps every term out of the chains", 400, 400, 2.5L},
     };
-    for (const int allowedThreads : {0, 64}) {
-        ScopedThreadStartLimit limit(allowedThreads);
-        for (const auto& c : cases)
-            ExpectSame([&] { return BinomVertSumme(c.n, c.k, c.p); },
-                       [&] { return plain::BinomVertSumme(c.n, c.k, c.p); },
-                       std::string(c.name) + ", threads allowed: " + std::to_string(allowedThreads));
+    for (const bool vectorSteps : {true, false}) {
+        std::optional<ScopedVectorStepsOff> off;
+        if (!vectorSteps) off.emplace();
+        for (const int allowedThreads : {0, 64}) {
+            ScopedThreadStartLimit limit(allowedThreads);
+            for (const auto& c : cases)
+                ExpectSame([&] { return BinomVertSumme(c.n, c.k, c.p); },
+                           [&] { return plain::BinomVertSumme(c.n, c.k, c.p); },
+                           std::string(c.name) + ", threads allowed: " + std::to_string(allowedThreads) +
+                               (vectorSteps ? "" : ", no vector steps"));
+        }
     }
 }
 // The term engine itself, with terms made for it: every path of the in-order
