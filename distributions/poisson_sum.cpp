@@ -416,10 +416,10 @@ private:
 extended FastPoissonVertSumme(std::int32_t k, extended mu)
 {
     if (k < 0) return 0.0L;
-    // The first refused factorial (1755) shows its box and divides by 0:
-    // that term ends the sum. So a sum has at most 1755 terms to compute, a
-    // few microseconds of work: they are computed in order on this thread,
-    // with no threads to start and no terms to keep.
+    // The first refused factorial (1755) shows its box and raises: that
+    // term ends the sum. So a sum has at most 1755 terms to compute, a few
+    // microseconds of work: they are computed in order on this thread, with
+    // no threads to start and no terms to keep.
     const Factorials& factorials = Factorials::Table();
     const std::int64_t last = std::min<std::int64_t>(k, factorials.Count() - 1);
     ExactTerms exact(mu);
@@ -452,8 +452,9 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
     // From the first refused factorial on, the plain loop's terms. The plain
     // function shows the box, then raises: mu^k overflows, e^(-mu) is
     // invalid for an infinite mean, or the division by the refused 0
-    // faults. No mean that reaches that term gets past it. (Where the table
-    // holds no factorials this loop is the whole plain loop.)
+    // faults. No mean PoissonVertSumme lets through gets past that term.
+    // (Where the table holds no factorials this loop is the whole plain
+    // loop.)
     for (std::int64_t i = factorials.Count(); i <= k; ++i) {
         PollCancel();
         s = Checked::Add(s, PoissonVert(static_cast<std::int32_t>(i), mu));
