@@ -45,6 +45,17 @@ inline constexpr unsigned short kFlagDenormal = 0x02;
 // uses a value from memory cannot move before it.
 inline void ClearFlagsBeforeReading() { asm volatile("fnclex" : : : "memory"); }
 
+// ClearFlagsBeforeReading where one of StayedNormal's flags is set, as it is
+// not after a computation that stayed normal: clearing the flags (fnclex)
+// takes about sixty cycles after waiting for everything before it, reading
+// them a few.
+inline void ClearFlagsIfSetBeforeReading()
+{
+    unsigned short sw;
+    asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
+    if (sw & (kFaultMask | kFlagUnderflow | kFlagDenormal)) ClearFlagsBeforeReading();
+}
+
 // True if nothing since the last clear faulted or produced or used a value
 // below the normal range; read only after `after` and every store before
 // this point. Where every result of a computation is normal (or an exact

@@ -27,11 +27,12 @@ inline extended PoissonPlain(std::int32_t k, extended mu, extended f)
     return Checked::Div(Checked::Mul(g, w), f);
 }
 
-// e^(-mu) as Exp computes it, without the final scaling, for |mu| < 2^32.
+// e^(-mu) as Exp computes it, without the final scaling, for |mu| < 2^32
+// (so that the whole exponent u is far below 2^63).
 inline ScaledProduct ScaledExpMinus(extended mu)
 {
     const ExpParts parts = ExpSplit(-mu);
-    return Normalized({parts.g, static_cast<std::int64_t>(parts.u)});
+    return Normalized({parts.g, WholeNumber(parts.u)});
 }
 
 // mu^k by Power's cases and binary method, as a scaled product (k >= 0).

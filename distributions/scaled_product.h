@@ -32,6 +32,17 @@ inline extended TimesPowerOfTwo(extended x, std::int64_t e)
     return r;
 }
 
+// A whole number (|w| < 2^63) as an integer: fistp rounds by the current
+// mode, which leaves a whole number as it is, so the mode need not be
+// switched to truncation as a C++ conversion would (two fldcw, each of
+// which waits for every operation before it).
+inline std::int64_t WholeNumber(extended w)
+{
+    std::int64_t i;
+    asm("fistpll %0" : "=m"(i) : "t"(w) : "st");
+    return i;
+}
+
 // x (finite) as m * 2^e with 1 <= |m| < 2, exactly; 0 stays 0 with exponent 0.
 inline ScaledProduct Split(extended x)
 {
@@ -47,9 +58,7 @@ inline ScaledProduct Split(extended x)
     extended significand;
     extended exponent;
     asm("fxtract" : "=t"(significand), "=u"(exponent) : "0"(x));
-    std::int64_t e;
-    asm("fistpll %0" : "=m"(e) : "t"(exponent) : "st");
-    return {significand, e};
+    return {significand, WholeNumber(exponent)};
 }
 
 // The same value with its significand split again, as Split does.

@@ -7,12 +7,14 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -540,11 +542,17 @@ TEST(FastKernels, HypGeoVertSummeLanesMatchThePlainLoop)
         ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
 }
 
-// The Poisson kernel's paths: runs of 256 terms in plain arithmetic with 0, 1
-// and 2 squarings of mu, runs in which a result leaves the normal range
-// (terms below it, e^(-mu) times the run's exponents outside it) and are
-// added again term by term, the guard's last accepted (1754!) and first
-// refused factorial, and means the plain arithmetic does not take.
+// The Poisson kernel's paths. It reads the factorials from a table and keeps
+// the low powers of mu as double pairs, both scaled per run of 64 terms, and
+// adds runs in plain arithmetic with 0, 1 and 2 squarings of mu: the runs'
+// boundaries; runs in which a result leaves the normal range (terms below
+// it, e^(-mu) times the run's scalings outside it) and are added again term
+// by term, also where later runs are plain again; means whose low powers sit
+// near the edges of a pair's range or leave it; the squarings above the
+// eighth taken from the plain ones; the guard's last accepted (1754!) and
+// first refused factorial; means near k, where the last terms (and so every
+// factorial up to k!) show in the sum's last bits; and means the plain
+// arithmetic does not take.
 TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
 {
     const extended inf = std::numeric_limits<extended>::infinity();
@@ -557,12 +565,12 @@ TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
         {0, 500.0L, "one term"},
         {1, 500.0L, "two terms"},
         {2, 0.5L, "the first factor the guard looks at"},
-        {255, 3.0L, "one whole run"},
+        {255, 3.0L, "all 256 low powers"},
         {256, 3.0L, "the first term with a squaring"},
         {257, 3.0L, "two terms with a squaring"},
         {767, 300.0L, "two squarings"},
         {1754, 1500.0L, "mu^k beyond the range, the term not"},
-        {1754, 1600.0L, "e^(-mu) times the last run's exponents beyond the range"},
+        {1754, 1600.0L, "e^(-mu) mu^k near the top of the range"},
         {1754, 11000.0L, "e^(-mu) near the bottom of the range"},
         {1755, 500.0L, "the refused factorial: box, then 1/0"},
         {2000, 1500.0L, "the refused factorial: box, then mu^k overflows"},
@@ -574,7 +582,27 @@ TEST(FastKernels, PoissonVertSummeRunsMatchThePlainLoop)
         {1800, 0x1p40L, "a negligible mean, then the refused factorial"},
         {1754, inf, "an infinite mean"},
         {10, nan, "no mean at all"},
-        {1758, nan, "no mean at all: the refused factorials do not end the sum"},
+        {1758, nan, "no mean at all: invalid at the first term"},
+        {63, 40.0L, "one run"},
+        {64, 40.0L, "the second run's first term"},
+        {191, 150.0L, "three runs"},
+        {255, 200.0L, "the low powers of all four runs"},
+        {319, 300.0L, "the first run with a squaring"},
+        {1727, 1700.0L, "whole runs up to the last"},
+        {1728, 1700.0L, "the last run's first term"},
+        {1754, 1754.0L, "the last factorial in the last bits"},
+        {171, 171.0L, "a factorial beyond a double's range"},
+        {1000, 1000.0L, "mean and count equal"},
+        {1754, 1.0L, "low powers all 1"},
+        {1754, 2.0L, "low powers all powers of two"},
+        {700, 0.75L, "low powers below 1"},
+        {1754, 0x1p13L, "low powers at the top of their pairs' range"},
+        {1754, 0x1.fffffffffffffffep13L, "the largest mean with that scaling"},
+        {400, 0x1p-15L, "low powers far below 1"},
+        {300, 0x1p-127L, "the eighth squaring normal, the ninth taken from it"},
+        {300, 0x1p-128L, "the eighth squaring below the range"},
+        {1754, 13000.0L, "e^(-mu) beyond the first runs' range, not the last ones'"},
+        {1756, 1e-3L, "two refused factorials: the first ends the sum"},
     };
     for (const auto& c : cases)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
@@ -611,6 +639,57 @@ TEST(FastKernels, SplitAndScalingAreExact)
     }
     EXPECT_EQ(Split(0.0L).exponent, 0);
     EXPECT_EQ(Split(0.0L).significand, 0.0L);
+}
+
+
+// The kernel reads the flags once after all its terms, and clears them
+// first only if something left them set: a sum that starts with the
+// underflow and denormal flags of an earlier computation still gives the
+// plain loop's bits.
+TEST(FastKernels, PoissonVertSummeAfterFlagsLeftSet)
+{
+    volatile extended tiny = 0x1p-16400L;  // a denormal: using it sets both flags
+    const auto afterTinyProduct = [&](std::int32_t k, extended mu) {
+        const extended product = tiny * 0.5L;
+        asm volatile("" : : "f"(product));
+        return PoissonVertSumme(k, mu);
+    };
+    for (const std::int32_t k : {0, 300, 1754})
+        ExpectSame([&] { return afterTinyProduct(k, 500.0L); }, [&] { return plain::PoissonVertSumme(k, 500.0L); },
+                   "PoissonVertSumme(" + std::to_string(k) + ") after a denormal");
+}
+
+// Random counts and means against the plain loop: half the means near k, so
+// that the last terms count, half spread over the whole scale, with the
+// special values among them. KALMIRA_RANDOM_POISSON_CASES sets how many (a
+// few thousand take some minutes, most of it in the plain loop).
+TEST(FastKernels, PoissonVertSummeMatchesThePlainLoopOnRandomArguments)
+{
+    const char* wanted = std::getenv("KALMIRA_RANDOM_POISSON_CASES");
+    const int count = wanted != nullptr ? std::atoi(wanted) : 60;
+    std::mt19937_64 random(20261216);
+    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const std::int32_t specialK[] = {0, 1, 2, 63, 64, 255, 256, 1727, 1728, 1754, 1755, 1756};
+    const extended specialMu[] = {0.0L,  0x1p-16445L, 1e-4000L, -1.0L,  std::numeric_limits<extended>::quiet_NaN(),
+                                  std::numeric_limits<extended>::infinity(), 0x1p32L - 1.0L, 0x1p32L, 1.0L, 500.0L};
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t k = random() % 4 == 0 ? specialK[random() % std::size(specialK)]
+                                                 : static_cast<std::int32_t>(std::exp2(uniform(0.0, 10.9)));
+        // A random 64-bit significand.
+        const extended significand = std::ldexp(static_cast<extended>(random() | (std::uint64_t{1} << 63)), -63);
+        extended mu;
+        switch (random() % 8) {
+            case 0: mu = specialMu[random() % std::size(specialMu)]; break;
+            case 1:
+            case 2:
+            case 3: mu = std::ldexp(significand, static_cast<int>(uniform(-40.0, 16.0))); break;
+            default: mu = std::max(1.0L, static_cast<extended>(k)) * std::exp2(static_cast<extended>(uniform(-1.0, 1.0))) * significand / 1.5L;
+        }
+        char muText[64];
+        std::snprintf(muText, sizeof muText, "%La", mu);
+        ExpectSame([&] { return PoissonVertSumme(k, mu); }, [&] { return plain::PoissonVertSumme(k, mu); },
+                   "PoissonVertSumme(" + std::to_string(k) + ", " + muText + ")");
+    }
 }
 
 }  // namespace
