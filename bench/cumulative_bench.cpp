@@ -8,7 +8,8 @@
 //    run is also its timing (thread CPU time; it runs on one thread).
 // 3. In a fresh child process each: the kernel's peak memory, and its thread
 //    CPU time with the helper threads refused (one core, the least of a few
-//    runs; a loaded machine inflates it little).
+//    runs, each of enough calls to last a millisecond; a loaded machine
+//    inflates it little).
 // 4. Google Benchmark times the kernels on all cores (wall time, the least of
 //    three repetitions).
 // 5. Tables: the work each case needs, then kernel, plain loop and floor.
@@ -46,17 +47,23 @@ bool SameBits(extended a, extended b)
 }
 
 // --one-core KEY: the kernel's thread CPU time with no helper thread, the
-// least of up to five runs (fewer once they have taken five seconds).
+// least of up to five runs (fewer once they have taken five seconds). Reading
+// the thread's CPU time costs about a microsecond here, so a kernel that
+// takes less than a millisecond is timed over as many calls as fill one.
 int OneCoreMode(const BenchCase& c)
 {
     ScopedThreadStartLimit noHelpers(0);
+    double first = ThreadCpuNs();
+    benchmark::DoNotOptimize(c.fast());
+    first = ThreadCpuNs() - first;
+    const int calls = first < 1e6 ? static_cast<int>(std::min(1e5, 1e6 / std::max(first, 1.0))) + 1 : 1;
     double best = 1e300;
     double spent = 0;
     for (int run = 0; run < 5 && (run < 2 || spent < 5e9); ++run) {
         const double before = ThreadCpuNs();
-        benchmark::DoNotOptimize(c.fast());
+        for (int call = 0; call < calls; ++call) benchmark::DoNotOptimize(c.fast());
         const double ns = ThreadCpuNs() - before;
-        best = std::min(best, ns);
+        best = std::min(best, ns / calls);
         spent += ns;
     }
     std::printf("%.0f\n", best);

@@ -27,7 +27,7 @@ double Throughput(const OpSpeed& op, Cores cores)
 Floor FloorOf(const NeededWork& work, const X87Speed& speed, Cores cores)
 {
     const double adds = work.adds * Throughput(speed.add, cores);
-    const double muls = work.muls * Throughput(speed.mul, cores);
+    const double muls = work.muls * Throughput(speed.FastestMul(), cores);
     const double divs = work.divs * Throughput(speed.FastestDiv(), cores);
     const double rest = Combined(adds, muls, speed.addWithMul.Overlap());
     return {Combined(divs, rest, speed.divWithMul.Overlap()), work.chainNs};

@@ -4,7 +4,9 @@
 // chain (at the measured latencies) and its operations at the measured
 // throughput. Divisions and the other operations count side by side where the
 // mixed loop showed them overlapping and one after the other where it did
-// not; additions and multiplications the same.
+// not; additions and multiplications the same. Multiplications count at
+// the quicker of the x87 unit alone and the x87 unit with the vector unit
+// beside it (which the binomial sum uses for its step 4).
 
 #include "bench/needed_work.h"
 #include "bench/x87_speed.h"

@@ -2,9 +2,11 @@
 // The benchmark's counts of needed work, against counts made by hand from the
 // rules in needed_work.h.
 #include "bench/needed_work.h"
+#include "bench/machine_floor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -73,4 +75,65 @@ TEST(NeededWork, LongSumsAreChainsOfAdditions)
 }
 
 }  // namespace
+// The floor from the counts and the machine's figures, by hand: divisions and
+// the rest side by side or added as the mixed loops showed, additions and
+// multiplications likewise, multiplications at the quicker of the two fmul
+// rows, one core or all, and the chain where it is longer.
+TEST(MachineFloor, CombinesTheOperationsAsMeasured)
+{
+    const auto op = [](double perCore, double allCores) {
+        OpSpeed s;
+        s.latency = 1;
+        s.perCore = perCore;
+        s.allCoresWall = allCores;
+        s.allCoresCpu = allCores + 1;  // the smaller of the two counts
+        return s;
+    };
+    X87Speed speed;
+    speed.add = op(2, 1);
+    speed.mul = op(3, 1.5);
+    speed.div = op(20, 10);
+    speed.intDiv = op(16, 8);  // the quicker division
+    speed.mulWithVector = speed.mul;
+    NeededWork work;
+    work.adds = 10;
+    work.muls = 100;
+    work.divs = 10;
+    work.chainNs = 50;
+    const auto mixed = [](bool overlap) {
+        MixedSpeed m;
+        m.measured = overlap ? 1 : 3;
+        m.sideBySide = 1;
+        m.takingTurns = 3;
+        return m;
+    };
+    const struct {
+        const char* what;
+        bool divOverlap, addOverlap, vector;
+        Cores cores;
+        double opsNs;
+    } rows[] = {
+        // divs 160, adds 20, muls 300 on one core.
+        {"one core, all side by side", true, true, false, Cores::One, 300},
+        {"one core, adds and muls add up", true, false, false, Cores::One, 320},
+        {"one core, all add up", false, false, false, Cores::One, 480},
+        // divs 80, adds 10, muls 150 on all cores.
+        {"all cores, divs apart", false, true, false, Cores::All, 230},
+        // muls with the vector unit 1.2 (one core), 0.6 (all cores).
+        {"one core, with the vector unit", true, true, true, Cores::One, 160},
+        {"all cores, with the vector unit, all add up", false, false, true, Cores::All, 150},
+    };
+    for (const auto& row : rows) {
+        speed.divWithMul = mixed(row.divOverlap);
+        speed.addWithMul = mixed(row.addOverlap);
+        speed.mulWithVector = row.vector ? op(1.2, 0.6) : speed.mul;
+        const Floor floor = FloorOf(work, speed, row.cores);
+        EXPECT_DOUBLE_EQ(floor.opsNs, row.opsNs) << row.what;
+        EXPECT_EQ(floor.Ns(), std::max(row.opsNs, 50.0)) << row.what;
+    }
+    work.chainNs = 1000;
+    EXPECT_STREQ(FloorOf(work, speed, Cores::One).SetBy(), "chain");
+}
+
+
 }  // namespace kalmira::bench

@@ -4,6 +4,7 @@
 #include <x86intrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/thread_cpu_time.h"
+#include "distributions/vector_steps.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
 
@@ -34,7 +36,8 @@ enum class Loop {
     IntDivChain,
     IntDivSeven,
     DivAndMul,
-    AddAndMul
+    AddAndMul,
+    MulWithVector
 };
 
 // clang-format off
@@ -54,6 +57,45 @@ enum class Loop {
 
 // Operations in one pass of each loop.
 constexpr int kOpsPerPass = 7;
+
+// Multiplications by one factor, each rounded to 64 bits, on the x87 unit and
+// the vector unit at once, as the binomial sum's step 4 makes them: a pass is
+// eight rounds of the seven x87 chains and one step of three vector
+// registers of eight chains each (distributions/vector_steps.h), 56 + 24.
+constexpr int kMulsWithVectorPerPass = 8 * 7 + 3 * 8;
+
+KALMIRA_VECTOR_TARGET void MulWithVectorLoop(long passes)
+{
+    const extended start = 1.0L;
+    const extended constant = 1.0000001L;
+    const VectorStepConstants vc = VectorStepConstantsFor(0xB333333333333333);  // 1.4
+    std::array<std::uint64_t, 24> x;
+    x.fill(std::uint64_t{1} << 63);
+    asm volatile(
+        KALMIRA_VECTOR_CONSTANTS
+        "vmovdqu64 0(%[x]), %%zmm16\n\t"
+        "vmovdqu64 64(%[x]), %%zmm17\n\t"
+        "vmovdqu64 128(%[x]), %%zmm23\n\t"
+        KALMIRA_PUSH
+        "1:\n\t"
+        ".rept 8\n\t"
+        KALMIRA_ON_SEVEN("fmul")
+        ".endr\n\t"
+        KALMIRA_VECTOR_STEP("zmm16")
+        KALMIRA_VECTOR_STEP("zmm17")
+        KALMIRA_VECTOR_STEP("zmm23")
+        "dec %[n]\n\t"
+        "jnz 1b\n\t"
+        KALMIRA_POP
+        "vmovdqu64 %%zmm16, 0(%[x])\n\t"
+        "vmovdqu64 %%zmm17, 64(%[x])\n\t"
+        "vmovdqu64 %%zmm23, 128(%[x])\n\t"
+        "vzeroupper"
+        : [n] "+r"(passes)
+        : [a] "m"(start), [c] "m"(constant), [x] "r"(x.data()), [vc] "r"(&vc)
+        : "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "cc",
+          KALMIRA_VECTOR_CLOBBERS);
+}
 
 // The sums divide by small whole numbers (k - j, i) and by full 64-bit
 // significands; the divider may be quicker for the former, so both are
@@ -115,6 +157,9 @@ void RunLoopOnce(Loop loop, long passes)
                 "fadd %%st, %%st(1)\n\tfmul %%st, %%st(4)\n\tfadd %%st, %%st(2)\n\t"
                 "fmul %%st, %%st(5)\n\tfadd %%st, %%st(3)\n\tfmul %%st, %%st(6)\n\t"
                 "fmul %%st, %%st(7)\n\t");
+            break;
+        case Loop::MulWithVector:
+            MulWithVectorLoop(passes);
             break;
     }
 }
@@ -213,15 +258,24 @@ double MeasureTscGHz()
 
 }  // namespace
 
-OpSpeed X87Speed::FastestDiv() const
+namespace {
+
+// Every figure the quicker of the two.
+OpSpeed Quicker(const OpSpeed& a, const OpSpeed& b)
 {
     OpSpeed fastest;
-    fastest.latency = std::min(div.latency, intDiv.latency);
-    fastest.perCore = std::min(div.perCore, intDiv.perCore);
-    fastest.allCoresWall = std::min(div.allCoresWall, intDiv.allCoresWall);
-    fastest.allCoresCpu = std::min(div.allCoresCpu, intDiv.allCoresCpu);
+    fastest.latency = std::min(a.latency, b.latency);
+    fastest.perCore = std::min(a.perCore, b.perCore);
+    fastest.allCoresWall = std::min(a.allCoresWall, b.allCoresWall);
+    fastest.allCoresCpu = std::min(a.allCoresCpu, b.allCoresCpu);
     return fastest;
 }
+
+}  // namespace
+
+OpSpeed X87Speed::FastestDiv() const { return Quicker(div, intDiv); }
+
+OpSpeed X87Speed::FastestMul() const { return Quicker(mul, mulWithVector); }
 
 X87Speed MeasureX87Speed()
 {
@@ -248,6 +302,16 @@ X87Speed MeasureX87Speed()
     speed.addWithMul.sideBySide = std::max({3 * a.perCore, 4 * m.perCore, latency});
     speed.addWithMul.takingTurns = std::max(3 * a.perCore + 4 * m.perCore, latency);
 
+    speed.mulWithVector = speed.mul;
+    speed.vectorUnit = VectorStepsAllowed();
+    if (speed.vectorUnit) {
+        constexpr long passes = 500'000;
+        speed.mulWithVector.perCore = PassNs(Loop::MulWithVector, passes) / kMulsWithVectorPerPass;
+        const AllCoresNs all = AllCoresPassNs(Loop::MulWithVector, passes, speed.cores);
+        speed.mulWithVector.allCoresWall = all.wall / kMulsWithVectorPerPass;
+        speed.mulWithVector.allCoresCpu = all.cpu / kMulsWithVectorPerPass;
+    }
+
     speed.tscGHz = MeasureTscGHz();
     return speed;
 }
@@ -264,9 +328,10 @@ std::string X87SpeedTable(const X87Speed& speed)
         "|---|---|---|---|---|\n",
         speed.cores, ghz);
     out += line;
-    const char* names[] = {"fadd", "fmul", "fdiv by a 64-bit significand", "fdiv by 30011"};
-    const OpSpeed* ops[] = {&speed.add, &speed.mul, &speed.div, &speed.intDiv};
-    for (int i = 0; i < 4; ++i) {
+    const char* names[] = {"fadd", "fmul", "fdiv by a 64-bit significand", "fdiv by 30011",
+                           "fmul with the vector unit beside it"};
+    const OpSpeed* ops[] = {&speed.add, &speed.mul, &speed.div, &speed.intDiv, &speed.mulWithVector};
+    for (int i = 0; i < (speed.vectorUnit ? 5 : 4); ++i) {
         const OpSpeed& s = *ops[i];
         std::snprintf(line, sizeof line,
                       "| %s | %.3f ns (%.2f) | %.3f ns (%.2f) | %.3f ns (%.2f) | %.3f ns (%.2f) |\n",
@@ -275,6 +340,11 @@ std::string X87SpeedTable(const X87Speed& speed)
         out += line;
     }
     out += "\nAll-core figures are per operation of all cores together; the floor uses the smaller.\n";
+    if (speed.vectorUnit)
+        out +=
+            "The last row: multiplications by one factor rounded to 64 bits, 56 on the x87 unit and 24 on the "
+            "vector unit a pass (the binomial sum's step 4; its latency column is fmul's); the floor counts every "
+            "multiplication at the quicker of the two fmul rows.\n";
     out +=
         "\n| mixed loop, one core | measured a pass | if side by side | if taking turns | counted as |\n"
         "|---|---|---|---|---|\n";

@@ -44,11 +44,17 @@ struct X87Speed {
     OpSpeed intDiv;  // by a small whole number (30011), as in r / (k - j)
     MixedSpeed divWithMul;
     MixedSpeed addWithMul;
+    // Multiplications rounded to 64 bits on the x87 unit with the vector unit
+    // beside it, where the processor has one (vectorUnit); else fmul's.
+    bool vectorUnit = false;
+    OpSpeed mulWithVector;
     double tscGHz = 0;  // time-stamp counter ticks per ns, measured against the steady clock
 
     // The quicker of the two divisions in every figure: a floor must not
     // count a division as slower than the machine can make it.
     OpSpeed FastestDiv() const;
+    // The same for the multiplications, with or without the vector unit.
+    OpSpeed FastestMul() const;
 };
 
 // Runs all loops (about two seconds). Single-core figures are the thread's
