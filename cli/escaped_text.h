@@ -16,4 +16,10 @@ namespace kalmira {
 // the backslash itself, so that every escape reads back unambiguously.
 std::string EscapedText(std::string_view cp1252);
 
+// The same escapes for a UTF-8 text as the user typed it (an argument echoed
+// in a usage error): control characters, the C1 controls and every byte that
+// is not part of a well-formed UTF-8 sequence as \xHH; every other character
+// as it is.
+std::string EscapedUtf8(std::string_view utf8);
+
 }  // namespace kalmira

@@ -4,6 +4,7 @@
 //   FIELD=TEXT     a result written into a read-out field
 //   Meldung: TEXT  a message box shown
 //   Fehler: TEXT   the error that ended the run, as the error box shows it
+// The exit status tells a script how the run ended (0, or 3 after an error).
 // With --check it runs the field checks instead, one line per field. Control
 // characters in the texts are written as escapes, so every event is one line.
 
@@ -46,6 +47,7 @@ using namespace kalmira;
 constexpr const char* kUsage =
     "Usage: kalmira-calc [--sep=C] [FIELD=TEXT ...]\n"
     "       kalmira-calc --check [--sep=C] FIELD=TEXT ...\n"
+    "       kalmira-calc --help | --version\n"
     "\n"
     "Runs one calculation of the 16 parameter fields and prints, in order,\n"
     "  FIELD=TEXT     for each result written,\n"
@@ -55,14 +57,18 @@ constexpr const char* kUsage =
     "With --check, checks each text as leaving the field would and prints\n"
     "  FIELD: ok  or  FIELD: Fehler an der Position N  (or FIELD: Fehler: TEXT).\n"
     "\n"
-    "  --sep=C   decimal separator (default: the locale's, LC_NUMERIC)\n"
-    "  --help    this text\n"
+    "  --sep=C     decimal separator (default: \",\", as the initial texts are\n"
+    "              written: 0,7); --sep=. takes texts such as 0.7 instead\n"
+    "  --help      this text\n"
+    "  --version   the program's version\n"
     "\n"
-    "The initial texts are written with a decimal comma (0,7). Under a locale\n"
-    "with a decimal point (C, C.UTF-8, en_US) give --sep=, to calculate with\n"
-    "them, e.g.  kalmira-calc --sep=, Edit_n_BinVert=50\n"
+    "Exit status: 0 when the run ended with its results (message boxes\n"
+    "included) and after --check; 3 when it ended with a Fehler line; 1 when\n"
+    "standard output could not be written; 2 for a usage error; 130 when\n"
+    "Ctrl+C stopped the run.\n"
     "\n"
-    "A field not given keeps its initial text. Fields:\n";
+    "A field not given keeps its initial text; a field given twice takes the\n"
+    "last text. Fields:\n";
 
 // Standard output and the progress line on a terminal's standard error take
 // turns, so that a result line never lands inside the progress line.
@@ -79,6 +85,8 @@ int outputError = 0;
 std::atomic<RunControl*> interruptible{nullptr};
 std::atomic<bool> writing{false};
 constexpr char kInterrupted[] = "kalmira-calc: abgebrochen\n";
+
+constexpr int kRunEndedWithError = 3;
 
 // Runs in a signal handler or on a thread of its own (platform layer):
 // atomics and the platform's immediate exit only.
@@ -183,9 +191,11 @@ void PrintUsage(std::FILE* to)
                      field.initialText.data());
 }
 
+// `what` may hold an argument as typed: its control characters are escaped,
+// so that it cannot redraw the terminal or split the message.
 int UsageError(const std::string& what)
 {
-    std::fprintf(stderr, "kalmira-calc: %s\n", what.c_str());
+    std::fprintf(stderr, "kalmira-calc: %s\n", EscapedUtf8(what).c_str());
     std::fputs("Try 'kalmira-calc --help'.\n", stderr);
     return 2;
 }
@@ -241,8 +251,9 @@ int RunChecks(const Options& options)
     return OutputFailure();
 }
 
-// Exit code 0, 130 when Ctrl+C stopped the run (the lines printed so far
-// stand), or 1 when standard output could not be written.
+// Exit code 0, 3 when the run ended with an error (its Fehler line printed),
+// 130 when Ctrl+C stopped the run (the lines printed so far stand), or 1 when
+// standard output could not be written.
 int RunOneCalculation(const Options& options)
 {
     PrintingFields fields;
@@ -262,6 +273,7 @@ int RunOneCalculation(const Options& options)
             code = 130;
         } catch (...) {
             PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+            code = kRunEndedWithError;
         }
     }
     platform::StopCatchingInterrupt();
@@ -280,7 +292,9 @@ int Main(int argc, char** argv)
     // The C library speaks the user's language and character set, as it does
     // in the window (error texts of the system, such as strerror's).
     std::setlocale(LC_ALL, "");
-    ReadDecimalSeparatorFromLocale();
+    // The initial texts are written with a comma, so that is the separator
+    // they calculate with whatever the locale; --sep chooses another.
+    SetDecimalSeparator(',');
     platform::PrepareStandardStreams();
 
     Options options;
@@ -288,6 +302,10 @@ int Main(int argc, char** argv)
         const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
+            return OutputFailure();
+        }
+        if (arg == "--version") {
+            std::fputs("kalmira-calc " KALMIRA_VERSION "\n", stdout);
             return OutputFailure();
         }
         if (arg == "--check") {

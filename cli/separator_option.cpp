@@ -13,13 +13,20 @@ std::variant<char, std::string> SeparatorFromArgument(std::string_view utf8)
     if (cp1252.size() != 1)
         return std::string("--sep takes exactly one character");
     const char c = cp1252[0];
-    // "?" stands for a character the code page lacks (or a malformed byte).
-    if (c == '?' && utf8 != "?")
-        return std::string("--sep: the character is not in the Windows-1252 code page");
+    // "?" is what every character outside the code page and every malformed
+    // byte of the arguments turns into, so as a separator it would make them
+    // all decimal separators.
+    if (c == '?') {
+        if (utf8 != "?")
+            return std::string("--sep: the character is not in the Windows-1252 code page");
+        return std::string("--sep cannot be '?': it stands for every character outside the code page");
+    }
     const char32_t u = UnicodeFromCp1252(static_cast<unsigned char>(c));
-    const bool controlOrBlank = u <= 32 || (u >= 127 && u <= 160);
+    // The soft hyphen (U+00AD) is invisible where it is not at a line break.
+    const bool controlOrBlank = u <= 32 || (u >= 127 && u <= 160) || u == 0xAD;
     if (controlOrBlank || (c >= '0' && c <= '9') || std::string_view("+-Ee#$").find(c) != std::string_view::npos)
-        return std::string("--sep cannot be a digit, a blank, a control character, '+', '-', 'E', 'e', '#' or '$'");
+        return std::string("--sep cannot be a digit, a blank, an invisible or control character, '+', '-', 'E', "
+                           "'e', '#' or '$'");
     return c;
 }
 

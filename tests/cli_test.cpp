@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,10 +24,14 @@ struct Outcome {
     int exitCode;
 };
 
-// Runs the tool with arguments already quoted for the shell.
-Outcome RunCalc(const std::string& arguments)
+// Runs the tool with arguments already quoted for the shell. `redirect`
+// says what the pipe reads (standard output unless it redirects), `environment`
+// is a list of VARIABLE=VALUE words for the tool.
+Outcome RunCalc(const std::string& arguments, const std::string& redirect = "2>/dev/null",
+                const std::string& environment = "")
 {
-    const std::string command = std::string("'") + KALMIRA_CALC + "' " + arguments + " 2>/dev/null";
+    const std::string command =
+        "env " + environment + " '" + std::string(KALMIRA_CALC) + "' " + arguments + " " + redirect;
     Outcome o{"", -1};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -79,24 +84,43 @@ const std::string kInitialTranscript =
     "Edit_ExponentialErg=0,0134064009207\n"
     "Edit_ExpoFxLambdaErg=0,329679953964\n";
 
+// The initial texts are written with a comma and calculate with it whatever
+// the locale, also with no option at all.
 TEST(KalmiraCalc, InitialTexts)
 {
-    const Outcome o = RunCalc("--sep=,");
+    for (const char* environment : {"LC_ALL=C.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=de_DE.UTF-8", "-u LC_ALL LANG=C",
+                                     "LC_ALL=de_CH.UTF-8"}) {
+        for (const char* arguments : {"", "--sep=,"}) {
+            const Outcome o = RunCalc(arguments, "2>/dev/null", environment);
+            EXPECT_EQ(o.exitCode, 0) << environment << " " << arguments;
+            EXPECT_EQ(o.out, kInitialTranscript) << environment << " " << arguments;
+        }
+    }
+}
+
+TEST(KalmiraCalc, Version)
+{
+    const Outcome o = RunCalc("--version");
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.out, kInitialTranscript);
+    EXPECT_TRUE(std::regex_match(o.out, std::regex("kalmira-calc [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << o.out;
 }
 
 TEST(KalmiraCalc, Transcripts)
 {
+    // A run that ends with a Fehler line exits with 3, one with results and
+    // message boxes with 0.
     const struct {
         const char* arguments;
         const char* transcript;
+        int exitCode;
     } cases[] = {
-        {"--sep=. Edit_n_BinVert=20", "Fehler: '0,7' ist kein gültiger Gleitkommawert.\n"},
-        {"--sep=, Edit_k_BinVert=", "Fehler: '' ist kein gültiger Integerwert.\n"},
-        {"--sep=, Edit_k_BinVert=ä", "Fehler: 'ä' ist kein gültiger Integerwert.\n"},
-        {"--sep=, Edit_k_BinVert=→", "Fehler: '?' ist kein gültiger Integerwert.\n"},
-        {"--sep=, Edit_p_BinVert=1,5", "Fehler: Ungültige Gleitkommaoperation.\n"},
+        {"--sep=. Edit_n_BinVert=20", "Fehler: '0,7' ist kein gültiger Gleitkommawert.\n", 3},
+        {"Edit_k_BinVert=", "Fehler: '' ist kein gültiger Integerwert.\n", 3},
+        {"--sep=, Edit_k_BinVert=ä", "Fehler: 'ä' ist kein gültiger Integerwert.\n", 3},
+        {"--sep=, Edit_k_BinVert=→", "Fehler: '?' ist kein gültiger Integerwert.\n", 3},
+        {"--sep=, Edit_p_BinVert=1,5", "Fehler: Ungültige Gleitkommaoperation.\n", 3},
+        {"Edit_p_BinVert=0.25", "Fehler: '0.25' ist kein gültiger Gleitkommawert.\n", 3},
+        {"Edit_k_BinVert=1 Edit_k_BinVert=ä", "Fehler: 'ä' ist kein gültiger Integerwert.\n", 3},
         {"--sep=, Edit_MuePoisson=4 Edit_kPoisson=1755 Edit_M_Hyp=30",
          "Edit_mue_BinVert=14\n"
          "Edit_sigma_BinVert=2,0493902\n"
@@ -105,19 +129,24 @@ TEST(KalmiraCalc, Transcripts)
          "Edit_HypergeoErg=0,364080877494\n"
          "Edit_HypoFMNnkErg=0,674051803885\n"
          "Meldung: 1755! zu groß für extended\n"
-         "Fehler: Gleitkommadivision durch Null.\n"},
+         "Fehler: Gleitkommadivision durch Null.\n",
+         3},
     };
     for (const auto& c : cases) {
         const Outcome o = RunCalc(c.arguments);
-        EXPECT_EQ(o.exitCode, 0) << c.arguments;
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.arguments;
         EXPECT_EQ(o.out, c.transcript) << c.arguments;
     }
+    // A field given twice takes the last text: here the initial one again.
+    const Outcome twice = RunCalc("Edit_n_BinVert=ä Edit_n_BinVert=20");
+    EXPECT_EQ(twice.exitCode, 0);
+    EXPECT_EQ(twice.out, kInitialTranscript);
 }
 
 TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
 {
     const Outcome o = RunCalc("--sep=, Edit_kHyp=31 Edit_xNormalVert=-1e5000");
-    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.exitCode, 3);
     const std::string box =
         "Meldung: M=30  N=50  n=5  k=31#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet\n";
     EXPECT_EQ(o.out, "Edit_mue_BinVert=14\n"
@@ -131,6 +160,14 @@ TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
                          "Edit_GeometrErg=0,0106502602362\n"
                          "Edit_GeoFpkErg=0,655641585696\n"
                          "Fehler: '-1e5000' ist kein gültiger Gleitkommawert.\n");
+    // Message boxes alone end the run with its results: exit status 0.
+    const Outcome boxesOnly = RunCalc("Edit_kHyp=31");
+    EXPECT_EQ(boxesOnly.exitCode, 0);
+    EXPECT_EQ(boxesOnly.out, o.out.substr(0, o.out.find("Fehler: ")) +
+                                 "Edit_NormalvertErg=0,151612210461\n"
+                                 "Edit_PhiNormalVErg=0,625515834723\n"
+                                 "Edit_ExponentialErg=0,0134064009207\n"
+                                 "Edit_ExpoFxLambdaErg=0,329679953964\n");
 }
 
 TEST(KalmiraCalc, CheckReportsWhatLeavingTheFieldWouldShow)
@@ -194,7 +231,7 @@ TEST(KalmiraCalc, ControlCharactersInEchoedTextsAreEscaped)
 {
     // The shell's printf makes the control characters (RunCalc quotes for /bin/sh).
     const Outcome o = RunCalc(R"x(--sep=, Edit_n_BinVert="$(printf '1\nEdit_mue_BinVert=9\r\t\033[31m\\')")x");
-    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.exitCode, 3);
     EXPECT_EQ(o.out, R"(Fehler: '1\nEdit_mue_BinVert=9\r\t\x1B[31m\\' ist kein gültiger Integerwert.)" "\n");
     const Outcome check = RunCalc(R"x(--check Edit_p_BinVert="$(printf '0,5\177')")x");
     EXPECT_EQ(check.out, "Edit_p_BinVert: Fehler an der Position 4\n");
@@ -260,8 +297,8 @@ TEST(KalmiraCalc, SeparatorRefusals)
 {
     for (const char* refused : {"--sep=5", "--sep=0", "'--sep= '", "--sep=+", "--sep=-", "--sep=E", "--sep=e",
                                 "--sep=#", "'--sep=$'", "--sep=→", R"x("--sep=$(printf '\t')")x",
-                                R"x("--sep=$(printf '\302\240')")x",
-                                "--sep=", "--sep=,,"}) {
+                                R"x("--sep=$(printf '\302\240')")x", R"x("--sep=$(printf '\302\255')")x",
+                                "'--sep=?'", R"x("--sep=$(printf '\377')")x", "--sep=", "--sep=,,"}) {
         const Outcome o = RunCalc(std::string(refused) + " Edit_n_BinVert=20");
         EXPECT_EQ(o.exitCode, 2) << refused;
         EXPECT_EQ(o.out, "") << refused;
@@ -275,6 +312,36 @@ TEST(KalmiraCalc, SeparatorRefusals)
         const std::string p = std::string(a.argument).substr(6);
         const Outcome o = RunCalc(std::string(a.argument) + " Edit_n_BinVert=21 Edit_p_BinVert=0" + p + "25");
         EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1), a.mean) << a.argument;
+    }
+}
+
+// "?" stands for what the code page lacks: as a separator it would turn
+// "0→5" into 0,5. Refused, so such a text stays an error.
+TEST(KalmiraCalc, UnknownCharactersNeverBecomeSeparators)
+{
+    EXPECT_EQ(RunCalc("'--sep=?' 'Edit_p_BinVert=0→5'").exitCode, 2);
+    const Outcome o = RunCalc("'Edit_p_BinVert=0→5'");
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(o.out, "Fehler: '0?5' ist kein gültiger Gleitkommawert.\n");
+}
+
+// A usage error echoes the argument with its control characters escaped,
+// on one line: nothing reaches the terminal as a command.
+TEST(KalmiraCalc, UsageErrorsEscapeWhatTheyEcho)
+{
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {R"x("$(printf '\033[2J\033]0;x\a=1')")x", "kalmira-calc: unknown field '\\x1B[2J\\x1B]0;x\\x07'\n"},
+        {R"x("$(printf -- '--sep\n=1')")x", "kalmira-calc: unknown option '--sep\\n=1'\n"},
+        {R"x("$(printf 'a\302\233b\377\\')")x", "kalmira-calc: expected FIELD=TEXT, got 'a\\x9Bb\\xFF\\\\'\n"},
+        {"'Edit_ä=1'", "kalmira-calc: unknown field 'Edit_ä'\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = RunCalc(c.arguments, "2>&1 >/dev/null");
+        EXPECT_EQ(o.exitCode, 2) << c.arguments;
+        EXPECT_EQ(o.out, std::string(c.message) + "Try 'kalmira-calc --help'.\n") << c.arguments;
     }
 }
 

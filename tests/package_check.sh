@@ -78,7 +78,8 @@ check_installed_package() {
   [ -z "$others" ] || fail "this system has generated locales ($others); the check needs only C"
 
   local calc
-  calc=$(kalmira-calc --sep=, Edit_n_BinVert=50)
+  # No --sep: the comma of the initial texts is the default under any locale.
+  calc=$(kalmira-calc Edit_n_BinVert=50)
   # n = 50, p = 0,7: mean 50 * 0.7 = 35, deviation sqrt(50 * 0.7 * 0.3) = sqrt(10.5)
   # = 3.24037034920... (written with 8 significant digits)
   grep -q -x 'Edit_mue_BinVert=35' <<<"$calc" || fail "kalmira-calc: mean in: $calc"
