@@ -7,8 +7,6 @@
 #include <memory>
 
 #include "app/application_title.h"
-#include "app/locale_watcher.h"
-#include "app/window_separator.h"
 #include "app/message_boxes.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/fpu_setting.h"
@@ -62,7 +60,11 @@ ShowState RequestedShowState(const QStringList& arguments)
 int RunApplication(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
-    ReadWindowDecimalSeparator();
+    // The window's initial texts and its key filters are written for a
+    // decimal comma ("0,7"; "." typed becomes ","), so the window calculates
+    // with a comma whatever the locale: with the locale's point, it would
+    // refuse its own texts.
+    SetDecimalSeparator(',');
 
     Application app(argc, argv);
     const QString title = ApplicationTitle(ProgramFilePath(QString::fromLocal8Bit(argv[0])));
@@ -70,7 +72,6 @@ int RunApplication(int argc, char** argv)
     QApplication::setDesktopFileName("org.kalmira.Kalmira");
     QApplication::setWindowIcon(QIcon(":/kalmira/kalmira-24.png"));
     InstallMessageBoxes(title);
-    LocaleWatcher localeWatcher;
 
     std::unique_ptr<TForm1> window;
     try {

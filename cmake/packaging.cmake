@@ -33,12 +33,8 @@ install(FILES packaging/debian/copyright ${compressed}/changelog.gz DESTINATION 
 # so its changelog is usr/share/doc/kalmira/changelog.gz. Binaries are
 # stripped; the debug information stays in the build folder.
 #
-# lintian (bookworm) on the .deb reports no error. Remaining tags, justified:
-# - desktop-command-not-in-package (warning): the launcher starts
-#   "env -u LC_ALL LC_NUMERIC=de_DE.UTF-8 kalmira" so that the window gets its decimal
-#   comma on any system (see the README, "Under another locale"); env is in
-#   coreutils, which every Debian system has.
-# Only information tags (lintian -I) remain besides: hardening-no-bindnow and
+# lintian (bookworm) on the .deb reports no error or warning. Only
+# information tags (lintian -I) remain: hardening-no-bindnow and
 # hardening-no-fortify-functions, as the build does not take Debian's
 # hardening flags from dpkg-buildflags, and binary-has-unneeded-section
 # .comment, the compiler's version note that CPack's strip keeps.

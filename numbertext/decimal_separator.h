@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one process-wide decimal separator that ReellAusText accepts and
-// ReellAlsText writes. Read from the user's locale at start and whenever the
-// desktop announces new settings; tests and the command line may set it.
+// ReellAlsText writes. The window and the command line set it at start (a
+// comma, as their initial texts are written); tests set what they need.
 // A calculation run reads it once, at its start, and keeps that value to its
 // end (RunSeparator), so a change in the middle of a run takes effect with
 // the next run.
@@ -26,14 +26,5 @@ public:
 private:
     char previous;
 };
-
-// The separator of the user's settings (Linux: LC_ALL / LC_NUMERIC / LANG;
-// Windows: the regional settings) as one Windows-1252 character; "." when the
-// settings cannot be had or their separator is empty, longer than one
-// character, or not in the code page.
-char LocaleDecimalSeparator();
-
-// SetDecimalSeparator(LocaleDecimalSeparator()).
-void ReadDecimalSeparatorFromLocale();
 
 }  // namespace kalmira

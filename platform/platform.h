@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything that differs between Linux and Windows, in one place: the
-// user's decimal separator, the command line, the standard streams and the
-// console, and Ctrl+C. posix.cpp and windows.cpp implement it; the build
+// command line, the standard streams and the console, and Ctrl+C. posix.cpp and windows.cpp implement it; the build
 // compiles the one for its target, so no other file needs to ask which
 // system it runs on.
 
@@ -11,10 +10,6 @@
 #include <vector>
 
 namespace kalmira::platform {
-
-// The decimal separator of the user's settings as UTF-8 (Linux: the numeric
-// locale; Windows: the regional settings), or "" when it cannot be had.
-std::string UserDecimalSeparatorUtf8();
 
 // The program's arguments after its name, as UTF-8 texts. Linux passes the
 // bytes as typed; Windows hands a program its arguments in the ANSI code page,

@@ -2,31 +2,13 @@
 // Linux (and any POSIX system).
 #include "platform/platform.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 
-#include "numbertext/codepage.h"
 
 namespace kalmira::platform {
-
-std::string UserDecimalSeparatorUtf8()
-{
-    // A locale object of our own: the answer must not depend on whether
-    // the program has called setlocale before.
-    locale_t loc = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0))
-        return {};
-    const std::string radix = nl_langinfo_l(RADIXCHAR, loc);
-    const std::string codeset = nl_langinfo_l(CODESET, loc);
-    freelocale(loc);
-    // The answer is in the locale's own character set; the 8-bit sets of the
-    // Western locales agree with Windows-1252 where separators are concerned.
-    return codeset == "UTF-8" ? radix : Utf8FromCp1252(radix);
-}
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv)
 {

@@ -27,16 +27,6 @@ std::string Utf8FromWide(const wchar_t* wide)
 
 }  // namespace
 
-std::string UserDecimalSeparatorUtf8()
-{
-    // The wide form: GetLocaleInfoA would answer in the system's ANSI code
-    // page, which is Windows-1252 only on Western systems.
-    wchar_t separator[8];  // the settings allow at most three characters
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) == 0)
-        return {};
-    return Utf8FromWide(separator);
-}
-
 // The C runtime's own wide form of the command line, split by the same rules
 // as argv. (CommandLineToArgvW would do too, but it lives in shell32, whose
 // loading costs more than the whole run of a short calculation.)

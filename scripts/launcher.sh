@@ -1,8 +1,6 @@
 # Sourced by the scripts that start the window: the command line the desktop
 # entry starts it with, so a script, the package test and a user's menu all
-# start it the same way. That line asks for a decimal comma
-# (env -u LC_ALL LC_NUMERIC=de_DE.UTF-8 kalmira), which the window reads from Qt's own
-# locale data; no locale needs to be generated for it.
+# start it the same way.
 
 # launcher_command DESKTOP_FILE [PROGRAM]: prints the Exec line's words, one a
 # line, without field codes (%f, %U, ...), with PROGRAM in place of the

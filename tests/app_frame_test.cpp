@@ -13,38 +13,13 @@
 #include <functional>
 
 #include "app/application_title.h"
-#include "app/locale_watcher.h"
 #include "app/message_boxes.h"
-#include "app/window_separator.h"
 #include "common/meldung.h"
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
 
 using namespace kalmira;
-
-// The three locale variables, restored when the test is done with them.
-class SavedEnvironment {
-public:
-    SavedEnvironment()
-    {
-        for (int i = 0; i < 3; ++i)
-            values[i] = qgetenv(names[i]);
-    }
-    ~SavedEnvironment()
-    {
-        for (int i = 0; i < 3; ++i) {
-            if (values[i].isNull())
-                qunsetenv(names[i]);
-            else
-                qputenv(names[i], values[i]);
-        }
-    }
-
-private:
-    static constexpr const char* names[3] = {"LC_ALL", "LC_NUMERIC", "LANG"};
-    QByteArray values[3];
-};
 
 class AppFrameTest : public QObject {
     Q_OBJECT
@@ -98,57 +73,6 @@ private slots:
     void programFileIsTheRunningExecutable()
     {
         QVERIFY(ProgramFilePath("fallback").endsWith("/app_frame_test"));
-    }
-
-    // The window's separator comes from the locale the program is given for
-    // numbers, looked up in Qt's own data: no row needs a locale the system
-    // has generated. Expected separators from the locales' published
-    // conventions (German and French a comma, Swiss German and English a point).
-    void windowSeparatorFromTheNamedLocale_data()
-    {
-        QTest::addColumn<QByteArray>("lcAll");
-        QTest::addColumn<QByteArray>("lcNumeric");
-        QTest::addColumn<QByteArray>("lang");
-        QTest::addColumn<char>("separator");
-        QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray() << QByteArray() << ',';
-        QTest::newRow("launcher's comma under C.UTF-8")
-            << QByteArray() << QByteArray("de_DE.UTF-8") << QByteArray("C.UTF-8") << ',';
-        QTest::newRow("launcher's comma, nothing else set") << QByteArray() << QByteArray("de_DE.UTF-8") << QByteArray() << ',';
-        QTest::newRow("LC_ALL beats LC_NUMERIC") << QByteArray("en_US.UTF-8") << QByteArray("de_DE.UTF-8") << QByteArray() << '.';
-        QTest::newRow("LANG alone") << QByteArray() << QByteArray() << QByteArray("fr_FR.UTF-8") << ',';
-        QTest::newRow("empty variables count as unset") << QByteArray("") << QByteArray("") << QByteArray("de_AT.UTF-8") << ',';
-        QTest::newRow("Swiss German") << QByteArray("de_CH.UTF-8") << QByteArray() << QByteArray() << '.';
-        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray() << QByteArray() << '.';
-        QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray() << QByteArray() << '.';
-        QTest::newRow("old name with modifier") << QByteArray("de_DE@euro") << QByteArray() << QByteArray() << ',';
-    }
-
-    void windowSeparatorFromTheNamedLocale()
-    {
-        QFETCH(QByteArray, lcAll);
-        QFETCH(QByteArray, lcNumeric);
-        QFETCH(QByteArray, lang);
-        QFETCH(char, separator);
-        const SavedEnvironment saved;
-        qputenv("LC_ALL", lcAll);
-        qputenv("LC_NUMERIC", lcNumeric);
-        qputenv("LANG", lang);
-        QCOMPARE(WindowDecimalSeparator(), separator);
-    }
-
-    // The separator is read again when the desktop announces new settings.
-    void separatorFollowsALocaleChange()
-    {
-        LocaleWatcher watcher;
-        const SavedEnvironment saved;
-        SetDecimalSeparator('?');
-        qputenv("LC_ALL", "de_DE.UTF-8");
-        QEvent change(QEvent::LocaleChange);
-        QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(DecimalSeparator(), ',');
-        qputenv("LC_ALL", "C");
-        QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(DecimalSeparator(), '.');
     }
 
     void theRealMeldungBox()

@@ -41,7 +41,8 @@ wait_until "the window manager did not start" window_manager_up
 
 # The program file named Rechner gives the title Rechner.
 cp "$program" "$out/Rechner"
-LC_ALL=de_DE.UTF-8 "$out/Rechner" >"$out/program.log" 2>&1 &
+# A locale with a decimal point: the window calculates with its comma all the same.
+LC_ALL=en_US.UTF-8 "$out/Rechner" >"$out/program.log" 2>&1 &
 app=$!
 
 wait_for_window() {  # name -> window id, once it is shown
@@ -157,7 +158,7 @@ expect_ended_with_0 "closing the window over a box"
 
 # Once more: a long run: the progress dialog comes up; closing the window during the
 # run ends the program at once, with exit code 0.
-LC_ALL=de_DE.UTF-8 "$out/Rechner" >>"$out/program.log" 2>&1 &
+LC_ALL=C.UTF-8 "$out/Rechner" >>"$out/program.log" 2>&1 &
 app=$!
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
 xdotool windowactivate --sync "$window"

@@ -11,7 +11,8 @@
 # package_check.sh --installed   (CI, in a fresh Debian with the .deb installed)
 #   On a system that has generated no locale but C: kalmira-calc calculates,
 #   and the window started the way its desktop entry starts it, under
-#   LC_ALL=C.UTF-8, fills the result fields on Enter without a box.
+#   LC_ALL=C.UTF-8, fills the result fields on Enter without a box, also
+#   after "0.25" typed into p.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -104,8 +105,8 @@ check_window_from_launcher() {
   openbox >/dev/null 2>&1 &
   wm=$!
   for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
-  # A session whose LC_ALL asks for a decimal point everywhere: the launcher
-  # still gives the window its comma.
+  # A session whose LC_ALL asks for a decimal point everywhere: the window
+  # still calculates with the comma its texts are written with.
   LC_ALL=C.UTF-8 "${command[@]}" >"$out/program.log" 2>&1 &
   app=$!
 
@@ -121,18 +122,31 @@ check_window_from_launcher() {
   # mean, and copy the mean (Ctrl+Insert) until the run has written it.
   xdotool key Return
   xdotool key Tab Tab Tab Tab
+  # n = 20, p = 0,7: mean 20 * 0.7 = 14
+  expect_mean 14
+  # p typed with a point, as under this locale: "0.25" becomes "0,25" and
+  # calculates. n = 20: mean 20 * 0.25 = 5
+  xdotool key shift+Tab shift+Tab
+  xdotool type --delay 30 "0.25"
+  xdotool key shift+Tab shift+Tab Return
+  xdotool key Tab Tab Tab Tab
+  expect_mean 5
+}
+
+# Copies the focused field (Ctrl+Insert) until it reads $1 (the run has
+# written it), and fails if a box came up on the way.
+expect_mean() {
   local mean=""
   for _ in $(seq 50); do
     xdotool key ctrl+Insert
     mean=$(xclip -selection clipboard -o 2>/dev/null || true)
-    [ "$mean" = "14" ] && break
+    [ "$mean" = "$1" ] && break
     sleep 0.1
   done
   if xdotool search --onlyvisible --name '^kalmira$' >/dev/null 2>&1; then
     fail "a box came up: $(xdotool search --onlyvisible --name '^kalmira$' getwindowname 2>/dev/null)"
   fi
-  # n = 20, p = 0,7: mean 20 * 0.7 = 14
-  [ "$mean" = "14" ] || fail "the mean field reads '$mean', not 14"
+  [ "$mean" = "$1" ] || fail "the mean field reads '$mean', not $1"
 }
 
 if [ "${1:-}" = "--installed" ]; then
