@@ -3,11 +3,11 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 #include <memory>
 
 #include "app/application_title.h"
 #include "app/message_boxes.h"
+#include "app/start_failure.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/fpu_setting.h"
 #include "run/error_box_text.h"
@@ -66,7 +66,9 @@ int RunApplication(int argc, char** argv)
     // refuse its own texts.
     SetDecimalSeparator(',');
 
+    ToolkitStartWatch toolkitStart;
     Application app(argc, argv);
+    toolkitStart.Started();
     const QString title = ApplicationTitle(ProgramFilePath(QString::fromLocal8Bit(argv[0])));
     QApplication::setApplicationName(title);
     QApplication::setDesktopFileName("org.kalmira.Kalmira");
@@ -78,8 +80,7 @@ int RunApplication(int argc, char** argv)
         window = std::make_unique<TForm1>();
     } catch (...) {
         Form1 = nullptr;
-        QMessageBox::critical(nullptr, "Anwendungsfehler", QStringFromCp1252(ErrorMessage(std::current_exception())));
-        return 1;
+        return ReportStartFailure(StartErrorMessage(std::current_exception()), ShowApplicationErrorBox);
     }
     switch (RequestedShowState(QApplication::arguments())) {
     case ShowState::Maximized:

@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "common/meldung.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
+#include "window/UHauptfenster.h"
 #include "window/run_boxes.h"
 
 namespace kalmira {
@@ -55,6 +57,15 @@ void ShowUntilClosed(QDialog& box)
         return;
     }
     box.setWindowModality(Qt::NonModal);
+    // Without an owner a box that is not modal would belong to no window, and
+    // a click on the main window would raise the window over it: hidden, the
+    // box could not be closed, and the window takes no input while it is
+    // open. Owned by the main window, it stays above it. The owner is set on
+    // the native window alone, so the box stays the caller's to destroy.
+    if (Form1 != nullptr && Form1->windowHandle() != nullptr) {
+        box.winId();
+        box.windowHandle()->setTransientParent(Form1->windowHandle());
+    }
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();

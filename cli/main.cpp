@@ -344,13 +344,13 @@ int main(int argc, char** argv)
     try {
         return Main(argc, argv);
     } catch (...) {
-        std::string text;
         try {
-            text = Utf8FromCp1252(ErrorBoxTextOf(std::current_exception()));
+            const std::string text = Utf8FromCp1252(ErrorBoxTextOf(std::current_exception()));
+            std::fprintf(stderr, "kalmira-calc: %s\n", text.c_str());
         } catch (...) {
-            text = "Zu wenig Arbeitsspeicher.";
+            // No memory even for the message's text: the constant alone.
+            std::fprintf(stderr, "kalmira-calc: %s.\n", kOutOfMemoryMessage);
         }
-        std::fprintf(stderr, "kalmira-calc: %s\n", text.c_str());
         return 1;
     }
 }

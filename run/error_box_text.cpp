@@ -44,7 +44,7 @@ std::string ErrorMessage(const std::exception_ptr& error)
     } catch (const Exception& e) {
         return e.Message();
     } catch (const std::bad_alloc&) {
-        return "Zu wenig Arbeitsspeicher";
+        return kOutOfMemoryMessage;
     } catch (const std::exception& e) {
         return Cp1252FromLocaleText(e.what());
     } catch (...) {

@@ -9,9 +9,12 @@
 
 namespace kalmira {
 
+// The message of an allocation failure (ASCII, so the same in every code).
+inline constexpr char kOutOfMemoryMessage[] = "Zu wenig Arbeitsspeicher";
+
 // The message (Windows-1252) of an error that left a run or a handler:
 //  - the program's own errors: their message;
-//  - an allocation failure: "Zu wenig Arbeitsspeicher";
+//  - an allocation failure: kOutOfMemoryMessage;
 //  - any other standard exception: its text, which the C library writes in
 //    the locale's character set (UTF-8 on today's systems), converted to
 //    Windows-1252 ("?" for what the code page lacks);

@@ -10,10 +10,15 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <functional>
+#include <new>
+#include <unistd.h>
 
 #include "app/application_title.h"
 #include "app/message_boxes.h"
+#include "app/start_failure.h"
 #include "common/meldung.h"
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
@@ -161,6 +166,80 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), form.Btn_Berechne_Verteilungen);
         SetMeldungSink(nullptr);
         SetErrorBoxSink(nullptr);
+    }
+
+    // A run's boxes are not modal (the window must stay closable) but belong
+    // to the main window, so that a click on the window cannot bury them:
+    // the refusal box of a hypergeometric set and the error box at the end.
+    void aRunsBoxesBelongToTheMainWindow()
+    {
+        SetDecimalSeparator(',');
+        InstallMessageBoxes("Rechner");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Edit(Field::Edit_kHyp)->setText("31");                 // M = 30 < k: refused, twice
+        form.Edit(Field::Edit_SigmNormalVert)->setText("0");        // then a division by zero
+        QList<QWindow*> owners;
+        QList<Qt::WindowModality> modalities;
+        std::function<void(QWidget*)> inspect = [&](QWidget* box) {
+            owners << box->windowHandle()->transientParent();
+            modalities << box->windowModality();
+            if (owners.size() < 3)
+                WhenBoxIsUp(inspect, Qt::Key_Return);
+        };
+        WhenBoxIsUp(inspect, Qt::Key_Return);
+        QTest::keyClick(form.Btn_Berechne_Verteilungen, Qt::Key_Space);
+        QTRY_VERIFY(!form.Runner().Running());
+        QCOMPARE(owners, (QList<QWindow*>{form.windowHandle(), form.windowHandle(), form.windowHandle()}));
+        QCOMPARE(modalities, (QList<Qt::WindowModality>{Qt::NonModal, Qt::NonModal, Qt::NonModal}));
+        SetMeldungSink(nullptr);
+        SetErrorBoxSink(nullptr);
+    }
+
+    // When the window cannot be built, its box says why; when the box
+    // cannot be shown either (out of memory), standard error does, without
+    // the toolkit. Exit code 1 every time.
+    void startFailuresEndWithAMessage_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("boxFails");
+        QTest::addColumn<bool>("noToolkit");
+        QTest::addColumn<QString>("boxShows");
+        QTest::addColumn<QByteArray>("standardError");
+        QTest::newRow("the box shows it") << "Zu wenig Arbeitsspeicher." << false << false
+                                          << "Zu wenig Arbeitsspeicher." << QByteArray();
+        QTest::newRow("the box fails too") << "Zu wenig Arbeitsspeicher." << true << false << QString()
+                                           << QByteArray("kalmira: Zu wenig Arbeitsspeicher.\n");
+        QTest::newRow("no message to be had, the box fails")
+            << QString() << true << false << QString() << QByteArray("kalmira: Zu wenig Arbeitsspeicher.\n");
+        QTest::newRow("no toolkit yet") << QString::fromUtf8("Ungültig") << false << true << QString()
+                                        << QByteArray("kalmira: Ung\xC3\xBCltig\n");
+    }
+
+    void startFailuresEndWithAMessage()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, boxFails);
+        QFETCH(bool, noToolkit);
+        QFETCH(QString, boxShows);
+        QFETCH(QByteArray, standardError);
+        static QString shown;
+        shown.clear();
+        void (*box)(const QString&) = boxFails ? [](const QString&) { throw std::bad_alloc(); }
+                                               : [](const QString& text) { shown = text; };
+        QTemporaryFile capture;
+        QVERIFY(capture.open());
+        std::fflush(stderr);
+        const int savedError = dup(STDERR_FILENO);
+        dup2(capture.handle(), STDERR_FILENO);
+        const int code = ReportStartFailure(message, noToolkit ? nullptr : box);
+        dup2(savedError, STDERR_FILENO);
+        close(savedError);
+        QCOMPARE(code, 1);
+        QCOMPARE(shown, boxShows);
+        capture.seek(0);
+        QCOMPARE(capture.readAll(), standardError);
     }
 };
 

@@ -58,6 +58,17 @@ close_box() {  # with Return; then the main window has the keys again
   wait_until "the main window did not get the keys back" main_window_active
 }
 program_ended() { ! kill -0 "$app" 2>/dev/null; }
+# Whether window $1 lies above the main window in the window manager's
+# stacking order (_NET_CLIENT_LIST_STACKING lists them bottom to top).
+lies_above_main_window() {
+  local id position=0 box_at=-1 window_at=-1
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,/ /g'); do
+    [ $((id)) -eq "$1" ] && box_at=$position
+    [ $((id)) -eq "$window" ] && window_at=$position
+    position=$((position + 1))
+  done
+  [ "$window_at" -ge 0 ] && [ "$box_at" -gt "$window_at" ]
+}
 expect_ended_with_0() {  # what ended it
   wait_until "the program is still running after $1" program_ended
   local code=0
@@ -152,7 +163,12 @@ for _ in $(seq 12); do xdotool key shift+Tab; done   # back to the button
 xdotool key Return
 box=$(wait_for_window "^Rechner$") || fail "no box for the trap set"
 shot 07-trap-box
-xdotool windowactivate --sync "$window"   # the main window, over the open box
+# A click on the main window and its activation leave the box on top: it
+# belongs to the window, so the window manager keeps it above.
+xdotool mousemove --window "$window" 300 300 click 1
+xdotool windowactivate --sync "$window"
+wait_until "the run's box went beneath the main window" lies_above_main_window "$box"
+shot 07b-box-still-on-top
 xdotool key alt+F4
 expect_ended_with_0 "closing the window over a box"
 

@@ -286,17 +286,34 @@ private slots:
         QCOMPARE(form->Edit(Field::Edit_HypoFMNnkErg)->text(), QString());
     }
 
-    // No thread for the run, or none for its helpers: the same results, and
-    // the window takes input again afterwards.
+    // No thread for the run: the run is refused in the error box, nothing is
+    // written, and the window takes input again. No thread for its helpers:
+    // the same results, a little later.
     void refusedThreadsLeaveTheWindowUsable()
     {
-        for (const int allowed : {0, 1}) {
-            ScopedThreadStartLimit limit(allowed);
-            form->Edit(Field::Edit_ExpoFxLambdaErg)->clear();
+        const struct {
+            int allowed;
+            std::vector<std::string> events;
+        } cases[] = {
+            {0,
+             {"Fehler: Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
+              "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal."}},
+            {1,
+             {"Edit_mue_BinVert=14", "Edit_sigma_BinVert=2,0493902",
+              "Edit_BinBnpkErg=0,0038592819309", "Edit_BinFnpkErg=0,00513816153512",
+              "Edit_HypergeoErg=0,364080877494", "Edit_HypoFMNnkErg=0,674051803885",
+              "Edit_PoissonErg=0,0297701813049", "Edit_PoissFmuekErg=0,978636565512",
+              "Edit_GeometrErg=0,0106502602362", "Edit_GeoFpkErg=0,655641585696",
+              "Edit_NormalvertErg=0,151612210461", "Edit_PhiNormalVErg=0,625515834723",
+              "Edit_ExponentialErg=0,0134064009207", "Edit_ExpoFxLambdaErg=0,329679953964"}},
+        };
+        for (const auto& c : cases) {
+            events.clear();
+            ScopedThreadStartLimit limit(c.allowed);
             QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
             QTRY_VERIFY(!form->Runner().Running());
-            QCOMPARE(form->Edit(Field::Edit_HypoFMNnkErg)->text(), QString("0,674051803885"));
-            QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
+            QTRY_COMPARE(events.size(), c.events.size());
+            QCOMPARE(events, c.events);
             form->Edit(Field::Edit_n_BinVert)->setFocus();
             form->Edit(Field::Edit_n_BinVert)->selectAll();
             QTest::keyClicks(form->Edit(Field::Edit_n_BinVert), "21");

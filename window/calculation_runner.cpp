@@ -31,6 +31,10 @@ namespace kalmira {
 
 namespace {
 
+constexpr const char* kNoThreadForTheRun =
+    "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
+    "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal.";
+
 // One call handed from the run's thread to the window's thread. The run waits
 // for it; if the run is told to stop before the call has begun, the call is
 // dropped and the run stops. Once begun, it is waited for to the end.
@@ -180,11 +184,11 @@ void CalculationRunner::Start()
     Run* r = run.get();
     std::optional<std::thread> thread = TryStartThread([this, r, separator] { Work(*r, separator); });
     if (!thread) {
-        // No thread for the run: it runs here, the window waiting for it.
-        RunEventHandler([&] {
-            WindowFields fields(edits);
-            RunCalculation(fields, separator);
-        });
+        // Run here instead, the window would wait for it: no progress, no
+        // Abbrechen, no Escape, no closing, for as long as the run takes, and
+        // a box for each of its messages. The run is refused instead, with
+        // the reason in the error box; nothing is written.
+        RunEventHandler([] { ShowErrorBox(kNoThreadForTheRun); });
         emit finished();
         return;
     }

@@ -41,7 +41,7 @@ public:
 
     bool Running() const;
     // Starts a run unless one is going; returns at once. If the system has no
-    // thread for the run, it runs here, to its end, with the same results.
+    // thread for the run, the error box says so and nothing runs.
     void Start();
     // Asks the run to stop; it does within a fraction of a second. The
     // box of the run that is open, if any, is closed.
