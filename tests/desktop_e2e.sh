@@ -190,4 +190,43 @@ shot 06-progress
 xdotool windowactivate --sync "$window"
 xdotool key alt+F4
 expect_ended_with_0 "Alt+F4 during a run"
+
+# No thread for the run: the system refuses it (a user's process limit, here
+# that of the user nobody, filled up once the window is idle). The run is
+# refused in the error box instead of running on the window's thread, where
+# the window would take no input until it ends; the window stays usable and
+# closable. Only root can start the program as another user.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  as_nobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+  # Every thread of the user counts towards the limit.
+  threads_of_nobody() {
+    { grep -l "^Uid:[[:space:]]*$(id -u nobody)[[:space:]]" /proc/[0-9]*/task/[0-9]*/status 2>/dev/null || true; } | wc -l
+  }
+  limited=$(mktemp -d)
+  cp "$program" "$limited/Rechner"
+  chmod -R a+rx "$limited"
+  limit=$(($(threads_of_nobody) + 64))
+  as_nobody prlimit --nproc="$limit" env HOME="$limited" "$limited/Rechner" >>"$out/program.log" 2>&1 &
+  app=$!
+  window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear under the process limit"
+  xdotool windowactivate --sync "$window"
+  fillers=()
+  while (($(threads_of_nobody) < limit)); do
+    as_nobody sleep 600 </dev/null >/dev/null 2>&1 &
+    fillers+=($!)
+  done
+  xdotool key Return                 # the button has the focus
+  box=$(wait_for_window "^Rechner$") || fail "no box when the run's thread was refused"
+  shot 08-thread-refused
+  close_box
+  xdotool key Tab
+  [ "$(read_field)" = "20" ] || fail "n is not 20 after the refused run"
+  xdotool key shift+Tab
+  kill "${fillers[@]}" 2>/dev/null || true
+  xdotool key alt+F4
+  expect_ended_with_0 "closing the window after a refused run"
+  rm -rf "$limited"
+else
+  echo "not root: the refused thread of a run is tested in-process only (long_run_test)" >&2
+fi
 echo "1 passed, 0 failed"
