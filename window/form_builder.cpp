@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/form_builder.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
+#include <QStyle>
 
+#include "form/window_placement.h"
 #include "window/TEdit.h"
 #include "window/controls.h"
 #include "window/look.h"
@@ -58,6 +62,33 @@ void SetCaption(QWidget& control, const Control& description)
     }
 }
 
+// The window manager's frame and title bar are known only once the window is
+// shown; a frame of 10 pixels with a 32-pixel title bar is at least what the
+// common desktops draw, so a window placed with it lies on the screen.
+constexpr FrameMargins kFrameAllowance{10, 32, 10, 10};
+
+// The client area the content needs at the designed place, where that lies
+// on the screen; else moved and sized onto it (the scroll bars reach the
+// rest). The screen is the one at the designed place, or the primary one.
+void PlaceOnScreen(TForm& form, const Form& description)
+{
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(description.left, description.top));
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        form.resize(description.clientWidth, description.clientHeight);
+        form.move(description.left, description.top);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const int scrollBarWidth = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
+    const WindowPlacement placed = PlaceWindow(description, kFrameAllowance, scrollBarWidth,
+                                               {area.left(), area.top(), area.width(), area.height()});
+    // A top-level widget's position is that of its frame.
+    form.resize(placed.clientWidth, placed.clientHeight);
+    form.move(placed.frameLeft, placed.frameTop);
+}
+
 void SetUpForm(TForm& form, const Form& description)
 {
     form.setObjectName(LayoutText(description.name));
@@ -69,11 +100,7 @@ void SetUpForm(TForm& form, const Form& description)
     form.setAutoFillBackground(true);
     form.ClientArea()->setAutoFillBackground(true);
     form.SetClientSize(description.clientWidth, description.clientHeight);
-    // The client area the content needs; the window manager adds frame and
-    // title bar around it (with a 10-pixel frame and a 32-pixel title bar,
-    // 909 x 771 outside).
-    form.resize(description.clientWidth, description.clientHeight);
-    form.move(description.left, description.top);
+    PlaceOnScreen(form, description);
 }
 
 }  // namespace
