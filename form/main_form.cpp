@@ -34,14 +34,60 @@ constexpr std::string_view GroupBoxOf(FieldGroup group)
     return "GroupBoxExponentialVert";
 }
 
+// What a screen reader says for a field: the caption beside it as it would
+// be read aloud, the group, and for a read-out that it is a result.
+constexpr std::string_view AccessibleNameOf(Field field)
+{
+    switch (field) {
+    case Field::Edit_n_BinVert: return "n, Binomialverteilung";
+    case Field::Edit_p_BinVert: return "p, Binomialverteilung";
+    case Field::Edit_k_BinVert: return "k, Binomialverteilung";
+    case Field::Edit_mue_BinVert: return "Erwartungswert \u03BC, Binomialverteilung, Ergebnis";
+    case Field::Edit_sigma_BinVert: return "Standardabweichung \u03C3, Binomialverteilung, Ergebnis";
+    case Field::Edit_BinBnpkErg: return "P(X = k), Binomialverteilung, Ergebnis";
+    case Field::Edit_BinFnpkErg: return "P(X \u2264 k), Binomialverteilung, Ergebnis";
+    case Field::Edit_NGross_Hyp: return "N, Hypergeometrische Verteilung";
+    case Field::Edit_M_Hyp: return "M, Hypergeometrische Verteilung";
+    case Field::Edit_nHyp: return "n, Hypergeometrische Verteilung";
+    case Field::Edit_kHyp: return "k, Hypergeometrische Verteilung";
+    case Field::Edit_HypergeoErg: return "P(X = k), Hypergeometrische Verteilung, Ergebnis";
+    case Field::Edit_HypoFMNnkErg: return "P(X \u2264 k), Hypergeometrische Verteilung, Ergebnis";
+    case Field::Edit_MuePoisson: return "\u03BB, Poissonverteilung";
+    case Field::Edit_kPoisson: return "k, Poissonverteilung";
+    case Field::Edit_PoissonErg: return "P(X = k), Poissonverteilung, Ergebnis";
+    case Field::Edit_PoissFmuekErg: return "P(X \u2264 k), Poissonverteilung, Ergebnis";
+    case Field::Edit_p_GeoVert: return "p, Geometrische Verteilung";
+    case Field::Edit_k_GeoVert: return "k, Geometrische Verteilung";
+    case Field::Edit_GeometrErg: return "P(X = k), Geometrische Verteilung, Ergebnis";
+    case Field::Edit_GeoFpkErg: return "P(X \u2264 k), Geometrische Verteilung, Ergebnis";
+    case Field::Edit_xNormalVert: return "x, Normalverteilung";
+    case Field::Edit_MueNormalVert: return "\u03BC, Normalverteilung";
+    case Field::Edit_SigmNormalVert: return "\u03C3, Normalverteilung";
+    case Field::Edit_NormalvertErg: return "Dichte \u03C6(x), Normalverteilung, Ergebnis";
+    case Field::Edit_PhiNormalVErg: return "\u03A6(x) = P(X \u2264 x), Normalverteilung, Ergebnis";
+    case Field::Edit_LambdaExpoVert: return "\u03BB, Exponentialverteilung";
+    case Field::Edit_xExpoVert: return "x, Exponentialverteilung";
+    case Field::Edit_ExponentialErg: return "Dichte f(x), Exponentialverteilung, Ergebnis";
+    case Field::Edit_ExpoFxLambdaErg: return "P(X \u2264 x), Exponentialverteilung, Ergebnis";
+    }
+    return {};
+}
+
 // A field's control: its name, box and initial text come from the field
 // table, its colour from whether it is a parameter or a read-out.
 constexpr Control EditOf(Field field, Geometry place)
 {
     const FieldFacts& facts = Facts(field);
     const Colour colour = facts.kind == FieldKind::ReadOut ? Colour::clCream : Colour::clWindow;
-    return {ControlKind::Edit, facts.name, GroupBoxOf(facts.group), place, facts.initialText, kGroupFont, colour,
-            field};
+    return {ControlKind::Edit, facts.name,  GroupBoxOf(facts.group), place, facts.initialText, kGroupFont, colour,
+            field,             false,       AccessibleNameOf(field)};
+}
+
+// A group box or button with the name a screen reader says for it.
+constexpr Control Named(Control control, std::string_view accessibleName)
+{
+    control.accessibleName = accessibleName;
+    return control;
 }
 
 constexpr Control ReadOnly(Control edit)
@@ -53,20 +99,31 @@ constexpr Control ReadOnly(Control edit)
 constexpr auto kControls = std::to_array<Control>({
     // The outer box is the one with the light blue everything inside it
     // shows.
-    {ControlKind::GroupBox, kOuterBox, "", {4, 5, 885, 724}, "  Verteilungen  ", {"Arial", 19, FontStyle::Bold},
-     Colour::GroupColour},
-    {ControlKind::Button, "Btn_Berechne_Verteilungen", kOuterBox, {744, 624, 121, 65}, "S t a r t",
-     {"MS Serif", 20, FontStyle::Bold}},
-    {ControlKind::GroupBox, "GroupBoxBinVert", kOuterBox, {16, 30, 841, 105}, "  BinomialVerteilung  ", kGroupFont},
-    {ControlKind::GroupBox, "GroupBoxHyperGeo", kOuterBox, {16, 145, 841, 105}, "  Hypergeometrische Verteilung  ",
-     kGroupFont},
-    {ControlKind::GroupBox, "GroupBoxPoissonVert", kOuterBox, {16, 260, 841, 105}, "  PoissonVerteilung  ",
-     kGroupFont},
-    {ControlKind::GroupBox, "GroupBoxGeometrischeV", kOuterBox, {16, 375, 841, 105}, "  Geometrische Verteilung  ",
-     kGroupFont},
-    {ControlKind::GroupBox, "GroupBoxNormalVert", kOuterBox, {16, 490, 841, 105}, "  NormalVerteilung  ", kGroupFont},
-    {ControlKind::GroupBox, "GroupBoxExponentialVert", kOuterBox, {16, 605, 681, 105}, "  ExponentialVerteilung  ",
-     kGroupFont},
+    Named({ControlKind::GroupBox, kOuterBox, "", {4, 5, 885, 724}, "  Verteilungen  ", {"Arial", 19, FontStyle::Bold},
+           Colour::GroupColour},
+          "Verteilungen"),
+    // Spoken as the word, not letter by letter as its spaced caption would be.
+    Named({ControlKind::Button, "Btn_Berechne_Verteilungen", kOuterBox, {744, 624, 121, 65}, "S t a r t",
+           {"MS Serif", 20, FontStyle::Bold}},
+          "Start"),
+    Named({ControlKind::GroupBox, "GroupBoxBinVert", kOuterBox, {16, 30, 841, 105}, "  BinomialVerteilung  ",
+           kGroupFont},
+          "Binomialverteilung"),
+    Named({ControlKind::GroupBox, "GroupBoxHyperGeo", kOuterBox, {16, 145, 841, 105},
+           "  Hypergeometrische Verteilung  ", kGroupFont},
+          "Hypergeometrische Verteilung"),
+    Named({ControlKind::GroupBox, "GroupBoxPoissonVert", kOuterBox, {16, 260, 841, 105}, "  PoissonVerteilung  ",
+           kGroupFont},
+          "Poissonverteilung"),
+    Named({ControlKind::GroupBox, "GroupBoxGeometrischeV", kOuterBox, {16, 375, 841, 105},
+           "  Geometrische Verteilung  ", kGroupFont},
+          "Geometrische Verteilung"),
+    Named({ControlKind::GroupBox, "GroupBoxNormalVert", kOuterBox, {16, 490, 841, 105}, "  NormalVerteilung  ",
+           kGroupFont},
+          "Normalverteilung"),
+    Named({ControlKind::GroupBox, "GroupBoxExponentialVert", kOuterBox, {16, 605, 681, 105},
+           "  ExponentialVerteilung  ", kGroupFont},
+          "Exponentialverteilung"),
 
     // Binomial.
     {ControlKind::Panel, "PanelnBinV", "GroupBoxBinVert", {25, 24, 27, 25}, "n =", kGroupFont},

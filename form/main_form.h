@@ -71,6 +71,11 @@ struct Control {
     Colour colour = Colour::Inherited;
     std::optional<Field> field = std::nullopt;  // an edit's field
     bool readOnly = false;
+    // What a screen reader says for the control (UTF-8); empty for the
+    // captions, which name the fields they stand beside instead. A field's
+    // name is its caption and its group ("n, Binomialverteilung"), a
+    // read-out's with ", Ergebnis"; a group box's its caption.
+    std::string_view accessibleName = {};
 };
 
 // The form around the controls.

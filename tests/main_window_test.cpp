@@ -2,7 +2,9 @@
 // The main window as a new user meets it: layout, texts, fonts, colours, tab
 // order, Enter chains and the wiring of the button.
 #define QTEST_QPA_MOUSE_HANDLING
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -411,6 +413,83 @@ private slots:
         QTRY_VERIFY(scroller->verticalScrollBar()->isVisible());
         QCOMPARE(form->ClientArea()->size(), QSize(889, 729));
         QCOMPARE(form->Btn_Berechne_Verteilungen->geometry(), before);
+    }
+
+    // What a screen reader gets: every field by its caption and group (a
+    // result as such), the groups as groups by their captions, the button
+    // as the word "Start"; each field labelled by the caption beside it.
+    void screenReadersHearEveryControl()
+    {
+        const struct {
+            const char* control;
+            QAccessible::Role role;
+            const char* name;     // UTF-8
+            const char* caption;  // the caption labelling it, as shown (UTF-8); nullptr: none
+        } rows[] = {
+            {"GroupBox_Verteilungen", QAccessible::Grouping, "Verteilungen", nullptr},
+            {"GroupBoxBinVert", QAccessible::Grouping, "Binomialverteilung", nullptr},
+            {"GroupBoxHyperGeo", QAccessible::Grouping, "Hypergeometrische Verteilung", nullptr},
+            {"GroupBoxPoissonVert", QAccessible::Grouping, "Poissonverteilung", nullptr},
+            {"GroupBoxGeometrischeV", QAccessible::Grouping, "Geometrische Verteilung", nullptr},
+            {"GroupBoxNormalVert", QAccessible::Grouping, "Normalverteilung", nullptr},
+            {"GroupBoxExponentialVert", QAccessible::Grouping, "Exponentialverteilung", nullptr},
+            {"Btn_Berechne_Verteilungen", QAccessible::Button, "Start", nullptr},
+            {"Edit_n_BinVert", QAccessible::EditableText, "n, Binomialverteilung", "n ="},
+            {"Edit_p_BinVert", QAccessible::EditableText, "p, Binomialverteilung", "p ="},
+            {"Edit_k_BinVert", QAccessible::EditableText, "k, Binomialverteilung", "k ="},
+            {"Edit_mue_BinVert", QAccessible::EditableText, "Erwartungswert μ, Binomialverteilung, Ergebnis", "μ ="},
+            {"Edit_sigma_BinVert", QAccessible::EditableText, "Standardabweichung σ, Binomialverteilung, Ergebnis",
+             "σ ="},
+            {"Edit_BinBnpkErg", QAccessible::EditableText, "P(X = k), Binomialverteilung, Ergebnis", "B(n;p;k) ="},
+            {"Edit_BinFnpkErg", QAccessible::EditableText, "P(X ≤ k), Binomialverteilung, Ergebnis", "P(X<=k) ="},
+            {"Edit_NGross_Hyp", QAccessible::EditableText, "N, Hypergeometrische Verteilung", "N ="},
+            {"Edit_M_Hyp", QAccessible::EditableText, "M, Hypergeometrische Verteilung", "M="},
+            {"Edit_nHyp", QAccessible::EditableText, "n, Hypergeometrische Verteilung", "nHyp="},
+            {"Edit_kHyp", QAccessible::EditableText, "k, Hypergeometrische Verteilung", "kHyp="},
+            {"Edit_HypergeoErg", QAccessible::EditableText, "P(X = k), Hypergeometrische Verteilung, Ergebnis",
+             "Phypgeo = "},
+            {"Edit_HypoFMNnkErg", QAccessible::EditableText, "P(X ≤ k), Hypergeometrische Verteilung, Ergebnis",
+             "P(X<=k) ="},
+            {"Edit_MuePoisson", QAccessible::EditableText, "λ, Poissonverteilung", "λ ="},
+            {"Edit_kPoisson", QAccessible::EditableText, "k, Poissonverteilung", "k ="},
+            {"Edit_PoissonErg", QAccessible::EditableText, "P(X = k), Poissonverteilung, Ergebnis", "Ppoiss = "},
+            {"Edit_PoissFmuekErg", QAccessible::EditableText, "P(X ≤ k), Poissonverteilung, Ergebnis", "P(X<=k) ="},
+            {"Edit_p_GeoVert", QAccessible::EditableText, "p, Geometrische Verteilung", "p ="},
+            {"Edit_k_GeoVert", QAccessible::EditableText, "k, Geometrische Verteilung", "k ="},
+            {"Edit_GeometrErg", QAccessible::EditableText, "P(X = k), Geometrische Verteilung, Ergebnis", "Pgeo ="},
+            {"Edit_GeoFpkErg", QAccessible::EditableText, "P(X ≤ k), Geometrische Verteilung, Ergebnis", "P(X<=k) ="},
+            {"Edit_xNormalVert", QAccessible::EditableText, "x, Normalverteilung", "x = "},
+            {"Edit_MueNormalVert", QAccessible::EditableText, "μ, Normalverteilung", "μ ="},
+            {"Edit_SigmNormalVert", QAccessible::EditableText, "σ, Normalverteilung", "σ ="},
+            {"Edit_NormalvertErg", QAccessible::EditableText, "Dichte φ(x), Normalverteilung, Ergebnis", "(x) = "},
+            {"Edit_PhiNormalVErg", QAccessible::EditableText, "Φ(x) = P(X ≤ x), Normalverteilung, Ergebnis",
+             "(x) = P(X<=x) ="},
+            {"Edit_LambdaExpoVert", QAccessible::EditableText, "λ, Exponentialverteilung", "λ ="},
+            {"Edit_xExpoVert", QAccessible::EditableText, "x, Exponentialverteilung", "x ="},
+            {"Edit_ExponentialErg", QAccessible::EditableText, "Dichte f(x), Exponentialverteilung, Ergebnis",
+             "Pexp = "},
+            {"Edit_ExpoFxLambdaErg", QAccessible::EditableText, "P(X ≤ x), Exponentialverteilung, Ergebnis",
+             "P(X<=x) ="},
+        };
+        int fields = 0;
+        for (const auto& row : rows) {
+            auto* widget = form->findChild<QWidget*>(row.control);
+            QVERIFY2(widget != nullptr, row.control);
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY2(spoken != nullptr, row.control);
+            QCOMPARE(spoken->role(), row.role);
+            QCOMPARE(spoken->text(QAccessible::Name), QString::fromUtf8(row.name));
+            if (row.caption == nullptr)
+                continue;
+            ++fields;
+            // Pairs (other, relation): the other object is the label of this one.
+            const auto labels = spoken->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            auto* caption = qobject_cast<QLabel*>(labels.first().first->object());
+            QVERIFY2(caption != nullptr, row.control);
+            QCOMPARE(caption->text(), QString::fromUtf8(row.caption));
+        }
+        QCOMPARE(fields, 30);
     }
 };
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/form_builder.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QHash>
 #include <QScreen>
 #include <QStyle>
@@ -103,10 +106,23 @@ void SetUpForm(TForm& form, const Form& description)
     PlaceOnScreen(form, description);
 }
 
+
+// A group box is drawn by the window itself; screen readers get it as a
+// group (with its accessible name), as they would a toolkit's own group box.
+QAccessibleInterface* GroupBoxAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(TGroupBox::staticMetaObject.className()) || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+}
+
 }  // namespace
 
 QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
 {
+    static const bool groupsAccessible = (QAccessible::installFactory(GroupBoxAccessible), true);
+    (void)groupsAccessible;
+
     // 1. The form.
     SetUpForm(form, description.form);
     const QColor desktopBase = form.palette().color(QPalette::Base);
@@ -114,6 +130,7 @@ QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
     // 2. The controls, each on its parent made before it.
     QList<QWidget*> controls;
     QHash<QString, QWidget*> byName;
+    QHash<QWidget*, QLabel*> lastCaption;
     for (const Control& control : description.controls) {
         QWidget* parent = control.parent.empty() ? form.ClientArea() : byName.value(LayoutText(control.parent));
         QWidget* made = NewControl(control.kind, parent);
@@ -122,6 +139,15 @@ QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
         made->setFont(LayoutFont(control.font));
         SetColour(*made, control, desktopBase);
         SetCaption(*made, control);
+        if (!control.accessibleName.empty())
+            made->setAccessibleName(QString::fromUtf8(control.accessibleName.data(),
+                                                      static_cast<qsizetype>(control.accessibleName.size())));
+        // The caption made last in the same box stands beside the field and
+        // labels it, for screen readers too.
+        if (auto* caption = qobject_cast<QLabel*>(made))
+            lastCaption[parent] = caption;
+        else if (control.kind == ControlKind::Edit && lastCaption.value(parent) != nullptr)
+            lastCaption.take(parent)->setBuddy(made);
         controls.append(made);
         byName.insert(made->objectName(), made);
     }
