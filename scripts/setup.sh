@@ -1,27 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (only those missing), then
-# configures and builds Kalmira into build/. Safe to run again and again.
-# With --windows it also installs what scripts/test-windows.sh needs.
+# Installs the Debian packages Kalmira needs (only those missing), then
+# configures and builds it into build/. Safe to run again and again.
+#   bash scripts/setup.sh            what building and running need; builds
+#                                    the window (kalmira) and kalmira-calc
+#   bash scripts/setup.sh --tests    also what the tests need; builds all
+#   bash scripts/setup.sh --windows  also the Windows cross compiler and Wine
+#                                    (for scripts/test-windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  build-essential cmake ninja-build
-  libgtest-dev libbenchmark-dev
-  # the accuracy tests' exact reference (tests only, the program does not use it)
-  libmpfr-dev pkg-config
-  qt6-base-dev qt6-qpa-plugins fonts-liberation
-  # the desktop test: a real X server, a window manager, a hand on the keys
-  xvfb openbox xdotool x11-utils xclip imagemagick
-  # fuzzing (libFuzzer), and checking the installation and the package
-  # (CPack's DEB generator needs file; lintian judges the package)
-  clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
-  # the exact oracle that writes tests/data/distribution_vectors.txt
-  python3-gmpy2
-)
-# The Windows cross build and Wine, only for scripts/test-windows.sh: Wine is
-# large, and the Linux build and its tests do without it.
-if [ "${1:-}" = "--windows" ]; then
+tests=false
+windows=false
+for option in "$@"; do
+  case $option in
+    --tests) tests=true ;;
+    --windows) windows=true ;;
+    *) echo "setup: unknown option $option (--tests, --windows)" >&2; exit 2 ;;
+  esac
+done
+
+# Building and running: the compiler, Qt 6 and the free fonts the window's
+# faces map to.
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-liberation)
+if $tests; then
+  packages+=(
+    libgtest-dev libbenchmark-dev
+    # the accuracy tests' exact reference (tests only, the program does not use it)
+    libmpfr-dev pkg-config
+    # the desktop tests: a real X server, a window manager, a hand on the keys,
+    # and the fonts the committed screenshot was drawn with
+    xvfb openbox xdotool x11-utils xclip imagemagick fonts-dejavu-core
+    # fuzzing (libFuzzer), and checking the installation and the package
+    # (CPack's DEB generator needs file; lintian judges the package)
+    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
+    # the exact oracle that writes tests/data/distribution_vectors.txt
+    python3-gmpy2
+  )
+fi
+# The Windows cross build and Wine: Wine is large, and the Linux build and
+# its tests do without it.
+if $windows; then
   packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 fi
 
@@ -41,6 +59,15 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The tests are configured once their packages are there; a build made for
+# running alone gets them the first time the tests are asked for.
 build_type="${KALMIRA_BUILD_TYPE:-RelWithDebInfo}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-cmake --build build --parallel "$(nproc)"
+if $tests; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=ON >/dev/null
+  cmake --build build --parallel "$(nproc)"
+else
+  if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DKALMIRA_BENCHMARKS=OFF >/dev/null
+  fi
+  cmake --build build --parallel "$(nproc)" --target kalmira kalmira-calc
+fi

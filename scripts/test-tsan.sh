@@ -4,7 +4,7 @@
 # helper threads, the window's thread and kalmira-calc's signal handling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh --tests >/dev/null
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan

@@ -12,7 +12,7 @@ random_sets="${1:-300}"
 started=$SECONDS
 
 # The Linux build to compare with, the cross compiler and Wine.
-bash scripts/setup.sh --windows >/dev/null
+bash scripts/setup.sh --tests --windows >/dev/null
 
 build=build-windows
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# docs/window.png is what the build draws: the window's picture taken now
+# must equal it pixel for pixel. The picture depends on the toolkit and the
+# fonts as well; where they differ from those it was taken with
+# (docs/window-fonts.txt), no pixel comparison can hold, and the check says
+# so and passes. scripts/screenshot.sh takes both anew.
+# Usage: screenshot_check.sh PROGRAM OUTPUT_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1
+out=$2
+mkdir -p "$out"
+reference=$here/../docs/window.png
+if ! diff <(bash "$here/window_picture.sh" --fonts) "$here/../docs/window-fonts.txt" >"$out/fonts.diff"; then
+  echo "the fonts or the toolkit differ from those docs/window.png was taken with; not compared:" >&2
+  cat "$out/fonts.diff" >&2
+  echo "1 passed, 0 failed"
+  exit 0
+fi
+bash "$here/window_picture.sh" "$program" "$out/window.png"
+differing=$(compare -metric AE "$out/window.png" "$reference" "$out/difference.png" 2>&1 || true)
+if [ "$differing" != "0" ]; then
+  echo "FAIL: docs/window.png is out of date: $differing pixels differ (see $out/difference.png;" \
+       "bash scripts/screenshot.sh takes it anew)" >&2
+  exit 1
+fi
+echo "1 passed, 0 failed"

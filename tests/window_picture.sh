@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The picture of the window that docs/window.png shows: the window's client
+# area after one calculation with the initial values, on a real X server
+# (Xvfb) with a window manager, started as its desktop entry starts it.
+#   window_picture.sh PROGRAM OUT.png   takes the picture
+#   window_picture.sh --fonts           prints what the picture depends on
+#                                       besides the program: the toolkit and
+#                                       font packages and the faces the
+#                                       window's fonts map to
+set -euo pipefail
+
+if [ "${1:-}" = "--fonts" ]; then
+  for package in libqt6widgets6 libqt6gui6 fonts-liberation fonts-dejavu-core libfreetype6 libfontconfig1; do
+    echo "$package $(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || echo none)"
+  done
+  for face in "Arial:bold" "MS Sans Serif" "MS Serif:bold" "Symbol:bold" "sans-serif"; do
+    echo "$face: $(fc-match "$face" 2>/dev/null || echo none)"
+  done
+  exit 0
+fi
+
+program=$1
+picture=$2
+work=$(mktemp -d)
+xvfb="" wm="" app=""
+cleanup() {
+  for p in $app $wm $xvfb; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "window_picture: $*" >&2; exit 1; }
+wait_until() {  # what-failed command...; the minute only guards against a hang
+  local what=$1
+  shift
+  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+
+Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$work/display" 2>/dev/null &
+xvfb=$!
+wait_until "Xvfb did not start" test -s "$work/display"
+export DISPLAY=":$(head -1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+openbox >/dev/null 2>&1 &
+wm=$!
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_until "the window manager did not start" wm_up
+"$program" >"$work/program.log" 2>&1 &
+app=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name "Kalmira 2019" | head -1) \
+  || fail "the window did not appear"
+xdotool windowactivate --sync "$window"
+
+# The window before the calculation, drawn once it has its focus.
+grab() { import -window "$window" "$1" 2>/dev/null; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
+grab "$work/before.png"
+stable_before() { grab "$work/again.png" && same "$work/before.png" "$work/again.png" || { cp "$work/again.png" "$work/before.png"; false; }; }
+wait_until "the window did not settle" stable_before
+xdotool key Return   # the button has the focus: one calculation
+# Done once the picture has changed and stays as it is.
+grab "$work/last.png"
+settled() {
+  grab "$work/now.png" || return 1
+  if ! same "$work/before.png" "$work/now.png" && same "$work/last.png" "$work/now.png"; then
+    return 0
+  fi
+  cp "$work/now.png" "$work/last.png"
+  false
+}
+wait_until "the calculation did not show" settled
+# Stored without dates, so that the same picture gives the same file.
+convert "$work/now.png" -strip "$picture"
