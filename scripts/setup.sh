@@ -30,6 +30,9 @@ if $tests; then
     # the desktop tests: a real X server, a window manager, a hand on the keys,
     # and the fonts the committed screenshot was drawn with
     xvfb openbox xdotool x11-utils xclip imagemagick fonts-dejavu-core
+    # the window read through the desktop's accessibility bus, as a screen
+    # reader reads it
+    at-spi2-core dbus-bin python3-pyatspi
     # fuzzing (libFuzzer), and checking the installation and the package
     # (CPack's DEB generator needs file; lintian judges the package)
     clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
