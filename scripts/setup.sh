@@ -32,7 +32,7 @@ if $tests; then
     xvfb openbox xdotool x11-utils xclip imagemagick fonts-dejavu-core
     # the window read through the desktop's accessibility bus, as a screen
     # reader reads it
-    at-spi2-core dbus-bin python3-pyatspi
+    at-spi2-core dbus-daemon python3-pyatspi
     # fuzzing (libFuzzer), and checking the installation and the package
     # (CPack's DEB generator needs file; lintian judges the package)
     clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
