@@ -193,6 +193,11 @@ const AccuracyCase kContinuousAndGeneral[] = {
     {"ExpoTinyProduct", {{"Edit_LambdaExpoVert", "1E-2000"}, {"Edit_xExpoVert", "1E-2000"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoDensityFromADenormalPower", {{"Edit_LambdaExpoVert", "1E100"}, {"Edit_xExpoVert", "1,14E-96"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoProductBeyondTheRange", {{"Edit_LambdaExpoVert", "1E4000"}, {"Edit_xExpoVert", "1E4000"}}, {ExpoDensity, ExpoDistribution}},
+    // lambda x between about 8,2E4931 and the largest extended: e^(-lambda x)
+    // is 0, not an overflow of lambda x log2(e) (issue 21's table).
+    {"ExpoProductInTheOverflowBand", {{"Edit_LambdaExpoVert", "1E4000"}, {"Edit_xExpoVert", "9E931"}}, {ExpoDensity, ExpoDistribution}},
+    {"ExpoProductNearTheLargest", {{"Edit_LambdaExpoVert", "1,18E4932"}, {"Edit_xExpoVert", "1"}}, {ExpoDensity, ExpoDistribution}},
+    {"ExpoProductAtTheBandsStart", {{"Edit_LambdaExpoVert", "8,3E4931"}, {"Edit_xExpoVert", "1"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoNegativeX", {{"Edit_LambdaExpoVert", "2"}, {"Edit_xExpoVert", "-3"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoLambdaZero", {{"Edit_LambdaExpoVert", "0"}, {"Edit_xExpoVert", "5"}}, {ExpoDensity, ExpoDistribution}},
     // Geometric distribution.
