@@ -26,6 +26,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/common/thread_start.cpp
   ${KALMIRA_SOURCE_DIR}/x87/primitives.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/accurate_functions.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/accurate_discrete.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/parameter_domains.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/binomial_term.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/term_engine.cpp
