@@ -43,6 +43,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/run/fields.cpp
   ${KALMIRA_SOURCE_DIR}/form/main_form.cpp
   ${KALMIRA_SOURCE_DIR}/run/calculation_run.cpp
+  ${KALMIRA_SOURCE_DIR}/run/decided_results.cpp
   ${KALMIRA_SOURCE_DIR}/run/error_box_text.cpp
   ${KALMIRA_SOURCE_DIR}/input/UZahlenEditfeldCheck.cpp
 )

@@ -238,6 +238,22 @@ const AccuracyCase kDiscrete[] = {
     {"Poisson1500At1553", {{"Edit_MuePoisson", "1500"}, {"Edit_kPoisson", "1553"}}, {PoissonTerm, PoissonSum}},
     {"Poisson11400At1000", {{"Edit_MuePoisson", "11400"}, {"Edit_kPoisson", "1000"}}, {PoissonTerm, PoissonSum}},
     {"PoissonKNegative", {{"Edit_MuePoisson", "4"}, {"Edit_kPoisson", "-2"}}, {PoissonTerm, PoissonSum}},
+    // Issue 21's table: where the specified arithmetic loses digits at scale,
+    // the decision takes the accurate text.
+    {"Issue21Row1", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "3,1E-9"}, {"Edit_k_BinVert", "1"}}, {BinomTerm, BinomSum}},
+    {"Issue21Row2", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "1E-13"}, {"Edit_k_BinVert", "0"}}, {BinomTerm, BinomSum}},
+    {"Issue21Row3", {{"Edit_n_BinVert", "100000000"}, {"Edit_p_BinVert", "8,9E-7"}, {"Edit_k_BinVert", "89"}}, {BinomTerm}},
+    {"Issue21Row4", {{"Edit_p_GeoVert", "1,2E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    {"Issue21Row5", {{"Edit_p_GeoVert", "1E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    // The ends of the ranges, answered without the loop.
+    {"BinomLargestNHalf", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "1073741824"}}, {BinomTerm}},
+    {"BinomLargestNSmallP", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "1E-6"}, {"Edit_k_BinVert", "1000"}}, {BinomTerm, BinomSum}},
+    {"BinomPBeyondTheDoubles", {{"Edit_n_BinVert", "10"}, {"Edit_p_BinVert", "1E-4000"}, {"Edit_k_BinVert", "3"}}, {BinomTerm, BinomSum}},
+    // BinomVert's reduction forms p again as 1 - (1 - p): the loop gives 0.
+    {"BinomReducedTinyP", {{"Edit_n_BinVert", "1"}, {"Edit_p_BinVert", "1E-21"}, {"Edit_k_BinVert", "1"}}, {BinomTerm, BinomSum}},
+    {"BinomReducedSmallP", {{"Edit_n_BinVert", "31"}, {"Edit_p_BinVert", "1,47E-7"}, {"Edit_k_BinVert", "31"}}, {BinomTerm}},
+    {"GeoPBeyondTheDoubles", {{"Edit_p_GeoVert", "1E-4000"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    {"GeoLargestKHalf", {{"Edit_p_GeoVert", "0,5"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Run, AccuracyTest, testing::ValuesIn(kContinuousAndGeneral), CaseName);

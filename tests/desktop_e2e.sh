@@ -164,9 +164,9 @@ xdotool windowactivate --sync "$window"
 xdotool key Tab                     # from the button (the focus is there) to n
 xdotool type --delay 30 "1000000"
 xdotool key Tab
-xdotool type --delay 30 "0.001"
+xdotool type --delay 30 "0.5"
 xdotool key Tab
-xdotool type --delay 30 "500000"
+xdotool type --delay 30 "499004"   # a sum whose text only the loop settles
 xdotool key shift+Tab shift+Tab shift+Tab Return
 wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog"
 shot 06-progress

@@ -126,7 +126,9 @@ TEST(HelperThreads, ARunStartsThreadsOnlyForHeavySums)
         std::size_t starts;
     } cases[] = {
         {"the window's first texts", {}, 0},
-        {"a heavy binomial sum", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, all},
+        // The accurate evaluator settles this binomial sum's text: no loop, no thread.
+        {"a binomial sum settled without the loop", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, 0},
+        {"a heavy hypergeometric sum", {{"Edit_M_Hyp", "10000"}, {"Edit_NGross_Hyp", "20000"}, {"Edit_nHyp", "3000"}, {"Edit_kHyp", "1400"}}, all},
     };
     for (const auto& c : cases) {
         test::MeldungRecorder recorder;
