@@ -214,33 +214,33 @@ Decided Decide(const accurate::Value& a, const SpecifiedBound& b, const Loop& lo
 
 }  // namespace
 
-Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p)
+Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop)
 {
-    const auto loop = [&] { return BinomVert(n, k, p); };
+    const auto loop = [&] { return runLoop ? BinomVert(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 0 || k > n)
         return {loop(), DecidedBy::Loop};
     return Decide(accurate::BinomialTerm(n, k, p), BinomVertBound(n, k, p), loop);
 }
 
-Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
+Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop)
 {
-    const auto loop = [&] { return BinomVertSumme(n, k, p); };
+    const auto loop = [&] { return runLoop ? BinomVertSumme(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 0 || n < 0)
         return {loop(), DecidedBy::Loop};
     return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), loop);
 }
 
-Decided DecideGeoVert(std::int32_t k, extended p)
+Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
 {
-    const auto loop = [&] { return GeoVert(k, p); };
+    const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1)
         return {loop(), DecidedBy::Loop};
     return Decide(accurate::GeometricTerm(k, p), GeoVertBound(k, p), loop);
 }
 
-Decided DecideGeoVertSumme(std::int32_t k, extended p)
+Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
 {
-    const auto loop = [&] { return GeoVertSumme(k, p); };
+    const auto loop = [&] { return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1)
         return {loop(), DecidedBy::Loop};
     return Decide(accurate::GeometricSum(k, p), GeoVertSummeBound(k, p), loop);

@@ -40,10 +40,12 @@ struct Decided {
     DecidedBy by;
 };
 
-Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p);
-Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p);
-Decided DecideGeoVert(std::int32_t k, extended p);
-Decided DecideGeoVertSumme(std::int32_t k, extended p);
+// With runLoop false (for the benchmark), a result that needs the loop
+// comes back as a NaN with DecidedBy::Loop instead.
+Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
+Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
+Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop = true);
+Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop = true);
 
 // The specified arithmetic's a-priori bound for one output in the domain:
 // |loop - x| <= rel * x + 2^log2Eta (rel = infinity: no useful bound).
