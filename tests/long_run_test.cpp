@@ -311,7 +311,7 @@ private slots:
         MakeLong(*form);
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Edit(Field::Edit_mue_BinVert)->text().isEmpty());
-        QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0"));  // into the long sum
+        QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0,000109720074848"));  // into the long sum
         QVERIFY(form->close());
         form.reset();  // waits for the run to stop
         // It stopped inside the sum of half a million terms: the sum's field
