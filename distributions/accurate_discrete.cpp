@@ -585,6 +585,12 @@ extended UpperExtended(const Value& v, double widen, double log2Eta)
     return Outward(v.value, (1 + quad(v.relError)) * (1 + quad(widen)), log2Eta, 1);
 }
 
+double LnChooseUpper(std::int64_t a, std::int64_t b)
+{
+    const Q l = LnChoose(a, b);
+    return (static_cast<double>(l.v) + l.e) * (1 + 1e-15) + 1e-300;
+}
+
 double Log10Of(const Wide& w)
 {
     if (w.m == 0)

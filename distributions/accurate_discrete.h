@@ -75,6 +75,10 @@ extended ToExtended(const Wide& w);
 extended LowerExtended(const Value& v, double widen, double log2Eta);
 extended UpperExtended(const Value& v, double widen, double log2Eta);
 
+// An upper bound of ln C(a, b), 0 <= b <= a (for deciding from the
+// parameters that no coefficient guard can refuse).
+double LnChooseUpper(std::int64_t a, std::int64_t b);
+
 // The value as a long double logarithm base 10, for picking the shown
 // digit's unit (-infinity for 0).
 double Log10Of(const Wide& w);

@@ -70,9 +70,9 @@ void RunCalculation(FieldTexts& fields, char separator)
     const std::int32_t hypNGr = GanzAusText(fields.Text(Edit_NGross_Hyp));
     const std::int32_t hypN = GanzAusText(fields.Text(Edit_nHyp));
     const std::int32_t hypK = GanzAusText(fields.Text(Edit_kHyp));
-    // 8.
-    Result(fields, Edit_HypergeoErg, [&] { return HypGeoVert(hypN, hypNGr, hypM, hypK); });
-    Result(fields, Edit_HypoFMNnkErg, [&] { return HypGeoVertSumme(hypN, hypNGr, hypM, hypK); });
+    // 8. Decided as 5. and 6.
+    Result(fields, Edit_HypergeoErg, [&] { return DecideHypGeoVert(hypN, hypNGr, hypM, hypK).value; });
+    Result(fields, Edit_HypoFMNnkErg, [&] { return DecideHypGeoVertSumme(hypN, hypNGr, hypM, hypK).value; });
 
     // 9. Poisson parameters.
     const extended mu = ReellAusText(fields.Text(Edit_MuePoisson));

@@ -9,6 +9,7 @@
 
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/accurate_discrete.h"
+#include "distributions/hypergeometric_refusals.h"
 #include "numbertext/number_texts.h"
 #include "x87/fpu_setting.h"
 
@@ -171,6 +172,74 @@ SpecifiedBound GeoVertSummeBound(std::int32_t k, extended p)
     return {(term.rel + g * (1 + term.rel)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 1) + 6 + kLog2HalfDenormal};
 }
 
+// The hypergeometric term: HypGeoVert = (a / b) * c with a = C(M, k),
+// b = C(NGr, n), c = C(NGr - M, n - k), each by BinomKoeff: with the reduced
+// k' = min(k, n - k), k' = 0 gives 1 and k' = 1 gives n (exact); otherwise
+// v = n - k' + 1 (exact) and k' - 1 passes of a product and a quotient, each
+// rounded: 2 (k' - 1) roundings, every intermediate at least 1 (normal) and,
+// where no guard refuses, below 10^4933 (no overflow). The quotient and the
+// product: 2 more. a / b >= 1 / b is normal where b <= 10^4931 (checked; else
+// no bound); the final product may round into the denormals (eta =
+// 2^-16446). Against x = a c / b exactly: |ln(loop / x)| <= R u',
+// R = 2 (k1' - 1)+ + 2 (k2' - 1)+ + 2 (k3' - 1)+ + 2.
+namespace {
+
+double CoefficientRoundings(std::int64_t n, std::int64_t k)
+{
+    const std::int64_t reduced = std::min(k, n - k);
+    return reduced >= 2 ? 2.0 * static_cast<double>(reduced - 1) : 0.0;
+}
+
+constexpr double kLn10 = 2.302585092994045684;
+// Log10Grenze = 4932.0414 less a margin far above the guard's own rounding
+// (two logarithms and a sum, below 10^-12 at this size).
+constexpr double kGuardSafeLog10 = 4932.04;
+
+// Whether no guard of BinomKoeff(a, b) can refuse: before each pass, v times
+// the factor is i C(a - b' + i, i) <= b' C(a, b') for the reduced b'. So if
+// log10(b' C(a, b')) stays below the limit, so does the rounded sum of the
+// two logarithms the guard compares.
+bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t reduced = std::min(b, a - b);
+    if (reduced < 2)
+        return true;
+    const double lnProduct = accurate::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
+    return lnProduct / kLn10 < kGuardSafeLog10;
+}
+
+// b = C(NGr, n) at most 10^4931, so that a / b (a >= 1) is normal.
+bool QuotientNormal(std::int64_t NGr, std::int64_t n) { return accurate::LnChooseUpper(NGr, n) / kLn10 < 4931.0; }
+
+}  // namespace
+
+SpecifiedBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    if (!QuotientNormal(NGr, n))
+        return {kInf, kLog2HalfDenormal};
+    const double r = CoefficientRoundings(M, k) + CoefficientRoundings(NGr, n) +
+                     CoefficientRoundings(std::int64_t{NGr} - M, std::int64_t{n} - k) + 2;
+    return {ExpBound(r * kUPrime), kLog2HalfDenormal};
+}
+
+// The hypergeometric sum, where every term i = 0 .. k is accepted: the terms'
+// R_i at most 2 (min(k, M/2) - 1)+ + 2 (min(n, (NGr - M)/2) - 1)+ +
+// 2 (min(n, NGr - n) - 1)+ + 2 (each reduced count at most its cap), the
+// in-order sum of k + 1 terms gamma_k: (e^L - 1) + gamma_k e^L, eta =
+// (k + 2) 2^-16446.
+SpecifiedBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    if (!QuotientNormal(NGr, n))
+        return {kInf, kLog2HalfDenormal};
+    const std::int64_t rest = std::int64_t{NGr} - M;
+    const auto cap = [](std::int64_t reduced) { return reduced >= 2 ? 2.0 * static_cast<double>(reduced - 1) : 0.0; };
+    const double r = cap(std::min<std::int64_t>(k, M / 2)) + cap(std::min<std::int64_t>(n, rest / 2)) +
+                     cap(std::min<std::int64_t>(n, std::int64_t{NGr} - n)) + 2;
+    const double e = ExpBound(r * kUPrime);
+    const double g = Gamma(static_cast<double>(k));
+    return {(e + g * (1 + e)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 2) + kLog2HalfDenormal};
+}
+
 namespace {
 
 std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
@@ -228,6 +297,45 @@ Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool ru
     if (!InUnitInterval(p) || k < 0 || n < 0)
         return {loop(), DecidedBy::Loop};
     return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), loop);
+}
+
+Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? HypGeoVert(n, NGr, M, k) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    // No refusal (which also gives k <= M, n - k <= NGr - M, n <= NGr), all
+    // counts in range, and no guard near its limit.
+    const bool domain = n >= 0 && M >= 0 && M <= NGr && n <= NGr && k >= 0 && k <= n &&
+                        HypGeoRefusal(n, NGr, M, k) == HypRefusal::None;
+    if (!domain || !CoefficientGuardSilent(M, k) || !CoefficientGuardSilent(NGr, n) ||
+        !CoefficientGuardSilent(std::int64_t{NGr} - M, std::int64_t{n} - k)) {
+        ClearFaultFlags();
+        return {loop(), DecidedBy::Loop};
+    }
+    return Decide(accurate::HypergeometricTerm(n, NGr, M, k), HypGeoVertBound(n, NGr, M, k), loop);
+}
+
+Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? HypGeoVertSumme(n, NGr, M, k) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    // Every term i = 0 .. k accepted: i <= k <= M, n - i <= n <= NGr - M.
+    const std::int64_t rest = std::int64_t{NGr} - M;
+    bool domain = n >= 0 && M >= 0 && M <= NGr && n <= rest && k >= 0 && k <= n && k <= M;
+    if (domain) {
+        // The largest of each coefficient over the terms: C(M, i) at
+        // i = min(k, M/2); C(NGr - M, n - i) at n - i nearest (NGr - M)/2.
+        const std::int64_t j = std::clamp<std::int64_t>(rest / 2, std::int64_t{n} - k, n);
+        domain = CoefficientGuardSilent(M, std::min<std::int64_t>(k, M / 2)) && CoefficientGuardSilent(rest, j) &&
+                 CoefficientGuardSilent(NGr, n);
+    }
+    if (!domain) {
+        ClearFaultFlags();
+        return {loop(), DecidedBy::Loop};
+    }
+    return Decide(accurate::HypergeometricSum(n, NGr, M, k), HypGeoVertSummeBound(n, NGr, M, k), loop);
 }
 
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The decision per result (issue 21): for the binomial P(X = k), P(X <= k)
-// and the geometric P(X = k), P(X <= k), the text comes from the accurate
+// The decision per result (issue 21): for the binomial, hypergeometric and
+// geometric P(X = k) and P(X <= k), the text comes from the accurate
 // evaluator (distributions/accurate_discrete.h) wherever that settles it,
 // and the specified loop runs only where nothing else can.
 //
@@ -19,9 +19,13 @@
 //  3. Otherwise the loop may show wrong digits: the accurate value's text.
 // Parameters outside the evaluator's domain (p outside [0, 1] or not a
 // number, k outside the support of a term, k < 0 or n < 0 for the binomial
-// sum, k < 1 for the geometric functions) go to the loop as they are, so
-// every message box, refusal and error, and its order, stays the loop's; in
-// the domain none of the four functions shows a box or faults.
+// sum, k < 1 for the geometric functions; for the hypergeometric functions
+// any term the parameter check refuses, k > n, and any coefficient whose
+// guard could come near its limit, all decided from the parameters) go to
+// the loop as they are, so every message box, refusal and error, and its
+// order, stays the loop's; in the domain none of these functions shows a box
+// or faults. The Poisson results keep their loop (at most 1755 terms; its
+// e^(-mu) rests on the x87 unit's f2xm1, whose error this code cannot prove).
 
 #include <cstdint>
 
@@ -44,6 +48,9 @@ struct Decided {
 // comes back as a NaN with DecidedBy::Loop instead.
 Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
 Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
+Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop = true);
+Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                              bool runLoop = true);
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop = true);
 Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop = true);
 
@@ -55,6 +62,10 @@ struct SpecifiedBound {
 };
 SpecifiedBound BinomVertBound(std::int32_t n, std::int32_t k, extended p);
 SpecifiedBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p);
+// The hypergeometric bounds hold where Decide* takes the decision (no
+// refusal, no coefficient guard near its limit; see the source).
+SpecifiedBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
+SpecifiedBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 SpecifiedBound GeoVertBound(std::int32_t k, extended p);
 SpecifiedBound GeoVertSummeBound(std::int32_t k, extended p);
 

@@ -16,10 +16,13 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/accurate_discrete.h"
 #include "exact_reference.h"
+#include "numbertext/errors.h"
 #include "numbertext/number_texts.h"
 #include "run/decided_results.h"
 #include "test_support.h"
@@ -151,6 +154,71 @@ TEST_F(DecidedResults, GeometricDifferential)
     EXPECT_GT(specifiedTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
     std::printf("geometric: %d texts settled from the interval, %d accurate, %d loops\n", specifiedTexts,
                 accurateTexts, loops);
+}
+
+// The hypergeometric functions, with their boxes: the decision shows
+// exactly the loop's boxes (none where it decides without the loop).
+// What a call shows: its boxes, and its value's text or its error.
+template <class Call>
+std::vector<std::string> Shown(const Call& call, Decided* decided = nullptr)
+{
+    test::MeldungRecorder boxes;
+    std::string result;
+    try {
+        const auto v = call();
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Decided>) {
+            if (decided != nullptr)
+                *decided = v;
+            result = Text(v.value);
+        } else {
+            result = Text(v);
+        }
+    } catch (const Exception& e) {
+        result = "error: " + e.Message();
+        EstablishFloatingPointSetting();
+    }
+    std::vector<std::string> shown = boxes.texts;
+    shown.push_back(result);
+    return shown;
+}
+
+// The hypergeometric functions, with their boxes and errors: the decision
+// shows exactly the loop's boxes and errors; its text differs only where it
+// took the accurate text.
+TEST_F(DecidedResults, HypergeometricDifferential)
+{
+    for (int i = 0; i < 400; ++i) {
+        const std::int32_t NGr = i < 300 ? LogUniform(3000) : LogUniform(20000);
+        const auto M = static_cast<std::int32_t>(Uniform(0, NGr + 1));
+        // Half of the sets with every term of the sum accepted (n <= NGr - M).
+        const auto n = static_cast<std::int32_t>(Uniform(0, (i % 2 == 0 ? NGr - M : NGr) + 1));
+        const auto k = static_cast<std::int32_t>(Uniform(-1, std::min(n, M) + 2));
+        const std::string what = "n=" + std::to_string(n) + " NGr=" + std::to_string(NGr) + " M=" +
+                                 std::to_string(M) + " k=" + std::to_string(k);
+        for (int sum = 0; sum < (NGr <= 3000 ? 2 : 1); ++sum) {
+            Decided d{0.0L, DecidedBy::Loop};
+            const std::vector<std::string> loop =
+                Shown([&] { return sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k); });
+            const std::vector<std::string> decided = Shown(
+                [&] { return sum ? DecideHypGeoVertSumme(n, NGr, M, k) : DecideHypGeoVert(n, NGr, M, k); }, &d);
+            Count(d.by);
+            if (d.by != DecidedBy::AccurateText) {
+                EXPECT_EQ(decided, loop) << what << (sum ? " sum" : " term");
+            } else {
+                EXPECT_EQ(decided.size(), 1u) << what;
+                EXPECT_EQ(loop.size(), 1u) << what;
+            }
+            if (d.by != DecidedBy::Loop) {
+                const Real x = sum ? exact::HypergeometricSum(n, NGr, M, k) : exact::HypergeometricTerm(n, NGr, M, k);
+                const SpecifiedBound b = sum ? HypGeoVertSummeBound(n, NGr, M, k) : HypGeoVertBound(n, NGr, M, k);
+                const extended v = sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k);
+                ExpectSame(d, v, x, b, what + (sum ? " sum" : " term"));
+            }
+        }
+    }
+    std::printf("hypergeometric: %d texts settled from the interval, %d accurate, %d loops\n", specifiedTexts,
+                accurateTexts, loops);
+    EXPECT_GT(specifiedTexts, accurateTexts + loops);
 }
 
 // Outside the domain the loop runs as it is: its refusals and errors stay.

@@ -126,9 +126,10 @@ TEST(HelperThreads, ARunStartsThreadsOnlyForHeavySums)
         std::size_t starts;
     } cases[] = {
         {"the window's first texts", {}, 0},
-        // The accurate evaluator settles this binomial sum's text: no loop, no thread.
+        // The accurate evaluator settles these sums' texts: no loop, no thread.
         {"a binomial sum settled without the loop", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, 0},
-        {"a heavy hypergeometric sum", {{"Edit_M_Hyp", "10000"}, {"Edit_NGross_Hyp", "20000"}, {"Edit_nHyp", "3000"}, {"Edit_kHyp", "1400"}}, all},
+        // Terms below 500 refused (one box): the loop runs, on all cores.
+        {"a heavy hypergeometric sum", {{"Edit_M_Hyp", "8500"}, {"Edit_NGross_Hyp", "16000"}, {"Edit_nHyp", "8000"}, {"Edit_kHyp", "4000"}}, all},
     };
     for (const auto& c : cases) {
         test::MeldungRecorder recorder;
