@@ -287,7 +287,7 @@ Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop
 {
     const auto loop = [&] { return runLoop ? BinomVert(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 0 || k > n)
-        return {loop(), DecidedBy::Loop};
+        return {loop(), DecidedBy::Outside};
     return Decide(accurate::BinomialTerm(n, k, p), BinomVertBound(n, k, p), loop);
 }
 
@@ -295,7 +295,7 @@ Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool ru
 {
     const auto loop = [&] { return runLoop ? BinomVertSumme(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 0 || n < 0)
-        return {loop(), DecidedBy::Loop};
+        return {loop(), DecidedBy::Outside};
     return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), loop);
 }
 
@@ -311,7 +311,7 @@ Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
     if (!domain || !CoefficientGuardSilent(M, k) || !CoefficientGuardSilent(NGr, n) ||
         !CoefficientGuardSilent(std::int64_t{NGr} - M, std::int64_t{n} - k)) {
         ClearFaultFlags();
-        return {loop(), DecidedBy::Loop};
+        return {loop(), DecidedBy::Outside};
     }
     return Decide(accurate::HypergeometricTerm(n, NGr, M, k), HypGeoVertBound(n, NGr, M, k), loop);
 }
@@ -333,7 +333,7 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
     }
     if (!domain) {
         ClearFaultFlags();
-        return {loop(), DecidedBy::Loop};
+        return {loop(), DecidedBy::Outside};
     }
     return Decide(accurate::HypergeometricSum(n, NGr, M, k), HypGeoVertSummeBound(n, NGr, M, k), loop);
 }
@@ -342,7 +342,7 @@ Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
 {
     const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1)
-        return {loop(), DecidedBy::Loop};
+        return {loop(), DecidedBy::Outside};
     return Decide(accurate::GeometricTerm(k, p), GeoVertBound(k, p), loop);
 }
 
@@ -350,7 +350,7 @@ Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
 {
     const auto loop = [&] { return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1)
-        return {loop(), DecidedBy::Loop};
+        return {loop(), DecidedBy::Outside};
     return Decide(accurate::GeometricSum(k, p), GeoVertSummeBound(k, p), loop);
 }
 

@@ -34,7 +34,8 @@
 namespace kalmira {
 
 enum class DecidedBy {
-    Loop,             // outside the domain, or the loop sound and needed (2.)
+    Outside,          // outside the domain: the loop as it is (boxes, errors)
+    Loop,             // the loop sound and needed (2.)
     SpecifiedText,    // the loop's text, known without running it (1.)
     AccurateText,     // the loop not sound: the accurate value's text (3.)
 };
@@ -45,7 +46,7 @@ struct Decided {
 };
 
 // With runLoop false (for the benchmark), a result that needs the loop
-// comes back as a NaN with DecidedBy::Loop instead.
+// comes back as a NaN with DecidedBy::Loop or Outside instead.
 Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
 Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
 Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop = true);

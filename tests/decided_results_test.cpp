@@ -196,7 +196,7 @@ TEST_F(DecidedResults, HypergeometricDifferential)
         const std::string what = "n=" + std::to_string(n) + " NGr=" + std::to_string(NGr) + " M=" +
                                  std::to_string(M) + " k=" + std::to_string(k);
         for (int sum = 0; sum < (NGr <= 3000 ? 2 : 1); ++sum) {
-            Decided d{0.0L, DecidedBy::Loop};
+            Decided d{0.0L, DecidedBy::Outside};
             const std::vector<std::string> loop =
                 Shown([&] { return sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k); });
             const std::vector<std::string> decided = Shown(
@@ -208,7 +208,7 @@ TEST_F(DecidedResults, HypergeometricDifferential)
                 EXPECT_EQ(decided.size(), 1u) << what;
                 EXPECT_EQ(loop.size(), 1u) << what;
             }
-            if (d.by != DecidedBy::Loop) {
+            if (d.by == DecidedBy::SpecifiedText || d.by == DecidedBy::AccurateText) {
                 const Real x = sum ? exact::HypergeometricSum(n, NGr, M, k) : exact::HypergeometricTerm(n, NGr, M, k);
                 const SpecifiedBound b = sum ? HypGeoVertSummeBound(n, NGr, M, k) : HypGeoVertBound(n, NGr, M, k);
                 const extended v = sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k);
@@ -225,14 +225,14 @@ TEST_F(DecidedResults, HypergeometricDifferential)
 TEST_F(DecidedResults, OutsideTheDomainTheLoopRuns)
 {
     test::MeldungRecorder meldungen;
-    EXPECT_EQ(DecideGeoVert(5, 1.5L).by, DecidedBy::Loop);
-    EXPECT_EQ(DecideGeoVertSumme(5, -0.5L).by, DecidedBy::Loop);
+    EXPECT_EQ(DecideGeoVert(5, 1.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideGeoVertSumme(5, -0.5L).by, DecidedBy::Outside);
     EXPECT_EQ(meldungen.texts.size(), 2u);
-    EXPECT_EQ(DecideBinomVert(20, 25, 0.7L).by, DecidedBy::Loop);
-    EXPECT_EQ(DecideBinomVert(20, -1, 0.7L).by, DecidedBy::Loop);
-    EXPECT_EQ(DecideBinomVertSumme(20, -1, 0.7L).by, DecidedBy::Loop);
-    EXPECT_EQ(DecideBinomVertSumme(20, 5, 1.5L).by, DecidedBy::Loop);
-    EXPECT_EQ(DecideGeoVert(0, 0.5L).by, DecidedBy::Loop);
+    EXPECT_EQ(DecideBinomVert(20, 25, 0.7L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideBinomVert(20, -1, 0.7L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideBinomVertSumme(20, -1, 0.7L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideBinomVertSumme(20, 5, 1.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideGeoVert(0, 0.5L).by, DecidedBy::Outside);
 }
 
 // The rows: the bound does not prove the loop right, the accurate
