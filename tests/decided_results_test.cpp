@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -51,6 +52,14 @@ bool WithinBound(extended loop, const Real& x, const SpecifiedBound& b, std::str
         return true;
     why = "loop " + Real(loop).Decimal(22) + ", exact " + x.Decimal(22) + ", bound " + std::to_string(b.rel);
     return false;
+}
+
+// 400 sets per distribution; KALMIRA_DIFFERENTIAL_SETS=N for a longer run
+// (the first three quarters small, the rest medium, as with 400).
+int Sets()
+{
+    const char* v = std::getenv("KALMIRA_DIFFERENTIAL_SETS");
+    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 400;
 }
 
 class DecidedResults : public testing::Test {
@@ -109,8 +118,8 @@ void ExpectSame(const Decided& d, extended loop, const Real& x, const SpecifiedB
 
 TEST_F(DecidedResults, BinomialDifferential)
 {
-    for (int i = 0; i < 400; ++i) {
-        const std::int32_t n = i < 300 ? LogUniform(2000) : LogUniform(100000);
+    for (int i = 0; i < Sets(); ++i) {
+        const std::int32_t n = i < Sets() * 3 / 4 ? LogUniform(2000) : LogUniform(100000);
         const extended p = RandomP();
         const std::int32_t k = static_cast<std::int32_t>(Uniform(0, n + 1));
         const std::string what = "n=" + std::to_string(n) + " k=" + std::to_string(k) + " p=" + ReellKurzText(p);
@@ -140,8 +149,8 @@ TEST_F(DecidedResults, BinomialDifferential)
 
 TEST_F(DecidedResults, GeometricDifferential)
 {
-    for (int i = 0; i < 400; ++i) {
-        const std::int32_t k = 1 + LogUniform(i < 300 ? 5000 : 3000000);
+    for (int i = 0; i < Sets(); ++i) {
+        const std::int32_t k = 1 + LogUniform(i < Sets() * 3 / 4 ? 5000 : 3000000);
         const extended p = RandomP();
         const std::string what = "k=" + std::to_string(k) + " p=" + ReellKurzText(p);
         const Decided term = DecideGeoVert(k, p);
@@ -187,8 +196,8 @@ std::vector<std::string> Shown(const Call& call, Decided* decided = nullptr)
 // took the accurate text.
 TEST_F(DecidedResults, HypergeometricDifferential)
 {
-    for (int i = 0; i < 400; ++i) {
-        const std::int32_t NGr = i < 300 ? LogUniform(3000) : LogUniform(20000);
+    for (int i = 0; i < Sets(); ++i) {
+        const std::int32_t NGr = i < Sets() * 3 / 4 ? LogUniform(3000) : LogUniform(20000);
         const auto M = static_cast<std::int32_t>(Uniform(0, NGr + 1));
         // Half of the sets with every term of the sum accepted (n <= NGr - M).
         const auto n = static_cast<std::int32_t>(Uniform(0, (i % 2 == 0 ? NGr - M : NGr) + 1));
