@@ -42,7 +42,8 @@ bool WithinBound(extended loop, const Real& x, const SpecifiedBound& b, std::str
     Real l(loop), d, allowed, eta;
     mpfr_sub(d.get(), l.get(), x.get(), MPFR_RNDN);
     mpfr_abs(d.get(), d.get(), MPFR_RNDN);
-    mpfr_mul_d(allowed.get(), x.get(), b.rel, MPFR_RNDU);
+    // 10^-70 of x for the reference's own roundings (256 bits).
+    mpfr_mul_d(allowed.get(), x.get(), b.rel + 1e-70, MPFR_RNDU);
     mpfr_set_ui(eta.get(), 1, MPFR_RNDN);
     if (std::isfinite(b.log2Eta)) {
         mpfr_mul_2si(eta.get(), eta.get(), static_cast<long>(std::ceil(b.log2Eta)), MPFR_RNDN);
