@@ -231,6 +231,33 @@ TEST_F(DecidedResults, HypergeometricDifferential)
     EXPECT_GT(specifiedTexts, accurateTexts + loops);
 }
 
+// The decision rests on ReellAlsText being monotone: if both ends of an
+// interval give one text, every value between gives it. Around decade
+// boundaries, cell boundaries and random values, step by step upward.
+TEST_F(DecidedResults, TextsAreMonotoneInTheValue)
+{
+    const auto valueOf = [](std::string t) {
+        std::replace(t.begin(), t.end(), ',', '.');
+        return std::strtold(t.c_str(), nullptr);
+    };
+    std::vector<extended> starts = {1.0L, 0.1L, 1e-4L, 1e-5L, 0.5L, 0.1234567890125L, 0.99999999999949999L,
+                                    9.9999999999949999e-5L, 3.3621031431120935063e-4932L};
+    for (int i = 0; i < 200; ++i)
+        starts.push_back(std::pow(10.0L, static_cast<extended>(Uniform(-4931, 0))));
+    for (const extended start : starts) {
+        extended x = start;
+        for (int i = 0; i < 40; ++i)  // back a little, then upward in single steps
+            x = std::nextafter(x, 0.0L);
+        long double previous = valueOf(Text(x));
+        for (int i = 0; i < 80; ++i) {
+            x = std::nextafter(x, 2.0L);
+            const long double v = valueOf(Text(x));
+            EXPECT_GE(v, previous) << Text(x);
+            previous = v;
+        }
+    }
+}
+
 // Outside the domain the loop runs as it is: its refusals and errors stay.
 TEST_F(DecidedResults, OutsideTheDomainTheLoopRuns)
 {
