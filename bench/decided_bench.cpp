@@ -4,7 +4,7 @@
 // without the loop (median and worst; steady clock, one thread), and the
 // share of results that still need the loop (and of those outside the
 // evaluator's domain, whose loop shows its boxes or errors), over a random sample per range
-// from a fixed seed; then issue 21's named cases. A result that needs the
+// from a fixed seed; then the named large cases. A result that needs the
 // loop is counted, not run (the loop's own times are the kernel tables').
 #include "bench/decided_bench.h"
 
@@ -157,7 +157,7 @@ int DecidedBench(int samples)
                      c.worstCase.c_str(), d.worstCase.c_str(), e.worstCase.c_str(), f.worstCase.c_str());
     }
 
-    // Issue 21's cases, each decided 5 times (the least and the most time).
+    // The named large cases, each decided 5 times (the least and the most time).
     std::printf("\n| Case | output | least | most | decided by |\n|---|---|---|---|---|\n");
     const struct {
         const char* name;

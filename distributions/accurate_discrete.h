@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The accurate evaluator of the four discrete distributions (issue 21): the
+// The accurate evaluator of the four discrete distributions: the
 // exact P(X = k) and P(X <= k) at the extended parameters, in arithmetic
 // wider than extended, each with an error bound the code proves.
 //

@@ -62,7 +62,7 @@ bool InUnitInterval(extended p) { return p >= 0.0L && p <= 1.0L; }
 // ---------------------------------------------------------------------------
 // The binomial term's bound.
 //
-// BinomVert (Part 2.1, computed as a scaled product that rounds every step
+// BinomVert (computed as a scaled product that rounds every step
 // exactly as the plain steps would, then once into extended) reduces to
 // k' = min(k, n - k) with P = p, or P = fl(1 - p) when n < 2k, forms
 // Q = fl(1 - P) (the same value in every pass), and multiplies
@@ -103,7 +103,7 @@ BinomialDeviations Deviations(extended p)
 
 }  // namespace
 
-SpecifiedBound BinomVertBound(std::int32_t n, std::int32_t k, extended p)
+LoopBound BinomVertBound(std::int32_t n, std::int32_t k, extended p)
 {
     if (p == 0.0L || p == 1.0L)
         return {0.0, -kInf};
@@ -121,7 +121,7 @@ SpecifiedBound BinomVertBound(std::int32_t n, std::int32_t k, extended p)
 // (the last from m terms' eta times 1 + gamma). Lambda_i is linear in i on
 // each side of n/2 (unreduced i <= n/2: k' = i; reduced i > n/2: k' = n - i),
 // so its largest value is at an end of each side's range.
-SpecifiedBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
+LoopBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
 {
     if (p == 0.0L || p == 1.0L)
         return {0.0, -kInf};
@@ -150,7 +150,7 @@ SpecifiedBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
 // All factors are at most 1, so a rounding into the denormal range (at most
 // 2^-16446, at most 64 operations) reaches the result at most undiminished:
 // eta = 64 * 2^-16446.
-SpecifiedBound GeoVertBound(std::int32_t k, extended p)
+LoopBound GeoVertBound(std::int32_t k, extended p)
 {
     if (p == 0.0L || p == 1.0L)
         return {0.0, -kInf};
@@ -163,11 +163,11 @@ SpecifiedBound GeoVertBound(std::int32_t k, extended p)
 // kernel gives the same bits); term i within Lambda_i <= Lambda_k, the sum
 // within gamma_(k-1): |loop - x| <= (e^Lk - 1 + gamma (1 + e^Lk - 1)) x +
 // k * 64 * 2^-16446 (1 + gamma).
-SpecifiedBound GeoVertSummeBound(std::int32_t k, extended p)
+LoopBound GeoVertSummeBound(std::int32_t k, extended p)
 {
     if (p == 0.0L || p == 1.0L)
         return {0.0, -kInf};
-    const SpecifiedBound term = GeoVertBound(k, p);
+    const LoopBound term = GeoVertBound(k, p);
     const double g = Gamma(static_cast<double>(k) - 1);
     return {(term.rel + g * (1 + term.rel)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 1) + 6 + kLog2HalfDenormal};
 }
@@ -213,7 +213,7 @@ bool QuotientNormal(std::int64_t NGr, std::int64_t n) { return accurate::LnChoos
 
 }  // namespace
 
-SpecifiedBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+LoopBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
     if (!QuotientNormal(NGr, n))
         return {kInf, kLog2HalfDenormal};
@@ -227,7 +227,7 @@ SpecifiedBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M,
 // 2 (min(n, NGr - n) - 1)+ + 2 (each reduced count at most its cap), the
 // in-order sum of k + 1 terms gamma_k: (e^L - 1) + gamma_k e^L, eta =
 // (k + 2) 2^-16446.
-SpecifiedBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+LoopBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
     if (!QuotientNormal(NGr, n))
         return {kInf, kLog2HalfDenormal};
@@ -247,7 +247,7 @@ std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
 // Whether s x + eta <= half a unit of the 12th digit of x, for x within the
 // accurate value's interval (its lower end picks the digit, its upper end
 // multiplies s: both the stricter choice).
-bool Sound(const accurate::Value& a, const SpecifiedBound& b)
+bool Sound(const accurate::Value& a, const LoopBound& b)
 {
     const double lg = accurate::Log10Of(a.value);
     if (!std::isfinite(lg) || !(a.relError < 1e-6) || !std::isfinite(b.rel))
@@ -260,7 +260,7 @@ bool Sound(const accurate::Value& a, const SpecifiedBound& b)
 }
 
 template <class Loop>
-Decided Decide(const accurate::Value& a, const SpecifiedBound& b, const Loop& loop)
+Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
 {
     // The wide arithmetic may leave x87 flags behind (libgcc raises some
     // through the x87 status word); none of them is a fault of the run.
@@ -270,7 +270,7 @@ Decided Decide(const accurate::Value& a, const SpecifiedBound& b, const Loop& lo
         const extended hi = accurate::UpperExtended(a, b.rel, b.log2Eta);
         ClearFaultFlags();
         if (Text(lo) == Text(hi))
-            return {lo, DecidedBy::SpecifiedText};
+            return {lo, DecidedBy::LoopText};
     }
     const bool sound = Sound(a, b);
     ClearFaultFlags();

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The decision per result (issue 21): for the binomial, hypergeometric and
+// The decision per result: for the binomial, hypergeometric and
 // geometric P(X = k) and P(X <= k), the text comes from the accurate
 // evaluator (distributions/accurate_discrete.h) wherever that settles it,
-// and the specified loop runs only where nothing else can.
+// and the defined loop runs only where nothing else can.
 //
 // With x the exact value, A the accurate value (|A - x| <= a x) and the
-// specified arithmetic's a-priori bound |loop - x| <= s x + eta (below, one
+// defined arithmetic's a-priori bound |loop - x| <= s x + eta (below, one
 // function per output, derived beside it), every value the loop can give
 // lies in I = [A (1 - a)(1 - s) - eta, A (1 + a)(1 + s) + eta]:
 //  1. If both ends of I (rounded outward to extended) give the same text,
@@ -36,7 +36,7 @@ namespace kalmira {
 enum class DecidedBy {
     Outside,          // outside the domain: the loop as it is (boxes, errors)
     Loop,             // the loop sound and needed (2.)
-    SpecifiedText,    // the loop's text, known without running it (1.)
+    LoopText,    // the loop's text, known without running it (1.)
     AccurateText,     // the loop not sound: the accurate value's text (3.)
 };
 
@@ -55,19 +55,19 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop = true);
 Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop = true);
 
-// The specified arithmetic's a-priori bound for one output in the domain:
+// The defined arithmetic's a-priori bound for one output in the domain:
 // |loop - x| <= rel * x + 2^log2Eta (rel = infinity: no useful bound).
-struct SpecifiedBound {
+struct LoopBound {
     double rel;
     double log2Eta;
 };
-SpecifiedBound BinomVertBound(std::int32_t n, std::int32_t k, extended p);
-SpecifiedBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p);
+LoopBound BinomVertBound(std::int32_t n, std::int32_t k, extended p);
+LoopBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p);
 // The hypergeometric bounds hold where Decide* takes the decision (no
 // refusal, no coefficient guard near its limit; see the source).
-SpecifiedBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
-SpecifiedBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
-SpecifiedBound GeoVertBound(std::int32_t k, extended p);
-SpecifiedBound GeoVertSummeBound(std::int32_t k, extended p);
+LoopBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
+LoopBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
+LoopBound GeoVertBound(std::int32_t k, extended p);
+LoopBound GeoVertSummeBound(std::int32_t k, extended p);
 
 }  // namespace kalmira

@@ -194,7 +194,7 @@ const AccuracyCase kContinuousAndGeneral[] = {
     {"ExpoDensityFromADenormalPower", {{"Edit_LambdaExpoVert", "1E100"}, {"Edit_xExpoVert", "1,14E-96"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoProductBeyondTheRange", {{"Edit_LambdaExpoVert", "1E4000"}, {"Edit_xExpoVert", "1E4000"}}, {ExpoDensity, ExpoDistribution}},
     // lambda x between about 8,2E4931 and the largest extended: e^(-lambda x)
-    // is 0, not an overflow of lambda x log2(e) (issue 21's table).
+    // is 0, not an overflow of lambda x log2(e) (the rows once wrong at scale).
     {"ExpoProductInTheOverflowBand", {{"Edit_LambdaExpoVert", "1E4000"}, {"Edit_xExpoVert", "9E931"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoProductNearTheLargest", {{"Edit_LambdaExpoVert", "1,18E4932"}, {"Edit_xExpoVert", "1"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoProductAtTheBandsStart", {{"Edit_LambdaExpoVert", "8,3E4931"}, {"Edit_xExpoVert", "1"}}, {ExpoDensity, ExpoDistribution}},
@@ -238,13 +238,13 @@ const AccuracyCase kDiscrete[] = {
     {"Poisson1500At1553", {{"Edit_MuePoisson", "1500"}, {"Edit_kPoisson", "1553"}}, {PoissonTerm, PoissonSum}},
     {"Poisson11400At1000", {{"Edit_MuePoisson", "11400"}, {"Edit_kPoisson", "1000"}}, {PoissonTerm, PoissonSum}},
     {"PoissonKNegative", {{"Edit_MuePoisson", "4"}, {"Edit_kPoisson", "-2"}}, {PoissonTerm, PoissonSum}},
-    // Issue 21's table: where the specified arithmetic loses digits at scale,
+    // The rows once wrong at scale: where the defined arithmetic loses digits at scale,
     // the decision takes the accurate text.
-    {"Issue21Row1", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "3,1E-9"}, {"Edit_k_BinVert", "1"}}, {BinomTerm, BinomSum}},
-    {"Issue21Row2", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "1E-13"}, {"Edit_k_BinVert", "0"}}, {BinomTerm, BinomSum}},
-    {"Issue21Row3", {{"Edit_n_BinVert", "100000000"}, {"Edit_p_BinVert", "8,9E-7"}, {"Edit_k_BinVert", "89"}}, {BinomTerm}},
-    {"Issue21Row4", {{"Edit_p_GeoVert", "1,2E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
-    {"Issue21Row5", {{"Edit_p_GeoVert", "1E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    {"OnceWrongAtScaleRow1", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "3,1E-9"}, {"Edit_k_BinVert", "1"}}, {BinomTerm, BinomSum}},
+    {"OnceWrongAtScaleRow2", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "1E-13"}, {"Edit_k_BinVert", "0"}}, {BinomTerm, BinomSum}},
+    {"OnceWrongAtScaleRow3", {{"Edit_n_BinVert", "100000000"}, {"Edit_p_BinVert", "8,9E-7"}, {"Edit_k_BinVert", "89"}}, {BinomTerm}},
+    {"OnceWrongAtScaleRow4", {{"Edit_p_GeoVert", "1,2E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    {"OnceWrongAtScaleRow5", {{"Edit_p_GeoVert", "1E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
     // The ends of the ranges, answered without the loop.
     {"BinomLargestNHalf", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "1073741824"}}, {BinomTerm}},
     {"BinomLargestNSmallP", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "1E-6"}, {"Edit_k_BinVert", "1000"}}, {BinomTerm, BinomSum}},

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The accurate evaluator (distributions/accurate_discrete) against MPFR at 256
 // bits: every value within the bound it states, and that bound small (below
-// 10^-18 relative for results above 2^(-2^46)), over issue 21's rows, the
+// 10^-18 relative for results above 2^(-2^46)), over the rows once wrong at scale, the
 // ends of the input ranges (n and k up to 2^31 - 1, p down to 10^-4000 and
 // the denormals) and random parameter sets from a fixed seed.
 #include <gtest/gtest.h>
@@ -118,16 +118,16 @@ struct BinomialCase {
     long double p;
 };
 
-TEST_F(AccurateDiscrete, IssueTableRows)
+TEST_F(AccurateDiscrete, RowsOnceWrongAtScale)
 {
-    // Issue 21's rows: the values the specified arithmetic missed.
+    // The rows once wrong at scale: the values the defined arithmetic missed.
     ExpectWithin(accurate::BinomialSum(kMaxInt, 1, 3.1E-9L), exact::BinomialSum(kMaxInt, 1, 3.1E-9L), "row 1");
     ExpectWithin(accurate::BinomialTerm(kMaxInt, 0, 1E-13L), exact::BinomialTerm(kMaxInt, 0, 1E-13L), "row 2 term");
     ExpectWithin(accurate::BinomialSum(kMaxInt, 0, 1E-13L), exact::BinomialSum(kMaxInt, 0, 1E-13L), "row 2 sum");
     ExpectWithin(accurate::BinomialTerm(100000000, 89, 8.9E-7L), exact::BinomialTerm(100000000, 89, 8.9E-7L), "row 3");
     ExpectWithin(accurate::GeometricTerm(kMaxInt, 1.2E-9L), exact::GeometricTerm(kMaxInt, 1.2E-9L), "row 4");
     ExpectWithin(accurate::GeometricSum(kMaxInt, 1E-9L), exact::GeometricSum(kMaxInt, 1E-9L), "row 5");
-    // The table's exact digits, as the issue gives them.
+    // The table's exact digits, from 80-digit arithmetic.
     const auto digits = [](const Value& v) { return FromWide(v.value).Decimal(15); };
     EXPECT_EQ(digits(accurate::BinomialSum(kMaxInt, 1, 3.1E-9L)), "9.83750632475152e-03");
     EXPECT_EQ(digits(accurate::BinomialSum(kMaxInt, 0, 1E-13L)), "9.99785274692080e-01");

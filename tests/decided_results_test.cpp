@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decision per result (run/decided_results.h) against the loop it
-// replaces, and the specified arithmetic's bounds against MPFR:
+// replaces, and the defined arithmetic's bounds against MPFR:
 //  - a differential of seeded random small and medium parameter sets: the
 //    loop beside the decision; any text that differs where the decision did
 //    not take the accurate text (that is, where the bound proves the loop
@@ -37,7 +37,7 @@ using exact::Real;
 std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
 
 // |loop - exact| <= rel * exact + 2^log2Eta, checked in MPFR.
-bool WithinBound(extended loop, const Real& x, const SpecifiedBound& b, std::string& why)
+bool WithinBound(extended loop, const Real& x, const LoopBound& b, std::string& why)
 {
     Real l(loop), d, allowed, eta;
     mpfr_sub(d.get(), l.get(), x.get(), MPFR_RNDN);
@@ -96,17 +96,17 @@ protected:
     }
     std::int32_t LogUniform(double top) { return static_cast<std::int32_t>(std::exp(Uniform(0, std::log(top + 1))) - 1); }
 
-    int accurateTexts = 0, specifiedTexts = 0, loops = 0;
+    int accurateTexts = 0, settledTexts = 0, loops = 0;
     void Count(DecidedBy by)
     {
-        (by == DecidedBy::AccurateText ? accurateTexts : by == DecidedBy::SpecifiedText ? specifiedTexts : loops)++;
+        (by == DecidedBy::AccurateText ? accurateTexts : by == DecidedBy::LoopText ? settledTexts : loops)++;
     }
 };
 
 // Fails on a text that differs from the loop's unless the accurate text was
 // taken; the accurate text must then be right while the bound does not prove
 // the loop's right.
-void ExpectSame(const Decided& d, extended loop, const Real& x, const SpecifiedBound& b, const std::string& what)
+void ExpectSame(const Decided& d, extended loop, const Real& x, const LoopBound& b, const std::string& what)
 {
     std::string why;
     EXPECT_TRUE(WithinBound(loop, x, b, why)) << what << ": " << why;
@@ -137,14 +137,14 @@ TEST_F(DecidedResults, BinomialDifferential)
         }
     }
     RecordProperty("accurate", accurateTexts);
-    RecordProperty("specified", specifiedTexts);
+    RecordProperty("settled", settledTexts);
     RecordProperty("loops", loops);
     // Most texts are settled without the loop. The accurate texts here are
     // mostly terms with k > n/2 and a small p, where BinomVert's reduction
     // forms p again as 1 - (1 - p) and loses its relative accuracy (n = 1,
     // k = 1, p = 1E-21 gives 0 by the loop).
-    EXPECT_GT(specifiedTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
-    std::printf("binomial: %d texts settled from the interval, %d accurate, %d loops\n", specifiedTexts,
+    EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
+    std::printf("binomial: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
                 accurateTexts, loops);
 }
 
@@ -161,8 +161,8 @@ TEST_F(DecidedResults, GeometricDifferential)
         ExpectSame(term, GeoVert(k, p), exact::GeometricTerm(k, p), GeoVertBound(k, p), what + " term");
         ExpectSame(sum, GeoVertSumme(k, p), exact::GeometricSum(k, p), GeoVertSummeBound(k, p), what + " sum");
     }
-    EXPECT_GT(specifiedTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
-    std::printf("geometric: %d texts settled from the interval, %d accurate, %d loops\n", specifiedTexts,
+    EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
+    std::printf("geometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
                 accurateTexts, loops);
 }
 
@@ -218,17 +218,17 @@ TEST_F(DecidedResults, HypergeometricDifferential)
                 EXPECT_EQ(decided.size(), 1u) << what;
                 EXPECT_EQ(loop.size(), 1u) << what;
             }
-            if (d.by == DecidedBy::SpecifiedText || d.by == DecidedBy::AccurateText) {
+            if (d.by == DecidedBy::LoopText || d.by == DecidedBy::AccurateText) {
                 const Real x = sum ? exact::HypergeometricSum(n, NGr, M, k) : exact::HypergeometricTerm(n, NGr, M, k);
-                const SpecifiedBound b = sum ? HypGeoVertSummeBound(n, NGr, M, k) : HypGeoVertBound(n, NGr, M, k);
+                const LoopBound b = sum ? HypGeoVertSummeBound(n, NGr, M, k) : HypGeoVertBound(n, NGr, M, k);
                 const extended v = sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k);
                 ExpectSame(d, v, x, b, what + (sum ? " sum" : " term"));
             }
         }
     }
-    std::printf("hypergeometric: %d texts settled from the interval, %d accurate, %d loops\n", specifiedTexts,
+    std::printf("hypergeometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
                 accurateTexts, loops);
-    EXPECT_GT(specifiedTexts, accurateTexts + loops);
+    EXPECT_GT(settledTexts, accurateTexts + loops);
 }
 
 // The decision rests on ReellAlsText being monotone: if both ends of an
@@ -272,9 +272,9 @@ TEST_F(DecidedResults, OutsideTheDomainTheLoopRuns)
     EXPECT_EQ(DecideGeoVert(0, 0.5L).by, DecidedBy::Outside);
 }
 
-// The issue's rows: the bound does not prove the loop right, the accurate
+// The rows once wrong at scale: the bound does not prove the loop right, the accurate
 // text is taken, in milliseconds.
-TEST_F(DecidedResults, IssueRowsTakeTheAccurateText)
+TEST_F(DecidedResults, RowsOnceWrongTakeTheAccurateText)
 {
     EXPECT_EQ(DecideBinomVertSumme(2147483647, 1, ReellAusText("3,1E-9")).by, DecidedBy::AccurateText);
     EXPECT_EQ(DecideBinomVert(2147483647, 0, ReellAusText("1E-13")).by, DecidedBy::AccurateText);
