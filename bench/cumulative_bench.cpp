@@ -16,11 +16,13 @@
 //
 // Modes for scripts/bench-processes.sh: --list prints each case's key, name
 // and kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
-// --only=TEXT keeps the cases whose key or name contains TEXT.
+// --only=TEXT keeps the cases whose key or name contains TEXT. --decided
+// [SAMPLES] times the decision per result instead (bench/decided_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -28,6 +30,7 @@
 
 #include "bench/bench_cases.h"
 #include "bench/child_process.h"
+#include "bench/decided_bench.h"
 #include "bench/machine_floor.h"
 #include "bench/needed_work.h"
 #include "bench/thread_cpu_time.h"
@@ -164,6 +167,10 @@ int main(int argc, char** argv)
     EstablishFloatingPointSetting();
     ScopedMeldungSink quiet([](const std::string&) {});
     const std::vector<BenchCase> all = BenchCases();
+
+    // The decision per result (bench/decided_bench.cpp).
+    if (argc >= 2 && std::strcmp(argv[1], "--decided") == 0)
+        return DecidedBench(argc >= 3 ? std::atoi(argv[2]) : 300);
 
     // The modes that run one case.
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {

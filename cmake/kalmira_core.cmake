@@ -26,6 +26,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/common/thread_start.cpp
   ${KALMIRA_SOURCE_DIR}/x87/primitives.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/accurate_functions.cpp
+  ${KALMIRA_SOURCE_DIR}/distributions/accurate_discrete.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/parameter_domains.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/binomial_term.cpp
   ${KALMIRA_SOURCE_DIR}/distributions/term_engine.cpp
@@ -43,6 +44,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/form/main_form.cpp
   ${KALMIRA_SOURCE_DIR}/form/window_placement.cpp
   ${KALMIRA_SOURCE_DIR}/run/calculation_run.cpp
+  ${KALMIRA_SOURCE_DIR}/run/decided_results.cpp
   ${KALMIRA_SOURCE_DIR}/run/error_box_text.cpp
   ${KALMIRA_SOURCE_DIR}/input/UZahlenEditfeldCheck.cpp
 )

@@ -44,11 +44,11 @@ set(CPACK_PACKAGE_CONTACT "Kalmira developers <dev@kalmira.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculator for six probability distributions (German texts)")
 set(CPACK_PACKAGE_DESCRIPTION
   "Kalmira computes P(X = k) or the density and P(X <= k) of the binomial,
-hypergeometric, Poisson, geometric, normal and exponential distributions
-to 12 significant digits, and the binomial mean and standard deviation (the
-latter to 8), in x87 double-extended arithmetic. One window holds the parameters and
-results of all six; kalmira-calc runs the same calculation on the command
-line.")
+hypergeometric, Poisson, geometric, normal and exponential
+distributions to 12 significant digits, and the binomial mean and
+standard deviation (the latter to 8), in x87 double-extended arithmetic.
+One window holds the parameters and results of all six; kalmira-calc runs
+the same calculation on the command line.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

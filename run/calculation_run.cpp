@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/calculation_run.h"
 
+#include "run/decided_results.h"
+
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
@@ -57,18 +59,20 @@ void RunCalculation(FieldTexts& fields, char separator)
     // 4. Both computed before either is written.
     WriteResult(fields, Edit_mue_BinVert, m);
     WriteResult(fields, Edit_sigma_BinVert, s);
-    // 5. and 6.
-    Result(fields, Edit_BinBnpkErg, [&] { return BinomVert(n, k, p); });
-    Result(fields, Edit_BinFnpkErg, [&] { return BinomVertSumme(n, k, p); });
+    // 5. and 6. Decided per result (run/decided_results.h): the text the
+    // loop gives wherever its bound proves it right, the accurate one where
+    // not; the loop itself runs only where nothing else settles the text.
+    Result(fields, Edit_BinBnpkErg, [&] { return DecideBinomVert(n, k, p).value; });
+    Result(fields, Edit_BinFnpkErg, [&] { return DecideBinomVertSumme(n, k, p).value; });
 
     // 7. Hypergeometric parameters, read M, NGr, n, k.
     const std::int32_t hypM = GanzAusText(fields.Text(Edit_M_Hyp));
     const std::int32_t hypNGr = GanzAusText(fields.Text(Edit_NGross_Hyp));
     const std::int32_t hypN = GanzAusText(fields.Text(Edit_nHyp));
     const std::int32_t hypK = GanzAusText(fields.Text(Edit_kHyp));
-    // 8.
-    Result(fields, Edit_HypergeoErg, [&] { return HypGeoVert(hypN, hypNGr, hypM, hypK); });
-    Result(fields, Edit_HypoFMNnkErg, [&] { return HypGeoVertSumme(hypN, hypNGr, hypM, hypK); });
+    // 8. Decided as 5. and 6.
+    Result(fields, Edit_HypergeoErg, [&] { return DecideHypGeoVert(hypN, hypNGr, hypM, hypK).value; });
+    Result(fields, Edit_HypoFMNnkErg, [&] { return DecideHypGeoVertSumme(hypN, hypNGr, hypM, hypK).value; });
 
     // 9. Poisson parameters.
     const extended mu = ReellAusText(fields.Text(Edit_MuePoisson));
@@ -80,9 +84,9 @@ void RunCalculation(FieldTexts& fields, char separator)
     // 11. Geometric parameters.
     const extended geoP = ReellAusText(fields.Text(Edit_p_GeoVert));
     const std::int32_t geoK = GanzAusText(fields.Text(Edit_k_GeoVert));
-    // 12.
-    Result(fields, Edit_GeometrErg, [&] { return GeoVert(geoK, geoP); });
-    Result(fields, Edit_GeoFpkErg, [&] { return GeoVertSumme(geoK, geoP); });
+    // 12. Decided as 5. and 6.
+    Result(fields, Edit_GeometrErg, [&] { return DecideGeoVert(geoK, geoP).value; });
+    Result(fields, Edit_GeoFpkErg, [&] { return DecideGeoVertSumme(geoK, geoP).value; });
 
     // 13. Normal parameters.
     const extended x = ReellAusText(fields.Text(Edit_xNormalVert));

@@ -193,6 +193,11 @@ const AccuracyCase kContinuousAndGeneral[] = {
     {"ExpoTinyProduct", {{"Edit_LambdaExpoVert", "1E-2000"}, {"Edit_xExpoVert", "1E-2000"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoDensityFromADenormalPower", {{"Edit_LambdaExpoVert", "1E100"}, {"Edit_xExpoVert", "1,14E-96"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoProductBeyondTheRange", {{"Edit_LambdaExpoVert", "1E4000"}, {"Edit_xExpoVert", "1E4000"}}, {ExpoDensity, ExpoDistribution}},
+    // lambda x between about 8,2E4931 and the largest extended: e^(-lambda x)
+    // is 0, not an overflow of lambda x log2(e) (the rows once wrong at scale).
+    {"ExpoProductInTheOverflowBand", {{"Edit_LambdaExpoVert", "1E4000"}, {"Edit_xExpoVert", "9E931"}}, {ExpoDensity, ExpoDistribution}},
+    {"ExpoProductNearTheLargest", {{"Edit_LambdaExpoVert", "1,18E4932"}, {"Edit_xExpoVert", "1"}}, {ExpoDensity, ExpoDistribution}},
+    {"ExpoProductAtTheBandsStart", {{"Edit_LambdaExpoVert", "8,3E4931"}, {"Edit_xExpoVert", "1"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoNegativeX", {{"Edit_LambdaExpoVert", "2"}, {"Edit_xExpoVert", "-3"}}, {ExpoDensity, ExpoDistribution}},
     {"ExpoLambdaZero", {{"Edit_LambdaExpoVert", "0"}, {"Edit_xExpoVert", "5"}}, {ExpoDensity, ExpoDistribution}},
     // Geometric distribution.
@@ -233,6 +238,22 @@ const AccuracyCase kDiscrete[] = {
     {"Poisson1500At1553", {{"Edit_MuePoisson", "1500"}, {"Edit_kPoisson", "1553"}}, {PoissonTerm, PoissonSum}},
     {"Poisson11400At1000", {{"Edit_MuePoisson", "11400"}, {"Edit_kPoisson", "1000"}}, {PoissonTerm, PoissonSum}},
     {"PoissonKNegative", {{"Edit_MuePoisson", "4"}, {"Edit_kPoisson", "-2"}}, {PoissonTerm, PoissonSum}},
+    // The rows once wrong at scale: where the defined arithmetic loses digits at scale,
+    // the decision takes the accurate text.
+    {"OnceWrongAtScaleRow1", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "3,1E-9"}, {"Edit_k_BinVert", "1"}}, {BinomTerm, BinomSum}},
+    {"OnceWrongAtScaleRow2", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "1E-13"}, {"Edit_k_BinVert", "0"}}, {BinomTerm, BinomSum}},
+    {"OnceWrongAtScaleRow3", {{"Edit_n_BinVert", "100000000"}, {"Edit_p_BinVert", "8,9E-7"}, {"Edit_k_BinVert", "89"}}, {BinomTerm}},
+    {"OnceWrongAtScaleRow4", {{"Edit_p_GeoVert", "1,2E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    {"OnceWrongAtScaleRow5", {{"Edit_p_GeoVert", "1E-9"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    // The ends of the ranges, answered without the loop.
+    {"BinomLargestNHalf", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "0,5"}, {"Edit_k_BinVert", "1073741824"}}, {BinomTerm}},
+    {"BinomLargestNSmallP", {{"Edit_n_BinVert", "2147483647"}, {"Edit_p_BinVert", "1E-6"}, {"Edit_k_BinVert", "1000"}}, {BinomTerm, BinomSum}},
+    {"BinomPBeyondTheDoubles", {{"Edit_n_BinVert", "10"}, {"Edit_p_BinVert", "1E-4000"}, {"Edit_k_BinVert", "3"}}, {BinomTerm, BinomSum}},
+    // BinomVert's reduction forms p again as 1 - (1 - p): the loop gives 0.
+    {"BinomReducedTinyP", {{"Edit_n_BinVert", "1"}, {"Edit_p_BinVert", "1E-21"}, {"Edit_k_BinVert", "1"}}, {BinomTerm, BinomSum}},
+    {"BinomReducedSmallP", {{"Edit_n_BinVert", "31"}, {"Edit_p_BinVert", "1,47E-7"}, {"Edit_k_BinVert", "31"}}, {BinomTerm}},
+    {"GeoPBeyondTheDoubles", {{"Edit_p_GeoVert", "1E-4000"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
+    {"GeoLargestKHalf", {{"Edit_p_GeoVert", "0,5"}, {"Edit_k_GeoVert", "2147483647"}}, {GeoTerm, GeoSum}},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Run, AccuracyTest, testing::ValuesIn(kContinuousAndGeneral), CaseName);

@@ -55,8 +55,11 @@ pid_t StartLongRun(int out, int alsoClose = -1)
     if (alsoClose >= 0)
         posix_spawn_file_actions_addclose(&actions, alsoClose);
     std::string program = KALMIRA_CALC;
-    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=500000",
-                                     "Edit_p_BinVert=0,001"};
+    // k = 499004: the bound proves the loop right, but the exact value lies
+    // too near a rounding boundary of its text for the accurate value to
+    // settle it (run/decided_results.h), so the loop runs, for minutes.
+    std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=499004",
+                                     "Edit_p_BinVert=0,5"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -211,7 +214,7 @@ TEST(KalmiraCalc, InterruptStopsALongRun)
     ASSERT_GT(pid, 0);
     close(fds[1]);
     // The third line is out: the tool is inside the sum of half a million terms.
-    const std::string before = "Edit_mue_BinVert=1000\nEdit_sigma_BinVert=31,606961\nEdit_BinBnpkErg=0\n";
+    const std::string before = "Edit_mue_BinVert=500000\nEdit_sigma_BinVert=500\nEdit_BinBnpkErg=0,000109720074848\n";
     std::string text;
     ReadLines(fds[0], text, 3);
     EXPECT_EQ(text, before);

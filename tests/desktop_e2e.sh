@@ -34,7 +34,7 @@ trap cleanup EXIT
 wait_until "Xvfb did not start" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
 export QT_QPA_PLATFORM=xcb   # a real window, whatever the test run set
-openbox >/dev/null 2>&1 &
+openbox >"$out/openbox.log" 2>&1 &
 wm=$!
 window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_until "the window manager did not start" window_manager_up
@@ -181,9 +181,9 @@ xdotool windowactivate --sync "$window"
 xdotool key Tab                     # from the button (the focus is there) to n
 xdotool type --delay 30 "1000000"
 xdotool key Tab
-xdotool type --delay 30 "0.001"
+xdotool type --delay 30 "0.5"
 xdotool key Tab
-xdotool type --delay 30 "500000"
+xdotool type --delay 30 "499004"   # a sum whose text only the loop settles
 xdotool key shift+Tab shift+Tab shift+Tab Return
 wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog"
 shot 06-progress

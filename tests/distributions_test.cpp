@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <thread>
 #include <string>
@@ -206,6 +208,13 @@ TEST_F(DistributionsTest, ExpAndLogFaults)
 {
     EXPECT_EQ(Exp(0.0L), 1.0L);
     EXPECT_EQ(Exp(-20000.0L), 0.0L);  // underflow is silent
+    // Below about -8.2E4931, x * log2(e) alone would overflow: still 0.
+    EXPECT_EQ(Exp(-0x1p20L), 0.0L);
+    EXPECT_EQ(Exp(-9E4931L), 0.0L);
+    EXPECT_EQ(Exp(-std::numeric_limits<extended>::max()), 0.0L);
+    EXPECT_FALSE(std::signbit(Exp(-1E4932L)));
+    // Just above the cut the steps themselves give the same +0.
+    EXPECT_EQ(Exp(-0x1p20L + 1.0L), 0.0L);
     EXPECT_THROW(Exp(20000.0L), EOverflow);
     EXPECT_THROW(Log10(0.0L), EZeroDivide);
     EXPECT_THROW(Log10(-1.0L), EInvalidOp);

@@ -184,10 +184,20 @@ Real GeometricSum(std::int32_t k, extended p)
 {
     if (k <= 0)
         return Real();
-    Real q = OneMinus(p);
-    mpfr_pow_ui(q.get(), q.get(), static_cast<unsigned long>(k), MPFR_RNDN);
-    mpfr_ui_sub(q.get(), 1, q.get(), MPFR_RNDN);
-    return q;
+    if (p < 0.0L || p > 1.0L) {
+        Real q = OneMinus(p);
+        mpfr_pow_ui(q.get(), q.get(), static_cast<unsigned long>(k), MPFR_RNDN);
+        mpfr_ui_sub(q.get(), 1, q.get(), MPFR_RNDN);
+        return q;
+    }
+    // -expm1(k log1p(-p)): keeps its relative accuracy for p far below
+    // 2^-256, where 1 - p would round to 1.
+    Real y(-p);
+    mpfr_log1p(y.get(), y.get(), MPFR_RNDN);
+    mpfr_mul_si(y.get(), y.get(), k, MPFR_RNDN);
+    mpfr_expm1(y.get(), y.get(), MPFR_RNDN);
+    mpfr_neg(y.get(), y.get(), MPFR_RNDN);
+    return y;
 }
 
 namespace {

@@ -27,12 +27,13 @@ using namespace kalmira;
 
 namespace {
 
-// n = 1000000, k = 500000: the cumulative binomial takes minutes.
+// n = 1000000, k = 499004, p = 0,5: the cumulative binomial takes minutes
+// (the accurate value cannot settle its text: the loop runs).
 void MakeLong(TForm1& form)
 {
     form.Edit(Field::Edit_n_BinVert)->setText("1000000");
-    form.Edit(Field::Edit_k_BinVert)->setText("500000");
-    form.Edit(Field::Edit_p_BinVert)->setText("0,001");
+    form.Edit(Field::Edit_k_BinVert)->setText("499004");
+    form.Edit(Field::Edit_p_BinVert)->setText("0,5");
 }
 
 // Counts every progress dialog the moment it is shown.
@@ -167,7 +168,7 @@ private slots:
         // and "alt" below shows it was cut short.
         QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 60000);
         // What was written stays; the rest is untouched; no error box.
-        QCOMPARE(form->Edit(Field::Edit_mue_BinVert)->text(), QString("1000"));
+        QCOMPARE(form->Edit(Field::Edit_mue_BinVert)->text(), QString("500000"));
         QCOMPARE(form->Edit(Field::Edit_BinFnpkErg)->text(), QString("alt"));
         QCOMPARE(form->Edit(Field::Edit_PoissonErg)->text(), QString("alt"));
         for (const auto& e : events)
@@ -327,7 +328,7 @@ private slots:
         MakeLong(*form);
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Edit(Field::Edit_mue_BinVert)->text().isEmpty());
-        QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0"));  // into the long sum
+        QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0,000109720074848"));  // into the long sum
         QVERIFY(form->close());
         form.reset();  // waits for the run to stop
         // It stopped inside the sum of half a million terms: the sum's field

@@ -126,7 +126,10 @@ TEST(HelperThreads, ARunStartsThreadsOnlyForHeavySums)
         std::size_t starts;
     } cases[] = {
         {"the window's first texts", {}, 0},
-        {"a heavy binomial sum", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, all},
+        // The accurate evaluator settles these sums' texts: no loop, no thread.
+        {"a binomial sum settled without the loop", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, 0},
+        // Terms below 500 refused (one box): the loop runs, on all cores.
+        {"a heavy hypergeometric sum", {{"Edit_M_Hyp", "8500"}, {"Edit_NGross_Hyp", "16000"}, {"Edit_nHyp", "8000"}, {"Edit_kHyp", "4000"}}, all},
     };
     for (const auto& c : cases) {
         test::MeldungRecorder recorder;

@@ -5,6 +5,8 @@ namespace kalmira {
 
 namespace {
 
+constexpr extended kExpIsZeroAtOrBelow = -0x1p20L;
+
 // y * log2(x), rounded once.
 extended YLog2X(extended y, extended x)
 {
@@ -59,6 +61,14 @@ ExpParts ExpSplit(extended x)
 
 extended Exp(extended x)
 {
+    // e^x for x <= -2^20 lies below 2^(-1.5E6), far under half the smallest
+    // denormal (2^-16446): the rounded result is +0. The steps below give the
+    // same +0 wherever x * log2(e) stays in range, but from x below about
+    // -8.2E4931 on that product alone overflows, and a value that rounds to
+    // 0 would end the run with the overflow error. (-infinity lands here as
+    // well: e^-inf = 0.)
+    if (x <= kExpIsZeroAtOrBelow)
+        return 0.0L;
     const ExpParts parts = ExpSplit(x);
     // Exact unless the result leaves the range: above it is the overflow
     // error, below it a tiny value or 0 without one.

@@ -42,7 +42,9 @@ extended IntPower(extended b, std::int32_t m);
 // bits, e^(w ln b) otherwise.
 extended Power(extended b, extended w);
 
-// e^x as ((2^f - 1) + 1) * 2^u with y = x * log2(e), u = y rounded, f = y - u.
+// e^x as ((2^f - 1) + 1) * 2^u with y = x * log2(e), u = y rounded, f = y - u;
+// +0 for x <= -2^20, where the rounded result is 0 anyway (the steps would
+// overflow in x * log2(e) for x below about -8.2E4931).
 extended Exp(extended x);
 
 // The two parts of Exp before the scaling: g = (2^f - 1) + 1 and the whole u.

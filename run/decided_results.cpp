@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/decided_results.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "distributions/UDiskrVerteilungen.h"
+#include "distributions/accurate_discrete.h"
+#include "distributions/hypergeometric_refusals.h"
+#include "numbertext/number_texts.h"
+#include "x87/fpu_setting.h"
+
+namespace kalmira {
+
+namespace {
+
+using quad = __float128;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// u = 2^-64, the rounding unit of extended; every rounding multiplies by
+// (1 + d), |d| <= u, and |ln(1 + d)| <= u / (1 - u) < kUPrime.
+constexpr double kU = 0x1p-64;
+constexpr double kUPrime = 0x1.0000000000001p-64;
+// Half the smallest denormal: the absolute error of one rounding into the
+// denormal range (the relative bound above holds for normal results only).
+constexpr double kLog2HalfDenormal = -16446;
+
+// |ln(1 + d)| <= d / (1 - d) for 0 <= d < 1; rounded up (double roundings).
+double LogFactor(double d) { return d >= 0.5 ? kInf : d / (1 - d) * (1 + 1e-15); }
+
+double Mag(quad x) { return static_cast<double>(x < 0 ? -x : x); }
+
+// |a - (1 - p)| / (1 - p) for the extended a = 1 - p as the loop rounds it,
+// 0 < p < 1. a - 1 is exact in quad (a >= 2^-49, or else a = 1 - p exactly and
+// a - 1 = -p); the sum and the quotient round within 2^-112, the double
+// conversion within 2^-53: * (1 + 1e-15). 10^-300 covers a difference below
+// the double range (there n * 10^-300 is far under u).
+double DeviationFromOneMinus(extended a, extended p)
+{
+    const quad d = (static_cast<quad>(a) - 1) + static_cast<quad>(p);
+    return Mag(d / (1 - static_cast<quad>(p))) * (1 + 1e-15) + 1e-300;
+}
+
+// |a - p| / p for an extended a meant to be p > 0.
+double DeviationFrom(extended a, extended p)
+{
+    const quad d = static_cast<quad>(a) - static_cast<quad>(p);
+    return Mag(d / static_cast<quad>(p)) * (1 + 1e-15) + 1e-300;
+}
+
+// gamma_j = j u / (1 - j u), rounded up: an in-order sum of j + 1 positive
+// terms is within gamma_j times their sum.
+double Gamma(double j) { return j * kU >= 0.5 ? kInf : j * kU / (1 - j * kU) * (1 + 1e-15); }
+
+double ExpBound(double lambda) { return lambda > 1 ? kInf : std::expm1(lambda) * (1 + 1e-12); }
+
+bool InUnitInterval(extended p) { return p >= 0.0L && p <= 1.0L; }
+
+// ---------------------------------------------------------------------------
+// The binomial term's bound.
+//
+// BinomVert (computed as a scaled product that rounds every step
+// exactly as the plain steps would, then once into extended) reduces to
+// k' = min(k, n - k) with P = p, or P = fl(1 - p) when n < 2k, forms
+// Q = fl(1 - P) (the same value in every pass), and multiplies
+// C(n, k') P^k' Q^(n - k') together in 4k' + (n - 2k') = n + 2k' roundings
+// (k' passes of a division, a product by n - j, by P and by Q; n - 2k'
+// products by Q), then rounds once more into extended. The integers
+// k - j and n - j are exact. Against the exact x = C(n, k) p^k (1 - p)^(n-k)
+// = C(n, k') p'^k' q'^(n - k') (p' = p, q' = 1 - p, or p' = 1 - p, q' = p):
+//   ln(loop / x) = k' ln(P / p') + (n - k') ln(Q / q') + sum of the
+//                  n + 2k' + 1 rounding logarithms,
+//   |ln(loop / x)| <= Lambda = k' L(dP) + (n - k') L(dQ) + (n + 2k' + 1) u',
+// with dP = |P/p' - 1|, dQ = |Q/q' - 1| measured at run time from the
+// actual P and Q, L(d) = d / (1 - d) >= |ln(1 + d)|, u' = u / (1 - u). So
+// |loop - x| <= (e^Lambda - 1) x while the result is normal; the last
+// rounding into the denormal range adds at most 2^-16446 instead (the scaled
+// product never leaves the range before it), and so does a term the kernel
+// proves below half the smallest denormal and gives as 0.
+// For p = 0 and p = 1 every step is exact (products by 0 and 1; with k' = 0
+// no division runs, and otherwise a factor 0 makes the result 0).
+double BinomialLambda(std::int64_t n, std::int64_t kReduced, double dP, double dQ)
+{
+    const double kr = static_cast<double>(kReduced), nn = static_cast<double>(n);
+    return kr * LogFactor(dP) + (nn - kr) * LogFactor(dQ) + (nn + 2 * kr + 1) * kUPrime;
+}
+
+struct BinomialDeviations {
+    double plainQ;      // dQ of an unreduced term (dP = 0)
+    double reducedP;    // dP of a reduced term
+    double reducedQ;    // dQ of a reduced term
+};
+
+BinomialDeviations Deviations(extended p)
+{
+    const extended q = 1.0L - p;  // as BinomVert forms it
+    const extended qq = 1.0L - q;  // 1 - P after the reduction
+    return {DeviationFromOneMinus(q, p), DeviationFromOneMinus(q, p), DeviationFrom(qq, p)};
+}
+
+}  // namespace
+
+LoopBound BinomVertBound(std::int32_t n, std::int32_t k, extended p)
+{
+    if (p == 0.0L || p == 1.0L)
+        return {0.0, -kInf};
+    const BinomialDeviations d = Deviations(p);
+    const double lambda = std::int64_t{n} < 2 * std::int64_t{k} ? BinomialLambda(n, n - k, d.reducedP, d.reducedQ)
+                                                                : BinomialLambda(n, k, 0.0, d.plainQ);
+    return {ExpBound(lambda), kLog2HalfDenormal};
+}
+
+// The binomial sum: BinomVertSumme adds the m = min(k, n) + 1 terms
+// i = 0 .. min(k, n) in increasing order (terms above n are 0 and add
+// exactly). Each term v_i is within (e^Lambda_i - 1) T_i + 2^-16446, and the
+// in-order sum within gamma_(m-1) of the sum of the v_i:
+//   |loop - x| <= (e^Lmax - 1) x + gamma_(m-1) e^Lmax x + (m + 1) 2^-16446
+// (the last from m terms' eta times 1 + gamma). Lambda_i is linear in i on
+// each side of n/2 (unreduced i <= n/2: k' = i; reduced i > n/2: k' = n - i),
+// so its largest value is at an end of each side's range.
+LoopBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
+{
+    if (p == 0.0L || p == 1.0L)
+        return {0.0, -kInf};
+    const std::int64_t top = std::min<std::int64_t>(k, n);
+    const std::int64_t half = n / 2;  // i <= half: unreduced (n >= 2i)
+    const BinomialDeviations d = Deviations(p);
+    double lambda = BinomialLambda(n, 0, 0.0, d.plainQ);
+    lambda = std::max(lambda, BinomialLambda(n, std::min(top, half), 0.0, d.plainQ));
+    if (top > half) {
+        lambda = std::max(lambda, BinomialLambda(n, n - top, d.reducedP, d.reducedQ));
+        lambda = std::max(lambda, BinomialLambda(n, n - (half + 1), d.reducedP, d.reducedQ));
+    }
+    const double m = static_cast<double>(top + 1);
+    const double e = ExpBound(lambda);
+    const double g = Gamma(m - 1);
+    return {(e + g * (1 + e)) * (1 + 1e-12), std::log2(m + 1) + kLog2HalfDenormal};
+}
+
+// The geometric term: GeoVert = Power(Q, k - 1) * p with Q = fl(1 - p). The
+// binary method for Q^m (m = k - 1) makes squarings X_(j+1) = X_j^2 and
+// products into the result; X_j carries 2^j - 1 roundings and the result
+// sum over its bits (2^j - 1) + (bits - 1) = m - 1 (the first product 1 * X
+// is exact), the final product by p one more: m in all (0 for m = 0, where
+// the power is 1 and 1 * p is exact). Against x = p (1 - p)^m:
+//   |ln(loop / x)| <= Lambda = m L(dQ) + m u'.
+// All factors are at most 1, so a rounding into the denormal range (at most
+// 2^-16446, at most 64 operations) reaches the result at most undiminished:
+// eta = 64 * 2^-16446.
+LoopBound GeoVertBound(std::int32_t k, extended p)
+{
+    if (p == 0.0L || p == 1.0L)
+        return {0.0, -kInf};
+    const double m = static_cast<double>(std::int64_t{k} - 1);
+    const double dQ = DeviationFromOneMinus(1.0L - p, p);
+    return {ExpBound(m * (LogFactor(dQ) + kUPrime)), 6 + kLog2HalfDenormal};
+}
+
+// The geometric sum: GeoVertSumme adds the terms i = 1 .. k in order (its
+// kernel gives the same bits); term i within Lambda_i <= Lambda_k, the sum
+// within gamma_(k-1): |loop - x| <= (e^Lk - 1 + gamma (1 + e^Lk - 1)) x +
+// k * 64 * 2^-16446 (1 + gamma).
+LoopBound GeoVertSummeBound(std::int32_t k, extended p)
+{
+    if (p == 0.0L || p == 1.0L)
+        return {0.0, -kInf};
+    const LoopBound term = GeoVertBound(k, p);
+    const double g = Gamma(static_cast<double>(k) - 1);
+    return {(term.rel + g * (1 + term.rel)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 1) + 6 + kLog2HalfDenormal};
+}
+
+// The hypergeometric term: HypGeoVert = (a / b) * c with a = C(M, k),
+// b = C(NGr, n), c = C(NGr - M, n - k), each by BinomKoeff: with the reduced
+// k' = min(k, n - k), k' = 0 gives 1 and k' = 1 gives n (exact); otherwise
+// v = n - k' + 1 (exact) and k' - 1 passes of a product and a quotient, each
+// rounded: 2 (k' - 1) roundings, every intermediate at least 1 (normal) and,
+// where no guard refuses, below 10^4933 (no overflow). The quotient and the
+// product: 2 more. a / b >= 1 / b is normal where b <= 10^4931 (checked; else
+// no bound); the final product may round into the denormals (eta =
+// 2^-16446). Against x = a c / b exactly: |ln(loop / x)| <= R u',
+// R = 2 (k1' - 1)+ + 2 (k2' - 1)+ + 2 (k3' - 1)+ + 2.
+namespace {
+
+double CoefficientRoundings(std::int64_t n, std::int64_t k)
+{
+    const std::int64_t reduced = std::min(k, n - k);
+    return reduced >= 2 ? 2.0 * static_cast<double>(reduced - 1) : 0.0;
+}
+
+constexpr double kLn10 = 2.302585092994045684;
+// Log10Grenze = 4932.0414 less a margin far above the guard's own rounding
+// (two logarithms and a sum, below 10^-12 at this size).
+constexpr double kGuardSafeLog10 = 4932.04;
+
+// Whether no guard of BinomKoeff(a, b) can refuse: before each pass, v times
+// the factor is i C(a - b' + i, i) <= b' C(a, b') for the reduced b'. So if
+// log10(b' C(a, b')) stays below the limit, so does the rounded sum of the
+// two logarithms the guard compares.
+bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t reduced = std::min(b, a - b);
+    if (reduced < 2)
+        return true;
+    const double lnProduct = accurate::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
+    return lnProduct / kLn10 < kGuardSafeLog10;
+}
+
+// b = C(NGr, n) at most 10^4931, so that a / b (a >= 1) is normal.
+bool QuotientNormal(std::int64_t NGr, std::int64_t n) { return accurate::LnChooseUpper(NGr, n) / kLn10 < 4931.0; }
+
+}  // namespace
+
+LoopBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    if (!QuotientNormal(NGr, n))
+        return {kInf, kLog2HalfDenormal};
+    const double r = CoefficientRoundings(M, k) + CoefficientRoundings(NGr, n) +
+                     CoefficientRoundings(std::int64_t{NGr} - M, std::int64_t{n} - k) + 2;
+    return {ExpBound(r * kUPrime), kLog2HalfDenormal};
+}
+
+// The hypergeometric sum, where every term i = 0 .. k is accepted: the terms'
+// R_i at most 2 (min(k, M/2) - 1)+ + 2 (min(n, (NGr - M)/2) - 1)+ +
+// 2 (min(n, NGr - n) - 1)+ + 2 (each reduced count at most its cap), the
+// in-order sum of k + 1 terms gamma_k: (e^L - 1) + gamma_k e^L, eta =
+// (k + 2) 2^-16446.
+LoopBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    if (!QuotientNormal(NGr, n))
+        return {kInf, kLog2HalfDenormal};
+    const std::int64_t rest = std::int64_t{NGr} - M;
+    const auto cap = [](std::int64_t reduced) { return reduced >= 2 ? 2.0 * static_cast<double>(reduced - 1) : 0.0; };
+    const double r = cap(std::min<std::int64_t>(k, M / 2)) + cap(std::min<std::int64_t>(n, rest / 2)) +
+                     cap(std::min<std::int64_t>(n, std::int64_t{NGr} - n)) + 2;
+    const double e = ExpBound(r * kUPrime);
+    const double g = Gamma(static_cast<double>(k));
+    return {(e + g * (1 + e)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 2) + kLog2HalfDenormal};
+}
+
+namespace {
+
+std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
+
+// Whether s x + eta <= half a unit of the 12th digit of x, for x within the
+// accurate value's interval (its lower end picks the digit, its upper end
+// multiplies s: both the stricter choice).
+bool Sound(const accurate::Value& a, const LoopBound& b)
+{
+    const double lg = accurate::Log10Of(a.value);
+    if (!std::isfinite(lg) || !(a.relError < 1e-6) || !std::isfinite(b.rel))
+        return false;
+    const double e = std::floor(lg + std::log10(1 - a.relError)) + 1;  // 10^(E-1) <= x
+    const double h = std::log10(0.5) + e - 12;                          // log10 of half a unit
+    const double relPart = b.rel == 0 ? 0.0 : std::pow(10.0, std::log10(b.rel) + lg + std::log10(1 + a.relError) - h);
+    const double etaPart = std::pow(10.0, b.log2Eta * std::log10(2.0) - h);
+    return relPart + etaPart <= 1.0;
+}
+
+template <class Loop>
+Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
+{
+    // The wide arithmetic may leave x87 flags behind (libgcc raises some
+    // through the x87 status word); none of them is a fault of the run.
+    ClearFaultFlags();
+    if (std::isfinite(b.rel) && std::isfinite(a.relError)) {
+        const extended lo = accurate::LowerExtended(a, b.rel, b.log2Eta);
+        const extended hi = accurate::UpperExtended(a, b.rel, b.log2Eta);
+        ClearFaultFlags();
+        if (Text(lo) == Text(hi))
+            return {lo, DecidedBy::LoopText};
+    }
+    const bool sound = Sound(a, b);
+    ClearFaultFlags();
+    if (sound || !(a.relError < 1e-6))
+        return {loop(), DecidedBy::Loop};
+    const extended v = accurate::ToExtended(a.value);
+    ClearFaultFlags();
+    return {v, DecidedBy::AccurateText};
+}
+
+}  // namespace
+
+Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop)
+{
+    const auto loop = [&] { return runLoop ? BinomVert(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
+    if (!InUnitInterval(p) || k < 0 || k > n)
+        return {loop(), DecidedBy::Outside};
+    return Decide(accurate::BinomialTerm(n, k, p), BinomVertBound(n, k, p), loop);
+}
+
+Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop)
+{
+    const auto loop = [&] { return runLoop ? BinomVertSumme(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
+    if (!InUnitInterval(p) || k < 0 || n < 0)
+        return {loop(), DecidedBy::Outside};
+    return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), loop);
+}
+
+Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? HypGeoVert(n, NGr, M, k) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    // No refusal (which also gives k <= M, n - k <= NGr - M, n <= NGr), all
+    // counts in range, and no guard near its limit.
+    const bool domain = n >= 0 && M >= 0 && M <= NGr && n <= NGr && k >= 0 && k <= n &&
+                        HypGeoRefusal(n, NGr, M, k) == HypRefusal::None;
+    if (!domain || !CoefficientGuardSilent(M, k) || !CoefficientGuardSilent(NGr, n) ||
+        !CoefficientGuardSilent(std::int64_t{NGr} - M, std::int64_t{n} - k)) {
+        ClearFaultFlags();
+        return {loop(), DecidedBy::Outside};
+    }
+    return Decide(accurate::HypergeometricTerm(n, NGr, M, k), HypGeoVertBound(n, NGr, M, k), loop);
+}
+
+Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? HypGeoVertSumme(n, NGr, M, k) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    // Every term i = 0 .. k accepted: i <= k <= M, n - i <= n <= NGr - M.
+    const std::int64_t rest = std::int64_t{NGr} - M;
+    bool domain = n >= 0 && M >= 0 && M <= NGr && n <= rest && k >= 0 && k <= n && k <= M;
+    if (domain) {
+        // The largest of each coefficient over the terms: C(M, i) at
+        // i = min(k, M/2); C(NGr - M, n - i) at n - i nearest (NGr - M)/2.
+        const std::int64_t j = std::clamp<std::int64_t>(rest / 2, std::int64_t{n} - k, n);
+        domain = CoefficientGuardSilent(M, std::min<std::int64_t>(k, M / 2)) && CoefficientGuardSilent(rest, j) &&
+                 CoefficientGuardSilent(NGr, n);
+    }
+    if (!domain) {
+        ClearFaultFlags();
+        return {loop(), DecidedBy::Outside};
+    }
+    return Decide(accurate::HypergeometricSum(n, NGr, M, k), HypGeoVertSummeBound(n, NGr, M, k), loop);
+}
+
+Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
+{
+    const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
+    if (!InUnitInterval(p) || k < 1)
+        return {loop(), DecidedBy::Outside};
+    return Decide(accurate::GeometricTerm(k, p), GeoVertBound(k, p), loop);
+}
+
+Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
+{
+    const auto loop = [&] { return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
+    if (!InUnitInterval(p) || k < 1)
+        return {loop(), DecidedBy::Outside};
+    return Decide(accurate::GeometricSum(k, p), GeoVertSummeBound(k, p), loop);
+}
+
+}  // namespace kalmira

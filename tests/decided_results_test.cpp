@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The decision per result (run/decided_results.h) against the loop it
+// replaces, and the defined arithmetic's bounds against MPFR:
+//  - a differential of seeded random small and medium parameter sets: the
+//    loop beside the decision; any text that differs where the decision did
+//    not take the accurate text (that is, where the bound proves the loop
+//    right, or where the loop ran) fails;
+//  - the loop's observed error never exceeds its stated a-priori bound;
+//  - the accurate text only where the bound does not prove the loop right;
+//  - P(X <= k) monotone in k, within [0, 1], never below P(X = k).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "distributions/UDiskrVerteilungen.h"
+#include "distributions/accurate_discrete.h"
+#include "exact_reference.h"
+#include "numbertext/errors.h"
+#include "numbertext/number_texts.h"
+#include "run/decided_results.h"
+#include "test_support.h"
+#include "x87/fpu_setting.h"
+
+namespace kalmira {
+namespace {
+
+using exact::Real;
+
+std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
+
+// |loop - exact| <= rel * exact + 2^log2Eta, checked in MPFR.
+bool WithinBound(extended loop, const Real& x, const LoopBound& b, std::string& why)
+{
+    Real l(loop), d, allowed, eta;
+    mpfr_sub(d.get(), l.get(), x.get(), MPFR_RNDN);
+    mpfr_abs(d.get(), d.get(), MPFR_RNDN);
+    // 10^-70 of x for the reference's own roundings (256 bits).
+    mpfr_mul_d(allowed.get(), x.get(), b.rel + 1e-70, MPFR_RNDU);
+    mpfr_set_ui(eta.get(), 1, MPFR_RNDN);
+    if (std::isfinite(b.log2Eta)) {
+        mpfr_mul_2si(eta.get(), eta.get(), static_cast<long>(std::ceil(b.log2Eta)), MPFR_RNDN);
+        mpfr_add(allowed.get(), allowed.get(), eta.get(), MPFR_RNDU);
+    }
+    if (mpfr_cmp(d.get(), allowed.get()) <= 0)
+        return true;
+    why = "loop " + Real(loop).Decimal(22) + ", exact " + x.Decimal(22) + ", bound " + std::to_string(b.rel);
+    return false;
+}
+
+// 400 sets per distribution; KALMIRA_DIFFERENTIAL_SETS=N for a longer run
+// (the first three quarters small, the rest medium, as with 400).
+int Sets()
+{
+    const char* v = std::getenv("KALMIRA_DIFFERENTIAL_SETS");
+    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 400;
+}
+
+class DecidedResults : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EstablishFloatingPointSetting();
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
+    }
+    void TearDown() override
+    {
+        mpfr_set_emin(savedMin);
+        mpfr_set_emax(savedMax);
+    }
+    mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+    test::SeparatorScope comma{','};
+    std::mt19937_64 random{21};
+
+    double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); }
+    // p as the fields give it: a short decimal text, a power of ten, a
+    // value near 0 or 1, the ends.
+    extended RandomP()
+    {
+        switch (random() % 6) {
+        case 0: return ReellAusText(std::to_string(random() % 1000) == "0" ? "0,5" : "0," + std::to_string(1 + random() % 999));
+        case 1: return static_cast<extended>(std::pow(10.0L, static_cast<long double>(Uniform(-15, 0))));
+        case 2: return 1.0L - static_cast<extended>(std::pow(10.0L, static_cast<long double>(Uniform(-15, -1))));
+        case 3: return static_cast<extended>(Uniform(0, 1));
+        case 4: return random() % 2 == 0 ? 0.0L : 1.0L;
+        default: return ReellAusText("1E-" + std::to_string(1 + random() % 30));
+        }
+    }
+    std::int32_t LogUniform(double top) { return static_cast<std::int32_t>(std::exp(Uniform(0, std::log(top + 1))) - 1); }
+
+    int accurateTexts = 0, settledTexts = 0, loops = 0;
+    void Count(DecidedBy by)
+    {
+        (by == DecidedBy::AccurateText ? accurateTexts : by == DecidedBy::LoopText ? settledTexts : loops)++;
+    }
+};
+
+// Fails on a text that differs from the loop's unless the accurate text was
+// taken; the accurate text must then be right while the bound does not prove
+// the loop's right.
+void ExpectSame(const Decided& d, extended loop, const Real& x, const LoopBound& b, const std::string& what)
+{
+    std::string why;
+    EXPECT_TRUE(WithinBound(loop, x, b, why)) << what << ": " << why;
+    if (d.by != DecidedBy::AccurateText) {
+        EXPECT_EQ(Text(d.value), Text(loop)) << what;
+        return;
+    }
+    EXPECT_EQ(exact::CheckText(Text(d.value), x, 12), "") << what;
+}
+
+TEST_F(DecidedResults, BinomialDifferential)
+{
+    for (int i = 0; i < Sets(); ++i) {
+        const std::int32_t n = i < Sets() * 3 / 4 ? LogUniform(2000) : LogUniform(100000);
+        const extended p = RandomP();
+        const std::int32_t k = static_cast<std::int32_t>(Uniform(0, n + 1));
+        const std::string what = "n=" + std::to_string(n) + " k=" + std::to_string(k) + " p=" + ReellKurzText(p);
+        const Decided term = DecideBinomVert(n, k, p);
+        Count(term.by);
+        ExpectSame(term, BinomVert(n, k, p), exact::BinomialTerm(n, k, p), BinomVertBound(n, k, p), what + " term");
+        if (n <= 2000) {
+            const Decided sum = DecideBinomVertSumme(n, k, p);
+            Count(sum.by);
+            ExpectSame(sum, BinomVertSumme(n, k, p), exact::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p),
+                       what + " sum");
+            EXPECT_GE(sum.value, 0.0L) << what;
+            EXPECT_LE(Text(sum.value) == "1" ? 1.0L : sum.value, 1.0L) << what;
+        }
+    }
+    RecordProperty("accurate", accurateTexts);
+    RecordProperty("settled", settledTexts);
+    RecordProperty("loops", loops);
+    // Most texts are settled without the loop. The accurate texts here are
+    // mostly terms with k > n/2 and a small p, where BinomVert's reduction
+    // forms p again as 1 - (1 - p) and loses its relative accuracy (n = 1,
+    // k = 1, p = 1E-21 gives 0 by the loop).
+    EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
+    std::printf("binomial: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
+                accurateTexts, loops);
+}
+
+TEST_F(DecidedResults, GeometricDifferential)
+{
+    for (int i = 0; i < Sets(); ++i) {
+        const std::int32_t k = 1 + LogUniform(i < Sets() * 3 / 4 ? 5000 : 3000000);
+        const extended p = RandomP();
+        const std::string what = "k=" + std::to_string(k) + " p=" + ReellKurzText(p);
+        const Decided term = DecideGeoVert(k, p);
+        const Decided sum = DecideGeoVertSumme(k, p);
+        Count(term.by);
+        Count(sum.by);
+        ExpectSame(term, GeoVert(k, p), exact::GeometricTerm(k, p), GeoVertBound(k, p), what + " term");
+        ExpectSame(sum, GeoVertSumme(k, p), exact::GeometricSum(k, p), GeoVertSummeBound(k, p), what + " sum");
+    }
+    EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
+    std::printf("geometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
+                accurateTexts, loops);
+}
+
+// The hypergeometric functions, with their boxes: the decision shows
+// exactly the loop's boxes (none where it decides without the loop).
+// What a call shows: its boxes, and its value's text or its error.
+template <class Call>
+std::vector<std::string> Shown(const Call& call, Decided* decided = nullptr)
+{
+    test::MeldungRecorder boxes;
+    std::string result;
+    try {
+        const auto v = call();
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Decided>) {
+            if (decided != nullptr)
+                *decided = v;
+            result = Text(v.value);
+        } else {
+            result = Text(v);
+        }
+    } catch (const Exception& e) {
+        result = "error: " + e.Message();
+        EstablishFloatingPointSetting();
+    }
+    std::vector<std::string> shown = boxes.texts;
+    shown.push_back(result);
+    return shown;
+}
+
+// The hypergeometric functions, with their boxes and errors: the decision
+// shows exactly the loop's boxes and errors; its text differs only where it
+// took the accurate text.
+TEST_F(DecidedResults, HypergeometricDifferential)
+{
+    for (int i = 0; i < Sets(); ++i) {
+        const std::int32_t NGr = i < Sets() * 3 / 4 ? LogUniform(3000) : LogUniform(20000);
+        const auto M = static_cast<std::int32_t>(Uniform(0, NGr + 1));
+        // Half of the sets with every term of the sum accepted (n <= NGr - M).
+        const auto n = static_cast<std::int32_t>(Uniform(0, (i % 2 == 0 ? NGr - M : NGr) + 1));
+        const auto k = static_cast<std::int32_t>(Uniform(-1, std::min(n, M) + 2));
+        const std::string what = "n=" + std::to_string(n) + " NGr=" + std::to_string(NGr) + " M=" +
+                                 std::to_string(M) + " k=" + std::to_string(k);
+        for (int sum = 0; sum < (NGr <= 3000 ? 2 : 1); ++sum) {
+            Decided d{0.0L, DecidedBy::Outside};
+            const std::vector<std::string> loop =
+                Shown([&] { return sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k); });
+            const std::vector<std::string> decided = Shown(
+                [&] { return sum ? DecideHypGeoVertSumme(n, NGr, M, k) : DecideHypGeoVert(n, NGr, M, k); }, &d);
+            Count(d.by);
+            if (d.by != DecidedBy::AccurateText) {
+                EXPECT_EQ(decided, loop) << what << (sum ? " sum" : " term");
+            } else {
+                EXPECT_EQ(decided.size(), 1u) << what;
+                EXPECT_EQ(loop.size(), 1u) << what;
+            }
+            if (d.by == DecidedBy::LoopText || d.by == DecidedBy::AccurateText) {
+                const Real x = sum ? exact::HypergeometricSum(n, NGr, M, k) : exact::HypergeometricTerm(n, NGr, M, k);
+                const LoopBound b = sum ? HypGeoVertSummeBound(n, NGr, M, k) : HypGeoVertBound(n, NGr, M, k);
+                const extended v = sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k);
+                ExpectSame(d, v, x, b, what + (sum ? " sum" : " term"));
+            }
+        }
+    }
+    std::printf("hypergeometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
+                accurateTexts, loops);
+    EXPECT_GT(settledTexts, accurateTexts + loops);
+}
+
+// The decision rests on ReellAlsText being monotone: if both ends of an
+// interval give one text, every value between gives it. Around decade
+// boundaries, cell boundaries and random values, step by step upward.
+TEST_F(DecidedResults, TextsAreMonotoneInTheValue)
+{
+    const auto valueOf = [](std::string t) {
+        std::replace(t.begin(), t.end(), ',', '.');
+        return std::strtold(t.c_str(), nullptr);
+    };
+    std::vector<extended> starts = {1.0L, 0.1L, 1e-4L, 1e-5L, 0.5L, 0.1234567890125L, 0.99999999999949999L,
+                                    9.9999999999949999e-5L, 3.3621031431120935063e-4932L};
+    for (int i = 0; i < 200; ++i)
+        starts.push_back(std::pow(10.0L, static_cast<extended>(Uniform(-4931, 0))));
+    for (const extended start : starts) {
+        extended x = start;
+        for (int i = 0; i < 40; ++i)  // back a little, then upward in single steps
+            x = std::nextafter(x, 0.0L);
+        long double previous = valueOf(Text(x));
+        for (int i = 0; i < 80; ++i) {
+            x = std::nextafter(x, 2.0L);
+            const long double v = valueOf(Text(x));
+            EXPECT_GE(v, previous) << Text(x);
+            previous = v;
+        }
+    }
+}
+
+// Outside the domain the loop runs as it is: its refusals and errors stay.
+TEST_F(DecidedResults, OutsideTheDomainTheLoopRuns)
+{
+    test::MeldungRecorder meldungen;
+    EXPECT_EQ(DecideGeoVert(5, 1.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideGeoVertSumme(5, -0.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(meldungen.texts.size(), 2u);
+    EXPECT_EQ(DecideBinomVert(20, 25, 0.7L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideBinomVert(20, -1, 0.7L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideBinomVertSumme(20, -1, 0.7L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideBinomVertSumme(20, 5, 1.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecideGeoVert(0, 0.5L).by, DecidedBy::Outside);
+}
+
+// The rows once wrong at scale: the bound does not prove the loop right, the accurate
+// text is taken, in milliseconds.
+TEST_F(DecidedResults, RowsOnceWrongTakeTheAccurateText)
+{
+    EXPECT_EQ(DecideBinomVertSumme(2147483647, 1, ReellAusText("3,1E-9")).by, DecidedBy::AccurateText);
+    EXPECT_EQ(DecideBinomVert(2147483647, 0, ReellAusText("1E-13")).by, DecidedBy::AccurateText);
+    EXPECT_EQ(DecideBinomVert(100000000, 89, ReellAusText("8,9E-7")).by, DecidedBy::AccurateText);
+    EXPECT_EQ(DecideGeoVert(2147483647, ReellAusText("1,2E-9")).by, DecidedBy::AccurateText);
+    EXPECT_EQ(DecideGeoVertSumme(2147483647, ReellAusText("1E-9")).by, DecidedBy::AccurateText);
+    EXPECT_EQ(Text(DecideBinomVertSumme(2147483647, 1, ReellAusText("3,1E-9")).value), "0,00983750632475");
+    EXPECT_EQ(Text(DecideGeoVertSumme(2147483647, ReellAusText("1E-9")).value), "0,883222357992");
+}
+
+// P(X <= k) monotone in k, within [0, 1], never below P(X = k), over the
+// range where the loop would take long: the decided results at n = 2^31 - 1
+// (where the bound never proves the loop right, so no loop runs), the
+// accurate values elsewhere (a decided result there may need the loop).
+TEST_F(DecidedResults, CumulativeMonotoneAndAboveTheTerm)
+{
+    const struct {
+        std::int32_t n;
+        const char* p;
+    } cases[] = {{2147483647, "0,5"}, {2147483647, "1E-6"}, {2147483647, "0,999"}, {100000000, "0,1"}, {1000000, "0,5"}};
+    for (const auto& c : cases) {
+        const extended p = ReellAusText(c.p);
+        const double mean = c.n * static_cast<double>(p), sd = std::sqrt(mean * (1 - static_cast<double>(p)));
+        extended previous = 0.0L;
+        for (int j = -24; j <= 24; ++j) {
+            const auto k = static_cast<std::int32_t>(std::clamp(std::round(mean + j * sd / 4), 0.0, static_cast<double>(c.n)));
+            extended sum = 0.0L, term = 0.0L;
+            if (c.n == 2147483647) {
+                const Decided s = DecideBinomVertSumme(c.n, k, p), t = DecideBinomVert(c.n, k, p);
+                ASSERT_NE(s.by, DecidedBy::Loop) << c.n << " " << k;
+                ASSERT_NE(t.by, DecidedBy::Loop) << c.n << " " << k;
+                sum = s.value;
+                term = t.value;
+            } else {
+                sum = accurate::ToExtended(accurate::BinomialSum(c.n, k, p).value);
+                term = accurate::ToExtended(accurate::BinomialTerm(c.n, k, p).value);
+            }
+            EXPECT_GE(sum, previous) << c.n << " " << k;
+            EXPECT_LE(sum, 1.0L) << c.n << " " << k;
+            EXPECT_GE(sum, term) << c.n << " " << k;
+            previous = sum;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kalmira
