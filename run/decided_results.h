@@ -36,7 +36,7 @@ namespace kalmira {
 enum class DecidedBy {
     Outside,          // outside the domain: the loop as it is (boxes, errors)
     Loop,             // the loop sound and needed (2.)
-    LoopText,    // the loop's text, known without running it (1.)
+    LoopText,         // the loop's text, known without running it (1.)
     AccurateText,     // the loop not sound: the accurate value's text (3.)
 };
 
