@@ -6,13 +6,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 work=$(mktemp -d)
-xvfb=""
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+source "$here/x_session.sh"
+trap 'stop_x_session; rm -rf "$work"' EXIT
+start_x_session 1300x950 "$work" bare
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 cp "$program" "$work/kalmira"
 # The accessibility bus is started on demand; the program registers with it
 # when it starts, so the check asks for the bus first.

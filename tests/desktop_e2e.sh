@@ -9,35 +9,16 @@ out=$2
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/x_session.sh"
 shot() { import -window root "$out/$1.png" 2>/dev/null || true; }
-# Waits until a command succeeds: every step waits on what it needs, never a
-# fixed time; the half minute only guards against a hang.
-wait_until() {  # what-failed command...
-  local what=$1
-  shift
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
 
-# A display of our own.
-Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$out/display" 2>/dev/null &
-xvfb=$!
 app=""
-wm=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  stop_x_session
 }
 trap cleanup EXIT
-wait_until "Xvfb did not start" test -s "$out/display"
-export DISPLAY=":$(head -1 "$out/display")"
-export QT_QPA_PLATFORM=xcb   # a real window, whatever the test run set
-openbox >"$out/openbox.log" 2>&1 &
-wm=$!
-window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_until "the window manager did not start" window_manager_up
+start_x_session 1300x950 "$out"
 
 # The program file named Rechner gives the title Rechner.
 cp "$program" "$out/Rechner"

@@ -8,19 +8,14 @@ set -euo pipefail
 program=$1
 out=$2
 mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_until() {  # what-failed command...; the half minute only guards against a hang
-  local what=$1
-  shift
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
+source "$(dirname "$0")/x_session.sh"
 
-xvfb="" wm="" app=""
+app=""
 stop_all() {
-  for p in $app $wm $xvfb; do kill "$p" 2>/dev/null || true; done
-  for p in $app $wm $xvfb; do wait "$p" 2>/dev/null || true; done
-  xvfb="" wm="" app=""
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$app" ] && wait "$app" 2>/dev/null || true
+  app=""
+  stop_x_session
 }
 trap stop_all EXIT
 
@@ -28,23 +23,15 @@ trap stop_all EXIT
 value_of() { sed -n "s/^ *$1: *//p" <<<"$2" | head -1; }
 
 for size in 1366x768 1280x720; do
-  rm -f "$out/display"
-  Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp >"$out/display" 2>/dev/null &
-  xvfb=$!
-  wait_until "Xvfb did not start at $size" test -s "$out/display"
-  export DISPLAY=":$(head -1 "$out/display")"
-  export QT_QPA_PLATFORM=xcb
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-  wait_until "the window manager did not start" wm_up
+  start_x_session "$size" "$out"
   "$program" >"$out/program-$size.log" 2>&1 &
   app=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "Kalmira 2019" | head -1) \
     || fail "the window did not appear at $size"
   # The frame is known once the window manager has put it on.
   extents() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' '; }
-  wait_until "no frame around the window at $size" test -n "$(extents)"
+  framed() { [ -n "$(extents)" ]; }
+  wait_until "no frame around the window at $size" framed
   import -window root "$out/screen-$size.png" 2>/dev/null || true
 
   IFS=, read -r frame_left frame_right frame_top frame_bottom <<<"$(extents)"

@@ -22,29 +22,15 @@ fi
 program=$1
 picture=$2
 work=$(mktemp -d)
-xvfb="" wm="" app=""
+source "$(dirname "$0")/x_session.sh"
+app=""
 cleanup() {
-  for p in $app $wm $xvfb; do kill "$p" 2>/dev/null || true; done
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  stop_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "window_picture: $*" >&2; exit 1; }
-wait_until() {  # what-failed command...; the minute only guards against a hang
-  local what=$1
-  shift
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-
-Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$work/display" 2>/dev/null &
-xvfb=$!
-wait_until "Xvfb did not start" test -s "$work/display"
-export DISPLAY=":$(head -1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_until "the window manager did not start" wm_up
+start_x_session 1300x950 "$work"
 "$program" >"$work/program.log" 2>&1 &
 app=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "Kalmira 2019" | head -1) \
