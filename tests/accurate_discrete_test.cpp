@@ -100,17 +100,7 @@ Real BinomialSumOutward(std::int32_t n, std::int32_t k, long double p)
 // extended range (e^(-10^11)) stay representable.
 class AccurateDiscrete : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
-    }
-    void TearDown() override
-    {
-        mpfr_set_emin(savedMin);
-        mpfr_set_emax(savedMax);
-    }
-    mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+    exact::WideExponentRange wide;
 };
 
 struct BinomialCase {

@@ -65,18 +65,8 @@ int Sets()
 
 class DecidedResults : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        EstablishFloatingPointSetting();
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
-    }
-    void TearDown() override
-    {
-        mpfr_set_emin(savedMin);
-        mpfr_set_emax(savedMax);
-    }
-    mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+    void SetUp() override { EstablishFloatingPointSetting(); }
+    exact::WideExponentRange wide;
     test::SeparatorScope comma{','};
     std::mt19937_64 random{21};
 

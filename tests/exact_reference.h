@@ -65,4 +65,25 @@ std::string CheckText(const std::string& text, const Real& exact, int precision)
 // -log10(|value - exact| / |exact|), between 0 and 40; 40 for two zeros.
 double CorrectDigits(extended value, const Real& exact);
 
+// While it lives, MPFR's exponent range is the widest it has, so that exact
+// values far outside the extended range (e^(-10^11)) stay representable.
+class WideExponentRange {
+public:
+    WideExponentRange()
+    {
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
+    }
+    ~WideExponentRange()
+    {
+        mpfr_set_emin(savedMin);
+        mpfr_set_emax(savedMax);
+    }
+    WideExponentRange(const WideExponentRange&) = delete;
+    WideExponentRange& operator=(const WideExponentRange&) = delete;
+
+private:
+    mpfr_exp_t savedMin = mpfr_get_emin(), savedMax = mpfr_get_emax();
+};
+
 }  // namespace kalmira::exact
