@@ -66,7 +66,7 @@ fi
 # running alone gets them the first time the tests are asked for.
 build_type="${KALMIRA_BUILD_TYPE:-RelWithDebInfo}"
 if $tests; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=ON >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=ON -DKALMIRA_BENCHMARKS=ON >/dev/null
   cmake --build build --parallel "$(nproc)"
 else
   if [ ! -f build/CMakeCache.txt ]; then
