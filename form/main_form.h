@@ -104,6 +104,11 @@ struct FormDescription {
 
 const FormDescription& MainForm();
 
+// The dialog a long run shows: its text and the caption of its one button
+// (UTF-8).
+inline constexpr std::string_view kProgressText = "Berechnung l\u00e4uft \u2026";
+inline constexpr std::string_view kProgressCancel = "Abbrechen";
+
 // Whether a control of this kind is in the tab chain.
 constexpr bool IsTabStop(ControlKind kind)
 {

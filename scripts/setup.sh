@@ -19,10 +19,13 @@ packages=(
   # the exact oracle that writes tests/data/distribution_vectors.txt
   python3-gmpy2
 )
-# The Windows cross build and Wine, only for scripts/test-windows.sh: Wine is
-# large, and the Linux build and its tests do without it.
+# The Windows cross build, Wine and the installer tools, only for
+# scripts/test-windows.sh: Wine is large, and the Linux build and its tests
+# do without it.
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+    # the installer (wixl builds it, msiinfo reads it back)
+    msitools wixl)
 fi
 
 missing=()
