@@ -24,6 +24,8 @@ packages=(
 # do without it.
 if [ "${1:-}" = "--windows" ]; then
   packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+    # Wine's own faces: Symbol and MS Sans Serif, which the window asks for
+    fonts-wine
     # the installer (wixl builds it, msiinfo reads it back)
     msitools wixl)
 fi

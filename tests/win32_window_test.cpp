@@ -312,8 +312,9 @@ TEST_F(Win32WindowTest, EveryControl)
         const LONG style = GetWindowLongW(control, GWL_STYLE);
         const bool stop = kind == "param" || kind == "readout" || kind == "readonly" || kind == "button";
         EXPECT_EQ((style & WS_TABSTOP) != 0, stop);
-        if (kind.starts_with("read") || kind == "param")
+        if (kind.starts_with("read") || kind == "param") {
             EXPECT_EQ((style & ES_READONLY) != 0, kind == "readonly");
+        }
 
         // What the control paints its inside with, as it asks its box.
         const UINT ask = kind == "param" || kind == "readout" ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;

@@ -4,12 +4,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "numbertext/codepage.h"
 #include "numbertext/decimal_separator.h"
 #include "platform/platform.h"
 #include "run/error_box_text.h"
+#include "run/fields.h"
 #include "win32/boxes.h"
 #include "win32/calculation_runner.h"
 #include "win32/main_window.h"
@@ -36,6 +40,28 @@ int RequestedShowCommand(int handedOver)
     return command;
 }
 
+// For the desktop test: with KALMIRA_READOUTS naming a file, the read-outs'
+// texts go there as the window closes, one "FIELD=TEXT" line each in the
+// order the run writes them, as kalmira-calc prints them.
+void WriteReadOutsOnClose(MainWindow& window)
+{
+    const wchar_t* path = _wgetenv(L"KALMIRA_READOUTS");
+    if (path == nullptr || *path == L'\0')
+        return;
+    window.SetOnDestroy([&window, file = std::wstring(path)] {
+        std::string lines;
+        for (const FieldFacts& facts : kResultFields) {
+            wchar_t text[256] = {};
+            GetWindowTextW(window.Edit(facts.field), text, 256);
+            lines += std::string(facts.name) + "=" + Utf8FromCp1252(Cp1252FromWide(text)) + "\n";
+        }
+        if (FILE* out = _wfopen(file.c_str(), L"wb")) {
+            std::fwrite(lines.data(), 1, lines.size(), out);
+            std::fclose(out);
+        }
+    });
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
@@ -57,6 +83,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
         return 1;
     }
     InstallMessageBoxes(window->Handle());
+    WriteReadOutsOnClose(*window);
 
     // 5. Shown with the focus on "S t a r t", 6. the message loop; closing the
     // window ends it, and a run still going is stopped before the window goes.

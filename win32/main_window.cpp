@@ -8,6 +8,7 @@
 #include "win32/boxes.h"
 #include "win32/look.h"
 #include "win32/native_text.h"
+#include "run/error_box_text.h"
 #include "window/event_handler.h"
 
 namespace kalmira {
@@ -21,6 +22,21 @@ constexpr WPARAM kMaxFieldLength = 8192;
 constexpr int kScrollLine = 16;
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Every message procedure runs through here: the handlers of the window
+// catch their own errors (RunEventHandler), and this is the last line behind
+// them, so that no C++ exception ever unwinds through the system's dispatch.
+template <class Handle>
+LRESULT Guarded(const Handle& handle) noexcept
+{
+    try {
+        return handle();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        RunEventHandler([&] { ShowErrorBox(ErrorMessage(error)); });
+    }
+    return 0;
+}
 
 std::wstring WindowText(HWND window)
 {
@@ -325,7 +341,7 @@ LRESULT CALLBACK MainWindow::FormProc(HWND window, UINT message, WPARAM wParam, 
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
-    return self->OnFormMessage(message, wParam, lParam);
+    return Guarded([&] { return self->OnFormMessage(message, wParam, lParam); });
 }
 
 LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -366,6 +382,8 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(form);
         return 0;
     case WM_DESTROY:
+        if (onDestroy)
+            RunEventHandler(onDestroy);
         PostQuitMessage(0);
         return 0;
     default:
@@ -415,7 +433,13 @@ LRESULT CALLBACK MainWindow::ContainerProc(HWND window, UINT message, WPARAM wPa
     auto* record = reinterpret_cast<ControlRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (record == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
-    MainWindow& self = *record->owner;
+    return Guarded([&] { return record->owner->OnContainerMessage(record, message, wParam, lParam); });
+}
+
+LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND window = record->handle;
+    MainWindow& self = *this;
     LRESULT result = 0;
     if (self.OnChildMessage(message, wParam, lParam, result))
         return result;
@@ -501,7 +525,7 @@ void MainWindow::PaintGroupBox(ControlRecord& box)
 LRESULT CALLBACK MainWindow::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* record = reinterpret_cast<ControlRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return record->owner->OnControlMessage(*record, message, wParam, lParam);
+    return Guarded([&] { return record->owner->OnControlMessage(*record, message, wParam, lParam); });
 }
 
 LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARAM wParam, LPARAM lParam)

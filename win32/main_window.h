@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     // included, before returning (what Enter in a parameter field asks for).
     void SelectNext() override;
 
+    // Called as the window goes, its controls still there.
+    void SetOnDestroy(std::function<void()> handler) { onDestroy = std::move(handler); }
+
     // For every message of the thread before it is dispatched: true when it
     // must not be (input held back during a run).
     bool PreTranslate(const MSG& message);
@@ -67,6 +71,7 @@ private:
     LRESULT OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The messages controls send to their container, all answered here.
     bool OnChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    LRESULT OnContainerMessage(ControlRecord* container, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnControlMessage(ControlRecord& control, UINT message, WPARAM wParam, LPARAM lParam);
     void PaintGroupBox(ControlRecord& box);
 
@@ -93,6 +98,7 @@ private:
     // The six distribution groups, in the order the arrows visit them.
     std::vector<HWND> groups;
     std::unique_ptr<CalculationRunner> runner;
+    std::function<void()> onDestroy;
 };
 
 // Dispatches the thread's messages until the window is closed; the exit code.
