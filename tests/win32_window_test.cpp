@@ -21,6 +21,7 @@
 #include "run/calculation_run.h"
 #include "run/fields.h"
 #include "win32/application_title.h"
+#include "win32/boxes.h"
 #include "win32/calculation_runner.h"
 #include "win32/main_window.h"
 #include "win32/native_text.h"
@@ -556,6 +557,84 @@ TEST_F(Win32WindowTest, ScrollBarsInsteadOfStretching)
     GetWindowRect(window->StartButton(), &after);
     MapWindowPoints(nullptr, window->ClientArea(), reinterpret_cast<POINT*>(&after), 2);
     EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+// ---- The real boxes, read and closed by a timer that fires inside their own
+// message loops, so none waits for a hand ----
+
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+    bool stopIcon;
+    bool windowEnabled;  // the main window's, while the box is open
+};
+std::vector<SeenBox> seenBoxes;
+HWND boxOwner = nullptr;
+
+BOOL CALLBACK ReadAndClose(HWND box, LPARAM)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(box, className, 16);
+    // Each box once, though the timer may fire again before it has gone.
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(box) || GetPropW(box, L"Seen") != nullptr)
+        return TRUE;
+    SetPropW(box, L"Seen", box);
+    SeenBox seen{{}, {}, false, IsWindowEnabled(boxOwner) != FALSE};
+    wchar_t text[256] = {};
+    GetWindowTextW(box, text, 256);
+    seen.caption = text;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        GetClassNameW(child, className, 16);
+        if (std::wstring(className) != L"Static" || !IsWindowVisible(child))
+            continue;
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            seen.stopIcon = SendMessageW(child, STM_GETICON, 0, 0) != 0;
+        } else {
+            GetWindowTextW(child, text, 256);
+            seen.text = text;
+        }
+    }
+    seenBoxes.push_back(seen);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+void CALLBACK CloseBoxes(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), ReadAndClose, 0); }
+
+TEST_F(Win32WindowTest, BoxesBearTheProgramsNameTheErrorBoxTheStopIcon)
+{
+    InstallMessageBoxes(window->Handle());
+    seenBoxes.clear();
+    boxOwner = window->Handle();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseBoxes);
+    // A field's check: modal to the window.
+    Meldung("Fehler an der Position 2");
+    ShowErrorBox("Gleitkommadivision durch Null");
+    // A run's boxes (N = 10 below M = 30, refused by the term and by the
+    // sum): the window stays enabled, so that it can be closed while one is
+    // open.
+    SetText(window->Edit(Field::Edit_NGross_Hyp), "10");
+    Click(window->StartButton());
+    ASSERT_TRUE(RunEnds());
+    KillTimer(nullptr, timer);
+
+    // The title of this program's file, kalmira_win32_window_tests.exe.
+    const std::wstring title = L"kalmira_win32_window_tests";
+    ASSERT_EQ(seenBoxes.size(), 4u);
+    EXPECT_EQ(seenBoxes[0].caption, title);
+    EXPECT_EQ(seenBoxes[0].text, L"Fehler an der Position 2");
+    EXPECT_FALSE(seenBoxes[0].stopIcon);
+    EXPECT_FALSE(seenBoxes[0].windowEnabled);
+    EXPECT_EQ(seenBoxes[1].caption, title);
+    EXPECT_EQ(seenBoxes[1].text, L"Gleitkommadivision durch Null.");
+    EXPECT_TRUE(seenBoxes[1].stopIcon);
+    EXPECT_EQ(seenBoxes[2].caption, title);
+    EXPECT_TRUE(seenBoxes[2].text.starts_with(L"M=30  N=10  n=5  k=3")) << seenBoxes[2].text;
+    EXPECT_FALSE(seenBoxes[2].stopIcon);
+    EXPECT_TRUE(seenBoxes[2].windowEnabled);
+    EXPECT_TRUE(seenBoxes[3].text.starts_with(L"M=30  N=10  n=5  k=0")) << seenBoxes[3].text;
+    EXPECT_TRUE(seenBoxes[3].windowEnabled);
+    EXPECT_TRUE(IsWindowEnabled(window->Handle()));
 }
 
 // Windows starts threads at 53-bit precision (Wine at 64-bit); the run's

@@ -2,9 +2,9 @@
 # kalmira.exe under Wine on a real X server, driven as a person would with
 # xdotool: typing into fields (a refused key, a "." that becomes ","),
 # leaving a bad field and clicking "S t a r t" from it, a calculation whose
-# read-outs must equal the Linux kalmira-calc's on the same inputs, a long
-# run stopped with Escape, and the window closed over a box of a run (exit
-# code 0). The window writes its read-outs as it closes (KALMIRA_READOUTS).
+# read-outs must equal the Linux kalmira-calc's on the same inputs, the
+# window started maximized, a long run stopped with Escape, and the window
+# closed over a box of a run (exit code 0). The window writes its read-outs as it closes (KALMIRA_READOUTS).
 # Expects WINEPREFIX set and no wineserver of that prefix running.
 # Usage: window_e2e.sh KALMIRA_EXE LINUX_KALMIRA_CALC OUTPUT_FOLDER
 set -euo pipefail
@@ -50,8 +50,10 @@ wineserver -w 2>/dev/null || true
 
 # The program file named Rechner.exe gives the boxes the title Rechner.
 cp "$exe" "$out/Rechner.exe"
-start() {  # readouts-file
-  KALMIRA_READOUTS="$(winepath -w "$out/$1")" wine "$out/Rechner.exe" >>"$out/program.log" 2>&1 &
+start() {  # readouts-file [argument...]
+  local readouts=$1
+  shift
+  KALMIRA_READOUTS="$(winepath -w "$out/$readouts")" wine "$out/Rechner.exe" "$@" >>"$out/program.log" 2>&1 &
   app=$!
 }
 wait_for_window() {  # name -> window id, once it is shown
@@ -127,10 +129,13 @@ expect_ended_with_0 "Alt+F4"
 "$calc" --sep=, Edit_n_BinVert=30 Edit_p_BinVert=0,5 Edit_xNormalVert=-1,25 >"$out/expected.txt"
 diff "$out/expected.txt" "$out/readouts.txt" >&2 || fail "the read-outs differ from kalmira-calc's"
 
-# A long run: the progress dialog comes up after half a second; Escape stops
-# the run; then a run whose box comes up, and the window closed over it.
-start readouts-2.txt
+# Started maximized, as a launcher asks on the command line. A long run: the
+# progress dialog comes up after half a second; Escape stops the run; then a
+# run whose box comes up, and the window closed over it.
+start readouts-2.txt --maximized
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
+maximized() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+wait_until "--maximized did not maximize the window" maximized
 xdotool windowactivate --sync "$window"
 xdotool key Tab
 xdotool type --delay 30 "1000000"
