@@ -501,6 +501,19 @@ TEST_F(Win32WindowTest, TheWindowCalculatesWithTheCommaWhateverTheLocale)
     EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "0,655641585696");
 }
 
+// A system that refuses the run its thread slows the window down, never stops
+// the run: it goes on the window's thread, to its end, before the click
+// returns.
+TEST_F(Win32WindowTest, WithoutAThreadTheRunGoesOnTheWindowsThread)
+{
+    const ScopedThreadStartLimit noThreads(0);
+    Click(window->StartButton());
+    EXPECT_FALSE(window->Runner().Running());
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "14");
+    EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "0,655641585696");
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
 TEST_F(Win32WindowTest, SpaceAndClickPressTheButton)
 {
     PressKey(VK_SPACE, L' ');
