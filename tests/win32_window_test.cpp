@@ -572,6 +572,41 @@ TEST_F(Win32WindowTest, ScrollBarsInsteadOfStretching)
     EXPECT_TRUE(EqualRect(&before, &after));
 }
 
+// On a screen of 192 dpi (200 %) the layout is scaled as a whole: every
+// place, size and font doubled (by hand from the layout's table), the client
+// area with it.
+TEST_F(Win32WindowTest, TheLayoutScalesAsAWholeWithTheScreen)
+{
+    window->ScaleTo(192);
+    RECT place;
+    GetWindowRect(window->StartButton(), &place);
+    MapWindowPoints(nullptr, GetParent(window->StartButton()), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 1488);
+    EXPECT_EQ(place.top, 1248);
+    EXPECT_EQ(place.right - place.left, 242);
+    EXPECT_EQ(place.bottom - place.top, 130);
+    GetWindowRect(window->Edit(Field::Edit_p_BinVert), &place);
+    MapWindowPoints(nullptr, GetParent(window->Edit(Field::Edit_p_BinVert)), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 304);
+    EXPECT_EQ(place.top, 48);
+    EXPECT_EQ(place.right - place.left, 114);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window->StartButton(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -40);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Named("GroupBoxBinVert"), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -30);
+    RECT area;
+    GetClientRect(window->ClientArea(), &area);
+    EXPECT_EQ(area.right, 1778);
+    EXPECT_EQ(area.bottom, 1458);
+
+    window->ScaleTo(96);
+    GetWindowRect(window->StartButton(), &place);
+    MapWindowPoints(nullptr, GetParent(window->StartButton()), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 744);
+    EXPECT_EQ(place.right - place.left, 121);
+}
+
 // ---- The real boxes, read and closed by a timer that fires inside their own
 // message loops, so none waits for a hand ----
 

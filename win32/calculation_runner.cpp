@@ -15,6 +15,7 @@
 #include "run/error_box_text.h"
 #include "win32/application_title.h"
 #include "win32/boxes.h"
+#include "win32/look.h"
 #include "win32/native_text.h"
 #include "window/event_handler.h"
 #include "x87/fpu_setting.h"
@@ -344,9 +345,11 @@ void CalculationRunner::MakeProgressDialog()
     }
     // Not modal: the window is kept from input by HoldsBack anyway, and a
     // disabled window could not be closed, where closing is to end the
-    // program at once.
+    // program at once. Drawn in the form's font, scaled as the window is.
+    const int dpi = DpiOf(window);
+    const auto scaled = [dpi](int length) { return ScaledToDpi(length, dpi); };
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame{0, 0, 340, 112};
+    RECT frame{0, 0, scaled(340), scaled(112)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     RECT owner{};
     GetWindowRect(window, &owner);
@@ -355,15 +358,17 @@ void CalculationRunner::MakeProgressDialog()
                                (owner.left + owner.right - width) / 2, (owner.top + owner.bottom - height) / 2, width,
                                height, window, nullptr, instance, nullptr);
     SetWindowLongPtrW(progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    const HWND text = CreateWindowExW(0, L"STATIC", WideFromUtf8(kProgressText).c_str(), WS_CHILD | WS_VISIBLE, 12,
-                                      12, 316, 20, progress, nullptr, instance, nullptr);
-    const HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 12, 38, 316, 18, progress,
-                                     reinterpret_cast<HMENU>(1), instance, nullptr);
+    const auto font = reinterpret_cast<WPARAM>(NativeFont(MainForm().form.font, dpi));
+    const HWND text = CreateWindowExW(0, L"STATIC", WideFromUtf8(kProgressText).c_str(), WS_CHILD | WS_VISIBLE,
+                                      scaled(12), scaled(12), scaled(316), scaled(20), progress, nullptr, instance,
+                                      nullptr);
+    const HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, scaled(12), scaled(38),
+                                     scaled(316), scaled(18), progress, reinterpret_cast<HMENU>(1), instance, nullptr);
     SendMessageW(bar, PBM_SETRANGE32, 0, kProgressSteps);
     const HWND cancel = CreateWindowExW(0, L"BUTTON", WideFromUtf8(kProgressCancel).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 240, 72, 88, 28,
-                                        progress, reinterpret_cast<HMENU>(IDCANCEL), instance, nullptr);
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, scaled(240), scaled(72),
+                                        scaled(88), scaled(28), progress, reinterpret_cast<HMENU>(IDCANCEL), instance,
+                                        nullptr);
     for (HWND control : {text, cancel})
         SendMessageW(control, WM_SETFONT, font, FALSE);
 }

@@ -11,9 +11,18 @@
 
 namespace kalmira {
 
-// The font at its pixel height (the em, as the layout gives it). Made once
-// per distinct font and kept for the program's life.
-HFONT NativeFont(const Font& font);
+// The layout is drawn in pixels of a 96-dpi screen; on a screen of `dpi` a
+// length of the layout is this many of the screen's pixels.
+int ScaledToDpi(int length, int dpi);
+
+// The dots per inch of the screen the window is on, as the system tells a
+// program that scales itself on every monitor (Windows 10 1607 and later);
+// elsewhere the screen's.
+int DpiOf(HWND window);
+
+// The font at its pixel height (the em, as the layout gives it) scaled to
+// `dpi`. Made once per distinct font and kept for the program's life.
+HFONT NativeFont(const Font& font, int dpi = 96);
 
 // A colour of the layout; clWindow is the desktop's colour for the inside of
 // fields. Inherited has no value of its own: the caller takes the container's.

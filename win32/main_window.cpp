@@ -114,8 +114,8 @@ void MainWindow::BuildForm()
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterClasses(instance, FormProc, ContainerProc);
     const Form& description = MainForm().form;
-    // The client area the content needs; the frame and title bar go around it.
-    // The scroll bars come and go with the window's size (UpdateScrollBars).
+    // Made for a 96-dpi screen; BuildControls scales it to the screen's. The
+    // scroll bars come and go with the window's size (UpdateScrollBars).
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT frame{0, 0, description.clientWidth, description.clientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
@@ -136,7 +136,6 @@ void MainWindow::BuildForm()
     SetWindowLongPtrW(client, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(area.get()));
     SendMessageW(client, WM_SETFONT, reinterpret_cast<WPARAM>(NativeFont(description.font)), FALSE);
     controls.push_back(std::move(area));
-    UpdateScrollBars();
 }
 
 void MainWindow::BuildControls()
@@ -169,8 +168,10 @@ void MainWindow::BuildControls()
             extended = WS_EX_TRANSPARENT;
             break;
         case ControlKind::Label:
+            // One line from the top-left corner: what does not fit is cut
+            // off, never wrapped out of sight.
             windowClass = L"STATIC";
-            style |= SS_LEFT | SS_NOPREFIX;
+            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
             break;
         case ControlKind::Edit:
             windowClass = L"EDIT";
@@ -219,6 +220,34 @@ void MainWindow::BuildControls()
     for (auto it = description.labelsBottomUp.rbegin(); it != description.labelsBottomUp.rend(); ++it)
         SetWindowPos(Control(*it), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     lastFocus = button;
+    ScaleTo(DpiOf(form));
+    // The client area the content needs; the frame and title bar go around it.
+    RECT frame{0, 0, ScaledToDpi(MainForm().form.clientWidth, dpi), ScaledToDpi(MainForm().form.clientHeight, dpi)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE, 0);
+    SetWindowPos(form, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::ScaleTo(int newDpi)
+{
+    dpi = newDpi;
+    const Form& description = MainForm().form;
+    for (const auto& control : controls) {
+        if (control->description == nullptr) {
+            SetWindowPos(control->handle, nullptr, 0, 0, ScaledToDpi(description.clientWidth, dpi),
+                         ScaledToDpi(description.clientHeight, dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(NativeFont(description.font, dpi)),
+                         FALSE);
+            continue;
+        }
+        const Geometry& place = control->description->place;
+        SetWindowPos(control->handle, nullptr, ScaledToDpi(place.left, dpi), ScaledToDpi(place.top, dpi),
+                     ScaledToDpi(place.width, dpi), ScaledToDpi(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(control->handle, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(NativeFont(control->description->font, dpi)), FALSE);
+    }
+    UpdateScrollBars();
+    InvalidateRect(form, nullptr, TRUE);
 }
 
 HWND MainWindow::Control(std::string_view name) const
@@ -356,6 +385,15 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (client != nullptr)
             UpdateScrollBars();
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a screen of another scale: the layout follows, and the
+        // window takes the size and place the system suggests for it.
+        ScaleTo(HIWORD(wParam));
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(form, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
         Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
@@ -509,7 +547,8 @@ void MainWindow::PaintGroupBox(ControlRecord& box)
     if (!caption.empty()) {
         SIZE size;
         GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-        RECT text{8, 0, 8 + size.cx, metrics.tmHeight};
+        const int left = ScaledToDpi(8, dpi);
+        RECT text{left, 0, left + size.cx, metrics.tmHeight};
         SetBkMode(dc, OPAQUE);
         SetBkColor(dc, box.background);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -597,6 +636,8 @@ LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARA
 void MainWindow::UpdateScrollBars()
 {
     const Form& description = MainForm().form;
+    const int contentWidth = ScaledToDpi(description.clientWidth, dpi);
+    const int contentHeight = ScaledToDpi(description.clientHeight, dpi);
     // The area with no bar shown; a bar takes its room only where the content
     // does not fit, and one bar may make the other needed.
     RECT area;
@@ -604,23 +645,23 @@ void MainWindow::UpdateScrollBars()
     const LONG style = GetWindowLongW(form, GWL_STYLE);
     int width = area.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
     int height = area.bottom + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
-    bool horizontal = width < description.clientWidth;
-    bool vertical = height < description.clientHeight;
+    bool horizontal = width < contentWidth;
+    bool vertical = height < contentHeight;
     for (int pass = 0; pass < 2; ++pass) {
         if (vertical)
-            horizontal = width - GetSystemMetrics(SM_CXVSCROLL) < description.clientWidth;
+            horizontal = width - GetSystemMetrics(SM_CXVSCROLL) < contentWidth;
         if (horizontal)
-            vertical = height - GetSystemMetrics(SM_CYHSCROLL) < description.clientHeight;
+            vertical = height - GetSystemMetrics(SM_CYHSCROLL) < contentHeight;
     }
     if (vertical)
         width -= GetSystemMetrics(SM_CXVSCROLL);
     if (horizontal)
         height -= GetSystemMetrics(SM_CYHSCROLL);
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-    info.nMax = description.clientWidth - 1;
+    info.nMax = contentWidth - 1;
     info.nPage = static_cast<UINT>(std::max(width, 0));
     SetScrollInfo(form, SB_HORZ, &info, TRUE);
-    info.nMax = description.clientHeight - 1;
+    info.nMax = contentHeight - 1;
     info.nPage = static_cast<UINT>(std::max(height, 0));
     SetScrollInfo(form, SB_VERT, &info, TRUE);
     Scroll(SB_HORZ, SB_ENDSCROLL);

@@ -48,6 +48,12 @@ public:
     HWND ClientArea() const { return client; }
     CalculationRunner& Runner() { return *runner; }
 
+    // Places and sizes every control, its font and the window for a screen
+    // of `dpi` dots per inch: the layout scaled as a whole. Done at the start
+    // and whenever the window moves to a screen of another scale.
+    void ScaleTo(int dpi);
+    int Dpi() const { return dpi; }
+
     // Moves the focus to the next control in tab order, the field check
     // included, before returning (what Enter in a parameter field asks for).
     void SelectNext() override;
@@ -92,6 +98,7 @@ private:
     HWND client = nullptr;
     HWND button = nullptr;
     HWND lastFocus = nullptr;
+    int dpi = 96;
     FieldEdits edits{};
     std::vector<std::unique_ptr<ControlRecord>> controls;
     std::vector<HWND> tabStops;
