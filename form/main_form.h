@@ -4,7 +4,7 @@
 // control on it (kind, parent, place, caption, font, colour), the order in
 // which the labels are painted, the tab chain and the handlers each field
 // kind gets. A front end builds the window from this and nothing else; the
-// Qt window does.
+// Qt window and the Win32 window do.
 
 #include <cstdint>
 #include <optional>
