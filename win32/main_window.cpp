@@ -54,7 +54,7 @@ void RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC containerProc
     windowClass.lpfnWndProc = formProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
     windowClass.lpszClassName = kFormClass;
     RegisterClassW(&windowClass);
     // The client area and the group boxes: containers that paint their own

@@ -34,13 +34,19 @@ cleanup() {
   wineserver -k 2>/dev/null || true
   [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 wait_until "Xvfb did not start" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
-openbox >/dev/null 2>&1 &
+openbox >"$out/openbox.log" 2>&1 &
 wm=$!
-window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+window_manager_up() {
+  # A window manager that fell over at its start (it happens when displays
+  # come and go beside ours) is started again.
+  kill -0 "$wm" 2>/dev/null || { openbox >>"$out/openbox.log" 2>&1 & wm=$!; }
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
 wait_until "the window manager did not start" window_manager_up
 # Wine draws on this display for the time of the test; its desktop keeps the
 # driver it started with, so the server starts afresh after the setting.
