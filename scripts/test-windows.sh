@@ -175,10 +175,9 @@ boxes=$(cat "$out"/*.linux.out | grep -c '^Meldung: ' || true)
 echo "test-windows: ${#cases[@]} cases (${table_cases} from the table, ${random_sets} random), $differing differing;" \
   "their transcripts hold $errors errors and $boxes message boxes;" \
   "comparison $((SECONDS - compare_started)) s, all $((SECONDS - started)) s"
-((differing == 0))
 
 # The window on a display of its own (a fresh wineserver draws on it), then
-# the installer without one.
+# the installer without one; the comparison's verdict comes after them.
 e2e_started=$SECONDS
 wineserver -k 2>/dev/null || true
 bash tests/windows/window_e2e.sh "$build/win32/kalmira.exe" "$linux" "$build/window-e2e"
@@ -187,3 +186,4 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 version=$(sed -n 's/^project(kalmira VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 bash tests/windows/msi_check.sh "$build" "$version"
 echo "test-windows: window end to end and installer $((SECONDS - e2e_started)) s, all $((SECONDS - started)) s"
+((differing == 0))

@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "numbertext/codepage.h"
+#include "run/error_box_text.h"
 #include "win32/boxes.h"
 #include "win32/look.h"
 #include "win32/native_text.h"
-#include "run/error_box_text.h"
 #include "window/event_handler.h"
 
 namespace kalmira {
@@ -477,9 +477,8 @@ LRESULT CALLBACK MainWindow::ContainerProc(HWND window, UINT message, WPARAM wPa
 LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HWND window = record->handle;
-    MainWindow& self = *this;
     LRESULT result = 0;
-    if (self.OnChildMessage(message, wParam, lParam, result))
+    if (OnChildMessage(message, wParam, lParam, result))
         return result;
     switch (message) {
     case WM_ERASEBKGND: {
@@ -490,12 +489,12 @@ LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPAR
     }
     case WM_PAINT:
         if (record->Is(ControlKind::GroupBox)) {
-            self.PaintGroupBox(*record);
+            PaintGroupBox(*record);
             return 0;
         }
         break;
     case WM_SETFOCUS:
-        self.lastFocus = window;
+        lastFocus = window;
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     case WM_KILLFOCUS:
@@ -504,11 +503,11 @@ LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPAR
     case WM_KEYDOWN:
         // A group holds the focus only when the arrows on the button gave it.
         if (wParam == VK_TAB) {
-            self.Tab(!Down(VK_SHIFT));
+            Tab(!Down(VK_SHIFT));
             return 0;
         }
         if (wParam == VK_RIGHT || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_UP) {
-            self.ArrowFromButton(wParam == VK_RIGHT || wParam == VK_DOWN);
+            ArrowFromButton(wParam == VK_RIGHT || wParam == VK_DOWN);
             return 0;
         }
         break;
