@@ -4,7 +4,7 @@
 # leaving a bad field and clicking "S t a r t" from it, a calculation whose
 # read-outs must equal the Linux kalmira-calc's on the same inputs, the
 # window started maximized, a long run stopped with Escape, and the window
-# closed over a box of a run (exit code 0). The window writes its read-outs as it closes (KALMIRA_READOUTS).
+# closed over a box of a run and during a long run (exit code 0 both times). The window writes its read-outs as it closes (KALMIRA_READOUTS).
 # Expects WINEPREFIX set and no wineserver of that prefix running.
 # Usage: window_e2e.sh KALMIRA_EXE LINUX_KALMIRA_CALC OUTPUT_FOLDER
 set -euo pipefail
@@ -170,4 +170,22 @@ shot 06-box-of-the-run
 xdotool windowactivate --sync "$window"   # the main window, over the open box
 xdotool key alt+F4
 expect_ended_with_0 "closing the window over a box of the run"
+
+# Once more a long run, and Alt+F4 while it computes: the program ends at
+# once, with exit code 0.
+start readouts-3.txt
+window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear a third time"
+xdotool windowactivate --sync "$window"
+xdotool key Tab
+xdotool type --delay 30 "1000000"
+xdotool key Tab
+xdotool type --delay 30 "0.001"
+xdotool key Tab
+xdotool type --delay 30 "500000"
+tabs 3 shift+Tab
+xdotool key Return
+wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog the second time"
+xdotool windowactivate --sync "$window"
+xdotool key alt+F4
+expect_ended_with_0 "Alt+F4 during a run"
 echo "window-e2e: passed"
