@@ -278,6 +278,11 @@ TEST_F(Win32WindowTest, EveryControl)
     EXPECT_EQ(windows, 75);
 
     const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP pixels = CreateCompatibleBitmap(GetDC(nullptr), 4, 4);
+    SelectObject(dc, pixels);
+    // The form around the outer box is white.
+    SendMessageW(window->ClientArea(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
         const HWND control = Named(row.name);
@@ -317,6 +322,13 @@ TEST_F(Win32WindowTest, EveryControl)
             EXPECT_EQ((style & ES_READONLY) != 0, kind == "readonly");
         }
 
+        // A panel shows what lies beneath it; a group box paints its light
+        // blue itself.
+        EXPECT_EQ((GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, kind == "panel");
+        if (kind == "group") {
+            SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            EXPECT_EQ(GetPixel(dc, 1, 1), RGB(244, 250, 255));
+        }
         // What the control paints its inside with, as it asks its box.
         const UINT ask = kind == "param" || kind == "readout" ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
         if (kind != "group" && kind != "button" && kind != "panel") {
@@ -328,6 +340,7 @@ TEST_F(Win32WindowTest, EveryControl)
         }
     }
     DeleteDC(dc);
+    DeleteObject(pixels);
 }
 
 TEST_F(Win32WindowTest, LabelsLieBeneathTheOtherControlsOfTheirBox)
