@@ -270,6 +270,35 @@ TEST_F(Win32WindowTest, WindowItself)
     EXPECT_EQ(ApplicationTitle(L"C:\\Programme\\Kalmira\\kalmira.exe"), L"kalmira");
 }
 
+// A window started minimized (a shortcut's "Run: minimized") gets the focus
+// on "S t a r t" once it is restored, and a window that comes back from
+// another one gets its focus back where it was.
+TEST_F(Win32WindowTest, TheFocusComesBackWithTheWindow)
+{
+    window.reset();
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    window = std::make_unique<MainWindow>();
+    window->Show(SW_SHOWMINNOACTIVE);
+    Pump(*window);
+    EXPECT_TRUE(IsIconic(window->Handle()));
+    ShowWindow(window->Handle(), SW_RESTORE);
+    SetForegroundWindow(window->Handle());
+    Pump(*window);
+    EXPECT_EQ(Focused(), "Btn_Berechne_Verteilungen");
+
+    SetFocus(window->Edit(Field::Edit_k_BinVert));
+    const HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                       nullptr, nullptr);
+    SetActiveWindow(other);
+    Pump(*window);
+    EXPECT_NE(GetActiveWindow(), window->Handle());
+    SetActiveWindow(window->Handle());
+    Pump(*window);
+    EXPECT_EQ(Focused(), "Edit_k_BinVert");
+    DestroyWindow(other);
+}
+
 TEST_F(Win32WindowTest, EveryControl)
 {
     int windows = 0;

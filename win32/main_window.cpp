@@ -265,6 +265,11 @@ MainWindow::ControlRecord* MainWindow::RecordOf(HWND control) const
     return reinterpret_cast<ControlRecord*>(GetWindowLongPtrW(control, GWLP_USERDATA));
 }
 
+void MainWindow::FocusLast()
+{
+    SetFocus(lastFocus != nullptr && IsWindow(lastFocus) ? lastFocus : button);
+}
+
 void MainWindow::Show(int showCommand)
 {
     ShowWindow(form, showCommand);
@@ -384,7 +389,20 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         if (client != nullptr)
             UpdateScrollBars();
+        // Restored from the task bar (a window started minimized, say): the
+        // system activated it while it was still an icon, which gives no
+        // control the focus.
+        if (wParam != SIZE_MINIMIZED && GetActiveWindow() == form && (GetFocus() == nullptr || GetFocus() == form))
+            FocusLast();
         return 0;
+    case WM_ACTIVATE:
+        // Back from another window or a box: the focus goes where it was
+        // (the first time, to "S t a r t").
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
+            FocusLast();
+            return 0;
+        }
+        break;
     case WM_DPICHANGED: {
         // Moved to a screen of another scale: the layout follows, and the
         // window takes the size and place the system suggests for it.
@@ -405,9 +423,7 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case WM_SETFOCUS:
-        // Back from another window or a box: the focus goes where it was.
-        if (lastFocus != nullptr && IsWindow(lastFocus))
-            SetFocus(lastFocus);
+        FocusLast();
         return 0;
     case kEnableAgain:
         EnableWindow(form, TRUE);
@@ -425,8 +441,9 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(0);
         return 0;
     default:
-        return DefWindowProcW(form, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcW(form, message, wParam, lParam);
 }
 
 bool MainWindow::OnChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)

@@ -90,6 +90,8 @@ private:
     void ArrowFromButton(bool forward);
     LRESULT TypeInto(ControlRecord& field, WPARAM character, LPARAM lParam);
     void FocusStop(HWND stop);
+    // The focus to the control that had it last, "S t a r t" at first.
+    void FocusLast();
     void UpdateScrollBars();
     void Scroll(int bar, WORD request);
     ControlRecord* RecordOf(HWND control) const;

@@ -171,11 +171,18 @@ xdotool windowactivate --sync "$window"   # the main window, over the open box
 xdotool key alt+F4
 expect_ended_with_0 "closing the window over a box of the run"
 
-# Once more a long run, and Alt+F4 while it computes: the program ends at
-# once, with exit code 0.
-start readouts-3.txt
-window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear a third time"
+# Started minimized: the window is iconic; restored, "S t a r t" has the
+# focus (Tab reaches n). Once more a long run, and Alt+F4 while it computes:
+# the program ends at once, with exit code 0.
+start readouts-3.txt --minimized
+window=""
+iconic() {
+  window=$(xdotool search --name "Kalmira 2019" 2>/dev/null | head -1)
+  [ -n "$window" ] && xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state: Iconic"
+}
+wait_until "--minimized did not start the window iconic" iconic
 xdotool windowactivate --sync "$window"
+shot 07-restored
 xdotool key Tab
 xdotool type --delay 30 "1000000"
 xdotool key Tab
@@ -183,6 +190,7 @@ xdotool type --delay 30 "0.001"
 xdotool key Tab
 xdotool type --delay 30 "500000"
 tabs 3 shift+Tab
+shot 08-typed
 xdotool key Return
 wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog the second time"
 xdotool windowactivate --sync "$window"
