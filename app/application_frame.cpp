@@ -77,7 +77,7 @@ int RunApplication(int argc, char** argv)
         window = std::make_unique<TForm1>();
     } catch (...) {
         Form1 = nullptr;
-        QMessageBox::critical(nullptr, "Anwendungsfehler", QStringFromCp1252(ErrorMessage(std::current_exception())));
+        QMessageBox::critical(nullptr, kStartupErrorCaption, QStringFromCp1252(ErrorMessage(std::current_exception())));
         return 1;
     }
     switch (RequestedShowState(QApplication::arguments())) {

@@ -78,8 +78,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
     try {
         window = std::make_unique<MainWindow>();
     } catch (...) {
-        MessageBoxW(nullptr, WideFromCp1252(ErrorMessage(std::current_exception())).c_str(), L"Anwendungsfehler",
-                    MB_OK | MB_ICONSTOP);
+        MessageBoxW(nullptr, WideFromCp1252(ErrorMessage(std::current_exception())).c_str(),
+                    WideFromCp1252(kStartupErrorCaption).c_str(), MB_OK | MB_ICONSTOP);
         return 1;
     }
     InstallMessageBoxes(window->Handle());
