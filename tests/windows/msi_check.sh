@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The installer under Wine: built twice (this version and a newer one), the
-# first installed without a user interface, its files, Start-menu shortcut
-# and uninstall entry checked, kalmira.exe started from where it was
+# The installer under Wine: the build's (kalmira_msi) and a newer one of the
+# same files; the first installed without a user interface, its files,
+# Start-menu shortcut and uninstall entry checked, kalmira.exe started from where it was
 # installed and closed again (exit code 0); the newer one installed over it
 # (it must replace it: one uninstall entry, the newer version); then
 # uninstalled, leaving nothing behind.
 # Expects WINEPREFIX set; the window needs no display (Wine's null driver
 # does).
-# Usage: msi_check.sh BUILD_FOLDER VERSION
+# Usage: msi_check.sh BUILD_FOLDER VERSION   (run from the source folder)
 set -euo pipefail
 build=$1
 version=$2
@@ -16,10 +16,13 @@ rm -rf "$out"
 mkdir -p "$out"
 fail() { echo "msi-check: FAIL: $*" >&2; exit 1; }
 
-wxs=packaging/windows/kalmira.wxs
-wixl -a x64 -D Version="$version" -D BuildDir="$build" -o "$out/kalmira.msi" "$wxs" 2>"$out/wixl.log"
+# The installer as the build makes it (kalmira_msi), and a newer one of the
+# same files.
+cmake --build "$build" --target kalmira_msi >"$out/build.log"
+cp "$build/kalmira-$version.msi" "$out/kalmira.msi"
 newer="${version%.*}.$((${version##*.} + 1))"
-wixl -a x64 -D Version="$newer" -D BuildDir="$build" -o "$out/kalmira-newer.msi" "$wxs" 2>>"$out/wixl.log"
+wixl -a x64 -D Version="$newer" -D Files="$build/msi-files" -o "$out/kalmira-newer.msi" \
+  packaging/windows/kalmira.wxs 2>"$out/wixl.log"
 
 product_code() { msiinfo export "$1" Property | awk '$1 == "ProductCode" { print $2 }' | tr -d '\r'; }
 uninstall_key() { echo "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1"; }
@@ -31,7 +34,7 @@ shortcuts() { find "$drive_c/ProgramData" "$drive_c/users" -name Kalmira.lnk -pa
 # 1. Installed for the machine.
 wine msiexec /i "$(winepath -w "$out/kalmira.msi")" /qn || fail "installing ended with $?"
 [ -f "$installed/kalmira.exe" ] && [ -f "$installed/kalmira-calc.exe" ] || fail "the programs are not in $installed"
-cmp -s "$installed/kalmira.exe" "$build/win32/kalmira.exe" || fail "the installed kalmira.exe is not the one built"
+cmp -s "$installed/kalmira.exe" "$build/msi-files/kalmira.exe" || fail "the installed kalmira.exe is not the one built"
 [ -n "$(shortcuts)" ] || fail "no Start-menu shortcut"
 first=$(product_code "$out/kalmira.msi")
 [ "$(wine reg query "$(uninstall_key "$first")" /v DisplayVersion 2>/dev/null | awk '/DisplayVersion/ { print $3 }' | tr -d '\r')" = "$version" ] ||
