@@ -354,7 +354,9 @@ void CalculationRunner::MakeProgressDialog()
     RECT owner{};
     GetWindowRect(window, &owner);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    progress = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressClass, ApplicationTitle().c_str(), style,
+    // It never takes the keys from the window (Escape there stops the run);
+    // Abbrechen is for the mouse.
+    progress = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_NOACTIVATE, kProgressClass, ApplicationTitle().c_str(), style,
                                (owner.left + owner.right - width) / 2, (owner.top + owner.bottom - height) / 2, width,
                                height, window, nullptr, instance, nullptr);
     SetWindowLongPtrW(progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

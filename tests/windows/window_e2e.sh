@@ -81,6 +81,11 @@ expect_ended_with_0() {  # what ended it
   [ "$code" -eq 0 ] || fail "exit code $code after $1"
 }
 tabs() { for _ in $(seq "$1"); do xdotool key "$2"; done; }
+# The main window active, over a box or the progress dialog: the keys go to it.
+main_window_active() {
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
+}
 unread="(not copied)"
 clipboard() { xclip -selection clipboard -o 2>/dev/null || true; }
 copied() { [ "$(clipboard)" != "$unread" ]; }
@@ -167,7 +172,7 @@ tabs 8 shift+Tab                    # back to the button
 xdotool key Return
 wait_for_window "^Rechner$" >/dev/null || fail "no box of the run"
 shot 06-box-of-the-run
-xdotool windowactivate --sync "$window"   # the main window, over the open box
+wait_until "the main window did not come over the box" main_window_active
 xdotool key alt+F4
 expect_ended_with_0 "closing the window over a box of the run"
 
@@ -193,7 +198,7 @@ tabs 3 shift+Tab
 shot 08-typed
 xdotool key Return
 wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog the second time"
-xdotool windowactivate --sync "$window"
+wait_until "the main window did not come over the progress dialog" main_window_active
 xdotool key alt+F4
 expect_ended_with_0 "Alt+F4 during a run"
 echo "window-e2e: passed"
