@@ -12,7 +12,7 @@ exe=$1
 calc=$2
 out=$3
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/*.txt
+rm -f "$out"/*.png "$out"/*.txt "$out"/*.log
 
 fail() { echo "window-e2e: FAIL: $*" >&2; exit 1; }
 shot() { import -window root "$out/$1.png" 2>/dev/null || true; }
@@ -25,8 +25,22 @@ wait_until() {  # what-failed command...
   fail "$what"
 }
 
-Xvfb -displayfd 1 -screen 0 1300x950x24 -nolisten tcp >"$out/display" 2>/dev/null &
-xvfb=$!
+# A display of our own, away from the low numbers other test runs on the
+# machine take and give back beside it (a server ending there removes the
+# socket of the same number); a number in use is passed over.
+display_number=$((100 + $$ % 400))
+start_display() {
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  display_number=$((display_number + 1))
+  Xvfb ":$display_number" -screen 0 1300x950x24 -nolisten tcp 2>>"$out/xvfb.log" &
+  xvfb=$!
+}
+display_up() {
+  kill -0 "$xvfb" 2>/dev/null || { start_display; return 1; }
+  DISPLAY=":$display_number" xdpyinfo >/dev/null 2>&1
+}
+xvfb=""
+start_display
 app=""
 wm=""
 cleanup() {
@@ -37,8 +51,8 @@ cleanup() {
   wait "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-wait_until "Xvfb did not start" test -s "$out/display"
-export DISPLAY=":$(head -1 "$out/display")"
+wait_until "Xvfb did not start" display_up
+export DISPLAY=":$display_number"
 openbox >"$out/openbox.log" 2>&1 &
 wm=$!
 window_manager_up() {
