@@ -40,12 +40,16 @@ done
 # running between the runs (a start of a program then costs milliseconds).
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Wine's desktop keeps the graphics driver it started with: a new setting
+# takes effect with a fresh server.
+use_wine_driver() {
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
 # The window tests need no display: Wine's null driver gives them windows,
-# focus and messages without drawing anything. Wine's desktop keeps the
-# driver it started with, so the server starts afresh after the setting.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
+# focus and messages without drawing anything.
+use_wine_driver null
 wineserver -p || true  # fails only when this prefix's server already runs
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Wine's own services start with the first program and outlive it; started
@@ -181,8 +185,7 @@ echo "test-windows: ${#cases[@]} cases (${table_cases} from the table, ${random_
 e2e_started=$SECONDS
 wineserver -k 2>/dev/null || true
 bash tests/windows/window_e2e.sh "$build/win32/kalmira.exe" "$linux" "$build/window-e2e"
-wineserver -w 2>/dev/null || true
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+use_wine_driver null
 version=$(sed -n 's/^project(kalmira VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 bash tests/windows/msi_check.sh "$build" "$version"
 echo "test-windows: window end to end and installer $((SECONDS - e2e_started)) s, all $((SECONDS - started)) s"
