@@ -74,7 +74,7 @@ struct MainWindow::ControlRecord : CheckedField {
     MainWindow* owner = nullptr;
     const kalmira::Control* description = nullptr;  // null for the client area
     HWND handle = nullptr;
-    WNDPROC original = nullptr;
+    WNDPROC systemProc = nullptr;  // the control's own procedure, behind ours
     COLORREF background = 0;  // what it paints its inside with
     COLORREF container = 0;   // what its container paints with
     HFONT font = nullptr;     // a container's own, as WM_SETFONT gave it
@@ -198,7 +198,7 @@ void MainWindow::BuildControls()
         SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record.get()));
         SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(NativeFont(control.font)), FALSE);
         if (control.kind == ControlKind::Edit || control.kind == ControlKind::Button)
-            record->original = reinterpret_cast<WNDPROC>(
+            record->systemProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
         if (control.kind == ControlKind::Edit)
             SendMessageW(handle, EM_LIMITTEXT, kMaxFieldLength, 0);
@@ -360,7 +360,7 @@ LRESULT MainWindow::TypeInto(ControlRecord& field, WPARAM character, LPARAM lPar
     if (key == typed && static_cast<unsigned char>(key) < 32 && key != 8)
         return 0;
     const WPARAM shown = key == typed ? character : UnicodeFromCp1252(static_cast<unsigned char>(key));
-    return CallWindowProcW(field.original, field.handle, WM_CHAR, shown, lParam);
+    return CallWindowProcW(field.systemProc, field.handle, WM_CHAR, shown, lParam);
 }
 
 // ---- Message procedures ----
@@ -644,7 +644,7 @@ LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARA
     default:
         break;
     }
-    return CallWindowProcW(control.original, control.handle, message, wParam, lParam);
+    return CallWindowProcW(control.systemProc, control.handle, message, wParam, lParam);
 }
 
 // ---- Scrolling: the client area keeps its size ----
