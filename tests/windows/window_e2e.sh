@@ -3,8 +3,10 @@
 # xdotool: typing into fields (a refused key, a "." that becomes ","),
 # leaving a bad field and clicking "S t a r t" from it, a calculation whose
 # read-outs must equal the Linux kalmira-calc's on the same inputs, the
-# window started maximized, a long run stopped with Escape, and the window
-# closed over a box of a run and during a long run (exit code 0 both times). The window writes its read-outs as it closes (KALMIRA_READOUTS).
+# window started maximized and minimized, a long run stopped with Escape and
+# with Abbrechen, and the window closed over a box of a run and during a long
+# run (exit code 0 both times). The window writes its read-outs as it closes
+# (KALMIRA_READOUTS).
 # Expects WINEPREFIX set and no wineserver of that prefix running.
 # Usage: window_e2e.sh KALMIRA_EXE LINUX_KALMIRA_CALC OUTPUT_FOLDER
 set -euo pipefail
@@ -111,9 +113,9 @@ read_field() {  # copies the focused field's text (Tab selected it all);
   for _ in $(seq 20); do copied && break; sleep 0.1; done
   clipboard
 }
-input_taken_again() {  # the run has ended once Tab reaches n (it reads 30)
+input_taken_again() {  # [n] the run has ended once Tab reaches n (it reads 30)
   xdotool key Tab
-  [ "$(read_field)" = "30" ] && xdotool key shift+Tab
+  [ "$(read_field)" = "${1:-30}" ] && xdotool key shift+Tab
 }
 
 start readouts.txt
@@ -155,8 +157,9 @@ expect_ended_with_0 "Alt+F4"
 diff "$out/expected.txt" "$out/readouts.txt" >&2 || fail "the read-outs differ from kalmira-calc's"
 
 # Started maximized, as a launcher asks on the command line. A long run: the
-# progress dialog comes up after half a second; Escape stops the run; then a
-# run whose box comes up, and the window closed over it.
+# progress dialog comes up after half a second; Escape stops the run, and a
+# click on Abbrechen the next; then a run whose box comes up, and the window
+# closed over it.
 start readouts-2.txt --maximized
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
 maximized() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
@@ -174,6 +177,14 @@ progress=$(wait_for_window "^Rechner$") || fail "no progress dialog"
 shot 05-progress
 xdotool key Escape
 wait_until "the progress dialog stayed after Escape" no_box_open
+# Once the window takes keys again, the same run, stopped with a click on
+# Abbrechen.
+wait_until "the window takes no input after Escape" input_taken_again 1000000
+xdotool key Return
+progress=$(wait_for_window "^Rechner$") || fail "no progress dialog for Abbrechen"
+xdotool mousemove --window "$progress" 284 86 click 1
+wait_until "the progress dialog stayed after Abbrechen" no_box_open
+wait_until "the window takes no input after Abbrechen" input_taken_again 1000000
 
 xdotool windowactivate --sync "$window"
 xdotool key Tab
