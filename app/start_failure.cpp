@@ -97,25 +97,19 @@ void WriteStartFailure(const char* utf8) noexcept
 }
 
 namespace {
-// The error box's text of an allocation failure, with its period.
-void WriteOutOfMemory() noexcept
-{
-    static constexpr char kPrefix[] = "kalmira: ";
-    WriteAll(kPrefix, sizeof kPrefix - 1);
-    WriteAll(kOutOfMemoryMessage, sizeof kOutOfMemoryMessage - 1);
-    WriteAll(".\n", 2);
-}
+// The message of an allocation failure, from its constant alone.
+void WriteOutOfMemory() noexcept { WriteStartFailure(kOutOfMemoryMessage); }
 }  // namespace
 
 void ShowApplicationErrorBox(const QString& message)
 {
-    QMessageBox::critical(nullptr, "Anwendungsfehler", message);
+    QMessageBox::critical(nullptr, kStartupErrorCaption, message);
 }
 
 QString StartErrorMessage(const std::exception_ptr& error) noexcept
 {
     try {
-        return QStringFromCp1252(ErrorBoxText(ErrorMessage(error)));
+        return QStringFromCp1252(ErrorMessage(error));
     } catch (...) {
         return {};
     }
@@ -125,7 +119,7 @@ int ReportStartFailure(const QString& message, void (*showBox)(const QString& me
 {
     try {
         if (showBox != nullptr) {
-            showBox(message.isEmpty() ? QString::fromLatin1(kOutOfMemoryMessage) + "." : message);
+            showBox(message.isEmpty() ? QString::fromLatin1(kOutOfMemoryMessage) : message);
             return kStartFailed;
         }
     } catch (...) {

@@ -41,7 +41,7 @@ int ReportStartFailure(const QString& message, void (*showBox)(const QString& me
 void ShowApplicationErrorBox(const QString& message);
 
 // The message of an error that ended the start (Windows-1252 texts of the
-// core converted), "Zu wenig Arbeitsspeicher" when even that cannot be had.
+// core converted); empty when even that cannot be had.
 QString StartErrorMessage(const std::exception_ptr& error) noexcept;
 
 // Writes "kalmira: ", `utf8` and a line break to standard error, allocating

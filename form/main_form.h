@@ -4,7 +4,7 @@
 // control on it (kind, parent, place, caption, font, colour), the order in
 // which the labels are painted, the tab chain and the handlers each field
 // kind gets. A front end builds the window from this and nothing else; the
-// Qt window does.
+// Qt window and the Win32 window do.
 
 #include <cstdint>
 #include <optional>
@@ -108,6 +108,11 @@ struct FormDescription {
 };
 
 const FormDescription& MainForm();
+
+// The dialog a long run shows: its text and the caption of its one button
+// (UTF-8).
+inline constexpr std::string_view kProgressText = "Berechnung l\u00e4uft \u2026";
+inline constexpr std::string_view kProgressCancel = "Abbrechen";
 
 // Whether a control of this kind is in the tab chain.
 constexpr bool IsTabStop(ControlKind kind)

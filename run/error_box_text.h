@@ -30,4 +30,8 @@ std::string ErrorBoxText(const std::string& message);
 // ErrorBoxText(ErrorMessage(error)).
 std::string ErrorBoxTextOf(const std::exception_ptr& error);
 
+// The caption of the box for an error while the window is being built,
+// before any handler runs; the program then ends with exit code 1.
+inline constexpr const char* kStartupErrorCaption = "Anwendungsfehler";
+
 }  // namespace kalmira

@@ -4,8 +4,9 @@
 #   bash scripts/setup.sh            what building and running need; builds
 #                                    the window (kalmira) and kalmira-calc
 #   bash scripts/setup.sh --tests    also what the tests need; builds all
-#   bash scripts/setup.sh --windows  also the Windows cross compiler and Wine
-#                                    (for scripts/test-windows.sh)
+#   bash scripts/setup.sh --windows  also the Windows cross compiler, Wine and
+#                                    the installer tools (for
+#                                    scripts/test-windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,10 +41,15 @@ if $tests; then
     python3-gmpy2
   )
 fi
-# The Windows cross build and Wine: Wine is large, and the Linux build and
-# its tests do without it.
+# The Windows cross build, Wine and the installer tools, only for
+# scripts/test-windows.sh: Wine is large, and the Linux build and its tests
+# do without it.
 if $windows; then
-  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+    # Wine's own faces: Symbol and MS Sans Serif, which the window asks for
+    fonts-wine
+    # the installer (wixl builds it, msiinfo reads it back)
+    msitools wixl)
 fi
 
 missing=()

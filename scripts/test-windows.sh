@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Windows, cross-built and run under Wine: builds a statically linked
-# kalmira-calc.exe and the core tests with MinGW-w64 into build-windows/,
-# checks that the program needs no DLL beside it, runs the core tests, and
-# compares kalmira-calc.exe with the Linux kalmira-calc (build/) byte for byte
-# (standard output, standard error, exit code) over tests/windows/calc_cases.txt
-# and a few hundred random parameter sets from a fixed seed.
+# Windows, cross-built and run under Wine: builds statically linked
+# kalmira.exe (the window), kalmira-calc.exe and their tests with MinGW-w64
+# into build-windows/, checks that the programs need no DLL beside them, runs
+# the core and window tests, and compares kalmira-calc.exe with the Linux
+# kalmira-calc (build/) byte for byte (standard output, standard error, exit
+# code) over tests/windows/calc_cases.txt and a few hundred random parameter
+# sets from a fixed seed. Then kalmira.exe on an X server driven with xdotool
+# (tests/windows/window_e2e.sh), and the installer built, installed, upgraded
+# and uninstalled (tests/windows/msi_check.sh).
 #   bash scripts/test-windows.sh [RANDOM_SETS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,10 +26,11 @@ linux=build/kalmira-calc
 windows="$build/kalmira-calc.exe"
 
 # Statically linked: only DLLs every Windows has.
-for exe in "$windows" "$build/tests/kalmira_core_tests.exe"; do
+for exe in "$windows" "$build/win32/kalmira.exe" "$build/tests/kalmira_core_tests.exe" \
+  "$build/tests/kalmira_win32_window_tests.exe"; do
   while read -r dll; do
     case "${dll,,}" in
-      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | ws2_32.dll | bcrypt.dll) ;;
+      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | gdi32.dll | comctl32.dll | ws2_32.dll | bcrypt.dll) ;;
       *) echo "test-windows: $exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
   done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
@@ -36,6 +40,16 @@ done
 # running between the runs (a start of a program then costs milliseconds).
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Wine's desktop keeps the graphics driver it started with: a new setting
+# takes effect with a fresh server.
+use_wine_driver() {
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
+# The window tests need no display: Wine's null driver gives them windows,
+# focus and messages without drawing anything.
+use_wine_driver null
 wineserver -p || true  # fails only when this prefix's server already runs
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Wine's own services start with the first program and outlive it; started
@@ -165,4 +179,14 @@ boxes=$(cat "$out"/*.linux.out | grep -c '^Meldung: ' || true)
 echo "test-windows: ${#cases[@]} cases (${table_cases} from the table, ${random_sets} random), $differing differing;" \
   "their transcripts hold $errors errors and $boxes message boxes;" \
   "comparison $((SECONDS - compare_started)) s, all $((SECONDS - started)) s"
+
+# The window on a display of its own (a fresh wineserver draws on it), then
+# the installer without one; the comparison's verdict comes after them.
+e2e_started=$SECONDS
+wineserver -k 2>/dev/null || true
+bash tests/windows/window_e2e.sh "$build/win32/kalmira.exe" "$linux" "$build/window-e2e"
+use_wine_driver null
+version=$(sed -n 's/^project(kalmira VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+bash tests/windows/msi_check.sh "$build" "$version"
+echo "test-windows: window end to end and installer $((SECONDS - e2e_started)) s, all $((SECONDS - started)) s"
 ((differing == 0))

@@ -207,12 +207,14 @@ private slots:
         QTest::addColumn<bool>("noToolkit");
         QTest::addColumn<QString>("boxShows");
         QTest::addColumn<QByteArray>("standardError");
-        QTest::newRow("the box shows it") << "Zu wenig Arbeitsspeicher." << false << false
-                                          << "Zu wenig Arbeitsspeicher." << QByteArray();
-        QTest::newRow("the box fails too") << "Zu wenig Arbeitsspeicher." << true << false << QString()
-                                           << QByteArray("kalmira: Zu wenig Arbeitsspeicher.\n");
+        QTest::newRow("the box shows it") << "Zu wenig Arbeitsspeicher" << false << false
+                                          << "Zu wenig Arbeitsspeicher" << QByteArray();
+        QTest::newRow("the box fails too") << "Zu wenig Arbeitsspeicher" << true << false << QString()
+                                           << QByteArray("kalmira: Zu wenig Arbeitsspeicher\n");
         QTest::newRow("no message to be had, the box fails")
-            << QString() << true << false << QString() << QByteArray("kalmira: Zu wenig Arbeitsspeicher.\n");
+            << QString() << true << false << QString() << QByteArray("kalmira: Zu wenig Arbeitsspeicher\n");
+        QTest::newRow("no message to be had, the box shows") << QString() << false << false
+                                                             << "Zu wenig Arbeitsspeicher" << QByteArray();
         QTest::newRow("no toolkit yet") << QString::fromUtf8("Ungültig") << false << true << QString()
                                         << QByteArray("kalmira: Ung\xC3\xBCltig\n");
     }

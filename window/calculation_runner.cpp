@@ -18,12 +18,14 @@
 #include "common/meldung.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
+#include "form/main_form.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/fpu_setting.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "window/TEdit.h"
 #include "window/event_handler.h"
+#include "window/look.h"
 #include "window/qt_text.h"
 #include "window/run_boxes.h"
 
@@ -276,7 +278,7 @@ void CalculationRunner::UpdateProgress()
         return;
     }
     if (!progress) {
-        progress = new QProgressDialog(QString::fromUtf8("Berechnung läuft …"), "Abbrechen", 0, 1000, window);
+        progress = new QProgressDialog(LayoutText(kProgressText), LayoutText(kProgressCancel), 0, 1000, window);
         progress->setObjectName("Fortschritt");
         progress->setWindowTitle(QApplication::applicationName());
         // Not modal: the window is kept from input by the filter below anyway,

@@ -1,0 +1,817 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window on Windows as a user meets it, driven in-process with the
+// messages the system sends for keys and clicks: layout, texts, fonts,
+// colours, tab order, Enter chains, key filters and field checks, the run off
+// the window's thread, its progress dialog and how it stops. Boxes are
+// recorded instead of shown.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/meldung.h"
+#include "common/thread_start.h"
+#include "numbertext/decimal_separator.h"
+#include "run/calculation_run.h"
+#include "run/fields.h"
+#include "win32/application_title.h"
+#include "win32/boxes.h"
+#include "win32/calculation_runner.h"
+#include "win32/main_window.h"
+#include "win32/native_text.h"
+#include "window/event_handler.h"
+#include "x87/fpu_setting.h"
+
+using namespace kalmira;
+
+namespace {
+
+// ---- Driving the window ----
+
+// Dispatches what is queued, as the program's loop does.
+void Pump(MainWindow& window)
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (window.PreTranslate(message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Pumps until `done` holds, waiting for messages in between; false if a
+// minute passed first (a hang fails instead of blocking the suite).
+bool PumpUntil(MainWindow& window, const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump(window);
+    }
+    return true;
+}
+
+void SetModifiers(bool shift, bool control)
+{
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+// A key as the system delivers it to the control with the focus: its press,
+// the character it types (0: none), its release.
+void PressKey(UINT key, wchar_t character = 0, bool shift = false)
+{
+    SetModifiers(shift, false);
+    const HWND target = GetFocus();
+    SendMessageW(target, WM_KEYDOWN, key, 1);
+    if (character != 0 && GetFocus() == target)
+        SendMessageW(target, WM_CHAR, character, 1);
+    SendMessageW(target, WM_KEYUP, key, 0xC0000001);
+    SetModifiers(false, false);
+}
+
+void TypeText(const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        SendMessageW(GetFocus(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+void Click(HWND control)
+{
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+}
+
+std::string Text(HWND control)
+{
+    wchar_t text[512] = {};
+    GetWindowTextW(control, text, 512);
+    return Cp1252FromWide(text);
+}
+
+void SetText(HWND control, const char* text) { SetWindowTextW(control, WideFromCp1252(text).c_str()); }
+
+// ---- The layout as the tables give it ----
+
+struct ControlRow {
+    const char* name;
+    const char* kind;  // group, button, panel, label, param, readout, readonly
+    const char* parent;
+    int left, top, width, height;
+    const char* text;  // UTF-8; Symbol captions as that face encodes them
+    const char* face = "Arial";
+    int pixels = 15;
+};
+
+const ControlRow kControls[] = {
+    {"GroupBox_Verteilungen", "group", "", 4, 5, 885, 724, "  Verteilungen  ", "Arial", 19},
+    {"Btn_Berechne_Verteilungen", "button", "GroupBox_Verteilungen", 744, 624, 121, 65, "S t a r t", "MS Serif", 20},
+    {"GroupBoxBinVert", "group", "GroupBox_Verteilungen", 16, 30, 841, 105, "  BinomialVerteilung  "},
+    {"GroupBoxHyperGeo", "group", "GroupBox_Verteilungen", 16, 145, 841, 105, "  Hypergeometrische Verteilung  "},
+    {"GroupBoxPoissonVert", "group", "GroupBox_Verteilungen", 16, 260, 841, 105, "  PoissonVerteilung  "},
+    {"GroupBoxGeometrischeV", "group", "GroupBox_Verteilungen", 16, 375, 841, 105, "  Geometrische Verteilung  "},
+    {"GroupBoxNormalVert", "group", "GroupBox_Verteilungen", 16, 490, 841, 105, "  NormalVerteilung  "},
+    {"GroupBoxExponentialVert", "group", "GroupBox_Verteilungen", 16, 605, 681, 105, "  ExponentialVerteilung  "},
+    {"PanelnBinV", "panel", "GroupBoxBinVert", 25, 24, 27, 25, "n ="},
+    {"Edit_n_BinVert", "param", "GroupBoxBinVert", 58, 24, 49, 26, "20"},
+    {"PanelpBinVert", "panel", "GroupBoxBinVert", 121, 24, 27, 25, "p ="},
+    {"Edit_p_BinVert", "param", "GroupBoxBinVert", 152, 24, 57, 26, "0,7"},
+    {"PanelkBinVert", "panel", "GroupBoxBinVert", 233, 24, 27, 25, "k ="},
+    {"Edit_k_BinVert", "param", "GroupBoxBinVert", 264, 24, 49, 26, "8"},
+    {"LabelMueBinV", "label", "GroupBoxBinVert", 376, 26, 25, 20, "m =", "Symbol", 16},
+    {"Edit_mue_BinVert", "readout", "GroupBoxBinVert", 408, 24, 105, 26, ""},
+    {"LabelSigmBinV", "label", "GroupBoxBinVert", 528, 26, 26, 20, "s =", "Symbol", 16},
+    {"Edit_sigma_BinVert", "readout", "GroupBoxBinVert", 558, 24, 105, 26, ""},
+    {"PanelBinVertErg", "panel", "GroupBoxBinVert", 16, 65, 73, 25, "B(n;p;k) ="},
+    {"Edit_BinBnpkErg", "readonly", "GroupBoxBinVert", 88, 65, 185, 26, ""},
+    {"PanelBinSummeErg", "panel", "GroupBoxBinVert", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_BinFnpkErg", "readonly", "GroupBoxBinVert", 408, 65, 185, 26, ""},
+    {"LabelNHyper", "label", "GroupBoxHyperGeo", 21, 28, 24, 18, "N ="},
+    {"Edit_NGross_Hyp", "param", "GroupBoxHyperGeo", 48, 24, 49, 26, "50"},
+    {"LabelMHyper", "label", "GroupBoxHyperGeo", 124, 28, 22, 18, "M="},
+    {"Edit_M_Hyp", "param", "GroupBoxHyperGeo", 152, 24, 49, 26, "30"},
+    {"LabelnHyp", "label", "GroupBoxHyperGeo", 240, 28, 45, 18, "nHyp="},
+    {"Edit_nHyp", "param", "GroupBoxHyperGeo", 288, 24, 49, 26, "5"},
+    {"LabelkHyp", "label", "GroupBoxHyperGeo", 383, 28, 44, 18, "kHyp="},
+    {"Edit_kHyp", "param", "GroupBoxHyperGeo", 433, 24, 49, 26, "3"},
+    {"LabelHypergeoVertErg", "label", "GroupBoxHyperGeo", 16, 68, 79, 18, "Phypgeo = "},
+    {"Edit_HypergeoErg", "readout", "GroupBoxHyperGeo", 104, 65, 185, 26, ""},
+    {"Panel2", "panel", "GroupBoxHyperGeo", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_HypoFMNnkErg", "readout", "GroupBoxHyperGeo", 416, 65, 185, 26, ""},
+    {"LabelLambdaPoisson", "label", "GroupBoxPoissonVert", 44, 26, 25, 20, "l =", "Symbol", 16},
+    {"Edit_MuePoisson", "param", "GroupBoxPoissonVert", 80, 24, 49, 26, "4"},
+    {"Panel1", "panel", "GroupBoxPoissonVert", 233, 24, 27, 25, "k ="},
+    {"Edit_kPoisson", "param", "GroupBoxPoissonVert", 264, 24, 49, 26, "8"},
+    {"Label1", "label", "GroupBoxPoissonVert", 376, 26, 50, 20, " m = l ", "Symbol", 16},
+    {"Label4", "label", "GroupBoxPoissonVert", 404, 26, 5, 20, "", "Symbol", 16},
+    {"Label5", "label", "GroupBoxPoissonVert", 552, 26, 16, 20, "s ", "Symbol", 16},
+    {"Panel7", "panel", "GroupBoxPoissonVert", 566, 24, 30, 25, "\xC2\xB2 = ", "Arial", 16},
+    {"Label6", "label", "GroupBoxPoissonVert", 596, 26, 15, 20, "l ", "Symbol", 16},
+    {"LabelPoissonVertErg", "label", "GroupBoxPoissonVert", 32, 68, 65, 18, "Ppoiss = "},
+    {"Edit_PoissonErg", "readout", "GroupBoxPoissonVert", 104, 65, 185, 26, ""},
+    {"Panel3", "panel", "GroupBoxPoissonVert", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_PoissFmuekErg", "readout", "GroupBoxPoissonVert", 416, 65, 185, 26, ""},
+    {"PanelpGeoVert", "panel", "GroupBoxGeometrischeV", 121, 24, 27, 25, "p ="},
+    {"Edit_p_GeoVert", "param", "GroupBoxGeometrischeV", 152, 24, 57, 26, "0,03"},
+    {"PanelkGeoVert", "panel", "GroupBoxGeometrischeV", 233, 24, 27, 25, "k ="},
+    {"Edit_k_GeoVert", "param", "GroupBoxGeometrischeV", 264, 24, 49, 26, "35"},
+    {"LabelGeomVertErg", "label", "GroupBoxGeometrischeV", 24, 68, 50, 18, "Pgeo ="},
+    {"Edit_GeometrErg", "readout", "GroupBoxGeometrischeV", 104, 65, 185, 26, ""},
+    {"Panel4", "panel", "GroupBoxGeometrischeV", 328, 65, 73, 25, "P(X<=k) ="},
+    {"Edit_GeoFpkErg", "readout", "GroupBoxGeometrischeV", 416, 65, 185, 26, ""},
+    {"LabelNormalVertErg", "label", "GroupBoxNormalVert", 8, 28, 25, 18, "x = "},
+    {"Edit_xNormalVert", "param", "GroupBoxNormalVert", 58, 24, 63, 26, "1,5"},
+    {"LabelMueNormalV", "label", "GroupBoxNormalVert", 144, 26, 25, 20, "m =", "Symbol", 16},
+    {"Edit_MueNormalVert", "param", "GroupBoxNormalVert", 176, 24, 57, 26, "0,7"},
+    {"LabelSigmNormalV", "label", "GroupBoxNormalVert", 264, 26, 26, 20, "s =", "Symbol", 16},
+    {"Edit_SigmNormalVert", "param", "GroupBoxNormalVert", 296, 24, 57, 26, "2,5"},
+    {"PanelkleinPhiNormalV", "panel", "GroupBoxNormalVert", 13, 60, 23, 25, "j", "Symbol", 19},
+    {"Label2", "label", "GroupBoxNormalVert", 35, 68, 35, 18, "(x) = "},
+    {"Edit_NormalvertErg", "readout", "GroupBoxNormalVert", 70, 65, 185, 26, ""},
+    {"PanelPhiNormalV", "panel", "GroupBoxNormalVert", 280, 64, 25, 26, "F", "Symbol", 19},
+    {"Panel6", "panel", "GroupBoxNormalVert", 305, 65, 104, 25, "(x) = P(X<=x) ="},
+    {"Edit_PhiNormalVErg", "readout", "GroupBoxNormalVert", 416, 65, 185, 26, ""},
+    {"LabellLambdaExp", "label", "GroupBoxExponentialVert", 44, 26, 25, 20, "l =", "Symbol", 16},
+    {"Edit_LambdaExpoVert", "param", "GroupBoxExponentialVert", 82, 24, 49, 26, "0,02"},
+    {"PanelxExpVert", "panel", "GroupBoxExponentialVert", 177, 24, 27, 25, "x ="},
+    {"Edit_xExpoVert", "param", "GroupBoxExponentialVert", 210, 24, 63, 26, "20"},
+    {"Label1ExponentialVertErg", "label", "GroupBoxExponentialVert", 40, 68, 53, 18, "Pexp = "},
+    {"Edit_ExponentialErg", "readout", "GroupBoxExponentialVert", 96, 65, 185, 26, ""},
+    {"Panel5", "panel", "GroupBoxExponentialVert", 328, 65, 73, 25, "P(X<=x) ="},
+    {"Edit_ExpoFxLambdaErg", "readout", "GroupBoxExponentialVert", 400, 65, 185, 26, ""},
+};
+
+const std::vector<std::string> kTabSequence = {
+    "Btn_Berechne_Verteilungen",
+    "Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert", "Edit_mue_BinVert", "Edit_sigma_BinVert",
+    "Edit_BinBnpkErg", "Edit_BinFnpkErg",
+    "Edit_NGross_Hyp", "Edit_M_Hyp", "Edit_nHyp", "Edit_kHyp", "Edit_HypergeoErg", "Edit_HypoFMNnkErg",
+    "Edit_MuePoisson", "Edit_kPoisson", "Edit_PoissonErg", "Edit_PoissFmuekErg",
+    "Edit_p_GeoVert", "Edit_k_GeoVert", "Edit_GeometrErg", "Edit_GeoFpkErg",
+    "Edit_xNormalVert", "Edit_MueNormalVert", "Edit_SigmNormalVert", "Edit_NormalvertErg", "Edit_PhiNormalVErg",
+    "Edit_LambdaExpoVert", "Edit_xExpoVert", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg",
+};
+
+// The x87 control word's precision field: 3 is the 64-bit significand, 2
+// the 53-bit one.
+unsigned PrecisionField()
+{
+    unsigned short word;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return (word >> 8) & 3u;
+}
+
+class Win32WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDecimalSeparator(',');
+        SetErrorBoxSink([this](const std::string& text) { errorBoxes.push_back(text); });
+        window = std::make_unique<MainWindow>();
+        window->Show(SW_SHOWNORMAL);
+        Pump(*window);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetErrorBoxSink(nullptr);
+        // The window's end posts the quit message of its loop; the next test
+        // starts without it.
+        MSG quit;
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+
+    HWND Named(const std::string& name) const { return window->Control(name); }
+    std::string Focused() const
+    {
+        const HWND focus = GetFocus();
+        for (const ControlRow& row : kControls)
+            if (Named(row.name) == focus)
+                return row.name;
+        return "(none)";
+    }
+    bool RunEnds() { return PumpUntil(*window, [this] { return !window->Runner().Running(); }); }
+
+    std::vector<std::string> meldungen;
+    std::vector<std::string> errorBoxes;
+    ScopedMeldungSink meldungSink{[this](const std::string& text) { meldungen.push_back(text); }};
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(Win32WindowTest, WindowItself)
+{
+    wchar_t title[64] = {};
+    GetWindowTextW(window->Handle(), title, 64);
+    EXPECT_EQ(std::wstring(title), L"   Kalmira 2019   ");
+    RECT area;
+    GetClientRect(window->Handle(), &area);
+    EXPECT_EQ(area.right, 889);
+    EXPECT_EQ(area.bottom, 729);
+    GetClientRect(window->ClientArea(), &area);
+    EXPECT_EQ(area.right, 889);
+    EXPECT_EQ(area.bottom, 729);
+    EXPECT_EQ(Focused(), "Btn_Berechne_Verteilungen");
+    // The boxes' caption: the program file's name as the frame gives it.
+    EXPECT_EQ(ApplicationTitle(L"C:\\Programme\\RECHNER.EXE"), L"Rechner");
+    EXPECT_EQ(ApplicationTitle(L"ABC.DEF"), L"Abc");
+    EXPECT_EQ(ApplicationTitle(L"/opt/stoch.neu"), L"stoch");
+    EXPECT_EQ(ApplicationTitle(L"C:\\Programme\\Kalmira\\kalmira.exe"), L"kalmira");
+}
+
+// A window started minimized (a shortcut's "Run: minimized") gets the focus
+// on "S t a r t" once it is restored, and a window that comes back from
+// another one gets its focus back where it was.
+TEST_F(Win32WindowTest, TheFocusComesBackWithTheWindow)
+{
+    window.reset();
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    window = std::make_unique<MainWindow>();
+    window->Show(SW_SHOWMINNOACTIVE);
+    Pump(*window);
+    EXPECT_TRUE(IsIconic(window->Handle()));
+    ShowWindow(window->Handle(), SW_RESTORE);
+    SetForegroundWindow(window->Handle());
+    Pump(*window);
+    EXPECT_EQ(Focused(), "Btn_Berechne_Verteilungen");
+
+    SetFocus(window->Edit(Field::Edit_k_BinVert));
+    const HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                       nullptr, nullptr);
+    SetActiveWindow(other);
+    Pump(*window);
+    EXPECT_NE(GetActiveWindow(), window->Handle());
+    SetActiveWindow(window->Handle());
+    Pump(*window);
+    EXPECT_EQ(Focused(), "Edit_k_BinVert");
+    DestroyWindow(other);
+}
+
+TEST_F(Win32WindowTest, EveryControl)
+{
+    int windows = 0;
+    EnumChildWindows(window->ClientArea(), [](HWND, LPARAM count) { return ++*reinterpret_cast<int*>(count), TRUE; },
+                     reinterpret_cast<LPARAM>(&windows));
+    EXPECT_EQ(windows, 75);
+
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP pixels = CreateCompatibleBitmap(GetDC(nullptr), 4, 4);
+    SelectObject(dc, pixels);
+    // The form around the outer box is white.
+    SendMessageW(window->ClientArea(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
+    for (const ControlRow& row : kControls) {
+        SCOPED_TRACE(row.name);
+        const HWND control = Named(row.name);
+        ASSERT_NE(control, nullptr);
+        const std::string kind = row.kind;
+        const HWND parent = row.parent[0] == '\0' ? window->ClientArea() : Named(row.parent);
+        EXPECT_EQ(GetParent(control), parent);
+
+        RECT place;
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_EQ(place.left, row.left);
+        EXPECT_EQ(place.top, row.top);
+        EXPECT_EQ(place.right - place.left, row.width);
+        EXPECT_EQ(place.bottom - place.top, row.height);
+
+        wchar_t className[32] = {};
+        GetClassNameW(control, className, 32);
+        const std::map<std::string, std::wstring> classOf = {
+            {"group", L"KalmiraContainer"}, {"button", L"Button"}, {"panel", L"Static"}, {"label", L"Static"},
+            {"param", L"Edit"},             {"readout", L"Edit"},  {"readonly", L"Edit"}};
+        EXPECT_EQ(std::wstring(className), classOf.at(kind));
+        wchar_t text[64] = {};
+        GetWindowTextW(control, text, 64);
+        EXPECT_EQ(std::wstring(text), WideFromUtf8(row.text));
+
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(std::wstring(font.lfFaceName), WideFromUtf8(row.face));
+        EXPECT_EQ(font.lfHeight, -row.pixels);
+        EXPECT_EQ(font.lfWeight, FW_BOLD);
+
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        const bool stop = kind == "param" || kind == "readout" || kind == "readonly" || kind == "button";
+        EXPECT_EQ((style & WS_TABSTOP) != 0, stop);
+        if (kind.starts_with("read") || kind == "param") {
+            EXPECT_EQ((style & ES_READONLY) != 0, kind == "readonly");
+        }
+
+        // A panel shows what lies beneath it; a group box paints its light
+        // blue itself.
+        EXPECT_EQ((GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, kind == "panel");
+        if (kind == "group") {
+            SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            EXPECT_EQ(GetPixel(dc, 1, 1), RGB(244, 250, 255));
+        }
+        // What the control paints its inside with, as it asks its box.
+        const UINT ask = kind == "param" || kind == "readout" ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
+        if (kind != "group" && kind != "button" && kind != "panel") {
+            SendMessageW(parent, ask, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+            const COLORREF expected = kind == "param"   ? RGB(255, 255, 255)
+                                      : kind == "label" ? RGB(244, 250, 255)
+                                                        : RGB(255, 251, 240);
+            EXPECT_EQ(GetBkColor(dc), expected);
+        }
+    }
+    DeleteDC(dc);
+    DeleteObject(pixels);
+}
+
+TEST_F(Win32WindowTest, LabelsLieBeneathTheOtherControlsOfTheirBox)
+{
+    // In the Poisson box, from the bottom up: Label4 (the empty strip) beneath
+    // Label1, which it overlaps; the panel "² = " above the labels it touches.
+    const HWND box = Named("GroupBoxPoissonVert");
+    std::vector<std::string> bottomUp;
+    for (HWND w = GetWindow(GetWindow(box, GW_CHILD), GW_HWNDLAST); w != nullptr; w = GetWindow(w, GW_HWNDPREV))
+        for (const ControlRow& row : kControls)
+            if (Named(row.name) == w)
+                bottomUp.push_back(row.name);
+    const std::vector<std::string> labels(bottomUp.begin(), bottomUp.begin() + 6);
+    EXPECT_EQ(labels, (std::vector<std::string>{"LabelPoissonVertErg", "Label4", "Label1", "LabelLambdaPoisson",
+                                                "Label5", "Label6"}));
+}
+
+TEST_F(Win32WindowTest, TabSequenceBothWays)
+{
+    ASSERT_EQ(Focused(), kTabSequence.front());
+    for (std::size_t i = 1; i <= kTabSequence.size(); ++i) {
+        PressKey(VK_TAB, L'\t');
+        EXPECT_EQ(Focused(), kTabSequence[i % kTabSequence.size()]);
+    }
+    for (std::size_t i = kTabSequence.size(); i-- > 0;) {
+        PressKey(VK_TAB, L'\t', true);
+        EXPECT_EQ(Focused(), kTabSequence[i]);
+    }
+    EXPECT_TRUE(meldungen.empty());
+}
+
+TEST_F(Win32WindowTest, EnterChainsThroughEachGroup)
+{
+    const std::vector<std::vector<std::string>> chains = {
+        {"Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert", "Edit_mue_BinVert"},
+        {"Edit_NGross_Hyp", "Edit_M_Hyp", "Edit_nHyp", "Edit_kHyp", "Edit_HypergeoErg"},
+        {"Edit_MuePoisson", "Edit_kPoisson", "Edit_PoissonErg"},
+        {"Edit_p_GeoVert", "Edit_k_GeoVert", "Edit_GeometrErg"},
+        {"Edit_xNormalVert", "Edit_MueNormalVert", "Edit_SigmNormalVert", "Edit_NormalvertErg"},
+        {"Edit_LambdaExpoVert", "Edit_xExpoVert", "Edit_ExponentialErg"},
+    };
+    for (const auto& chain : chains) {
+        SCOPED_TRACE(chain.front());
+        const HWND last = Named(chain.back());
+        SetText(last, "x");
+        SetFocus(Named(chain.front()));
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            PressKey(VK_RETURN, L'\r');
+            EXPECT_EQ(Focused(), chain[i]);
+        }
+        // The read-out field at the end has its whole text selected and keeps
+        // the focus on Enter.
+        DWORD from = 7, to = 7;
+        SendMessageW(last, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(to, 1u);
+        PressKey(VK_RETURN, L'\r');
+        EXPECT_EQ(Focused(), chain.back());
+        EXPECT_EQ(Text(last), "x");
+    }
+    EXPECT_TRUE(meldungen.empty());
+}
+
+TEST_F(Win32WindowTest, ArrowsOnTheButtonVisitTheGroups)
+{
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(Focused(), "GroupBoxBinVert");
+    PressKey(VK_TAB, L'\t');
+    EXPECT_EQ(Focused(), "Edit_n_BinVert");
+    SetFocus(window->StartButton());
+    PressKey(VK_LEFT);
+    EXPECT_EQ(Focused(), "GroupBoxExponentialVert");
+    PressKey(VK_DOWN);
+    EXPECT_EQ(Focused(), "Btn_Berechne_Verteilungen");
+}
+
+// Each parameter field filters keys and checks its text on leaving as its
+// kind asks: integers take digits only, positive reals a decimal comma as
+// well ("." typed becomes ","), signed reals a minus too; an integer field
+// refuses "1,5" on leaving (at its second character), a real field takes it.
+TEST_F(Win32WindowTest, EachParameterFieldFiltersAndChecksByItsKind)
+{
+    const std::string integer = "15", positive = "1,5", withSign = "-1,5";
+    const struct {
+        const char* name;
+        const std::string& typed;  // what "-1.5x" leaves
+    } rows[] = {
+        {"Edit_n_BinVert", integer},       {"Edit_p_BinVert", positive},      {"Edit_k_BinVert", integer},
+        {"Edit_NGross_Hyp", integer},      {"Edit_M_Hyp", integer},           {"Edit_nHyp", integer},
+        {"Edit_kHyp", integer},            {"Edit_MuePoisson", positive},     {"Edit_kPoisson", integer},
+        {"Edit_p_GeoVert", positive},      {"Edit_k_GeoVert", integer},       {"Edit_xNormalVert", withSign},
+        {"Edit_MueNormalVert", withSign},  {"Edit_SigmNormalVert", positive}, {"Edit_LambdaExpoVert", positive},
+        {"Edit_xExpoVert", positive},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        meldungen.clear();
+        const HWND field = Named(row.name);
+        SetFocus(field);
+        SetText(field, "");
+        TypeText("-1.5x");
+        EXPECT_EQ(Text(field), row.typed);
+
+        SetText(field, "1,5");
+        PressKey(VK_TAB, L'\t');
+        if (&row.typed == &integer) {
+            EXPECT_EQ(meldungen, std::vector<std::string>{"Fehler an der Position 2"});
+            EXPECT_EQ(Focused(), row.name);
+            DWORD from = 7, to = 7;
+            SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            EXPECT_EQ(from, 0u);
+            EXPECT_EQ(to, 3u);
+        } else {
+            EXPECT_TRUE(meldungen.empty());
+            EXPECT_NE(Focused(), row.name);
+        }
+    }
+}
+
+TEST_F(Win32WindowTest, ReadOutFieldsTakeTypingExceptTheTwoReadOnlyOnes)
+{
+    SetFocus(Named("Edit_BinBnpkErg"));
+    TypeText("abc");
+    EXPECT_EQ(Text(Named("Edit_BinBnpkErg")), "");
+    SetFocus(Named("Edit_PoissonErg"));
+    TypeText("Abc -.1");
+    EXPECT_EQ(Text(Named("Edit_PoissonErg")), "Abc -.1");
+}
+
+// The same run on a plain map of the fields' initial texts, on this thread:
+// what kalmira-calc prints for them.
+std::map<Field, std::string> ResultsOfTheInitialTexts()
+{
+    struct MapFields : FieldTexts {
+        std::map<Field, std::string> texts;
+        std::string Text(Field field) const override
+        {
+            const auto it = texts.find(field);
+            return it != texts.end() ? it->second : std::string(Facts(field).initialText);
+        }
+        void SetText(Field field, const std::string& text) override { texts[field] = text; }
+    } fields;
+    RunCalculation(fields, ',');
+    return fields.texts;
+}
+
+TEST_F(Win32WindowTest, StartFillsAllFourteenFieldsAsTheCalculationRunDoes)
+{
+    const std::map<Field, std::string> expected = ResultsOfTheInitialTexts();
+    ASSERT_EQ(expected.size(), 14u);
+    // Spot values by hand: 20 * 0,7 = 14; 1 - 0,97^35 = 0,65564158569...
+    EXPECT_EQ(expected.at(Field::Edit_mue_BinVert), "14");
+    EXPECT_EQ(expected.at(Field::Edit_GeoFpkErg), "0,655641585696");
+
+    PressKey(VK_RETURN, L'\r');  // on the button, which has the focus
+    ASSERT_TRUE(RunEnds());
+    for (const auto& [field, text] : expected)
+        EXPECT_EQ(Text(window->Edit(field)), text) << Facts(field).name;
+    EXPECT_TRUE(meldungen.empty());
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+// The window's texts and filters are made for the comma: it calculates with
+// the comma whatever the process-wide separator (the locale's) is.
+TEST_F(Win32WindowTest, TheWindowCalculatesWithTheCommaWhateverTheLocale)
+{
+    SetDecimalSeparator('.');
+    Click(window->StartButton());
+    ASSERT_TRUE(RunEnds());
+    EXPECT_TRUE(errorBoxes.empty());
+    EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "0,655641585696");
+}
+
+// A system that refuses the run its thread slows the window down, never stops
+// the run: it goes on the window's thread, to its end, before the click
+// returns.
+TEST_F(Win32WindowTest, WithoutAThreadTheRunGoesOnTheWindowsThread)
+{
+    const ScopedThreadStartLimit noThreads(0);
+    Click(window->StartButton());
+    EXPECT_FALSE(window->Runner().Running());
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "14");
+    EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "0,655641585696");
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(Win32WindowTest, SpaceAndClickPressTheButton)
+{
+    PressKey(VK_SPACE, L' ');
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "14");
+    SetText(window->Edit(Field::Edit_mue_BinVert), "");
+    Click(window->StartButton());
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "14");
+}
+
+TEST_F(Win32WindowTest, ARunStoppedByAnErrorLeavesTheLaterFields)
+{
+    const Field later[] = {Field::Edit_NormalvertErg, Field::Edit_PhiNormalVErg, Field::Edit_ExponentialErg,
+                           Field::Edit_ExpoFxLambdaErg};
+    for (const Field field : later)
+        SetText(window->Edit(field), "alt");
+    SetText(window->Edit(Field::Edit_SigmNormalVert), "0");
+    Click(window->StartButton());
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(errorBoxes, std::vector<std::string>{"Gleitkommadivision durch Null."});
+    EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "0,655641585696");
+    for (const Field field : later)
+        EXPECT_EQ(Text(window->Edit(field)), "alt");
+}
+
+TEST_F(Win32WindowTest, AClickOnStartFromABadFieldRunsNothing)
+{
+    const HWND p = window->Edit(Field::Edit_p_BinVert);
+    SetText(p, "5,");
+    SetFocus(p);
+    Click(window->StartButton());
+    Pump(*window);
+    EXPECT_EQ(meldungen, std::vector<std::string>{"Fehler an der Position 2"});
+    EXPECT_EQ(Focused(), "Edit_p_BinVert");
+    EXPECT_FALSE(window->Runner().Running());
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "");
+}
+
+TEST_F(Win32WindowTest, ScrollBarsInsteadOfStretching)
+{
+    RECT before;
+    GetWindowRect(window->StartButton(), &before);
+    MapWindowPoints(nullptr, window->ClientArea(), reinterpret_cast<POINT*>(&before), 2);
+    SetWindowPos(window->Handle(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(*window);
+    const LONG style = GetWindowLongW(window->Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_HSCROLL);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    RECT area, after;
+    GetClientRect(window->ClientArea(), &area);
+    EXPECT_EQ(area.right, 889);
+    EXPECT_EQ(area.bottom, 729);
+    GetWindowRect(window->StartButton(), &after);
+    MapWindowPoints(nullptr, window->ClientArea(), reinterpret_cast<POINT*>(&after), 2);
+    EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+// On a screen of 192 dpi (200 %) the layout is scaled as a whole: every
+// place, size and font doubled (by hand from the layout's table), the client
+// area with it.
+TEST_F(Win32WindowTest, TheLayoutScalesAsAWholeWithTheScreen)
+{
+    window->ScaleTo(192);
+    RECT place;
+    GetWindowRect(window->StartButton(), &place);
+    MapWindowPoints(nullptr, GetParent(window->StartButton()), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 1488);
+    EXPECT_EQ(place.top, 1248);
+    EXPECT_EQ(place.right - place.left, 242);
+    EXPECT_EQ(place.bottom - place.top, 130);
+    GetWindowRect(window->Edit(Field::Edit_p_BinVert), &place);
+    MapWindowPoints(nullptr, GetParent(window->Edit(Field::Edit_p_BinVert)), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 304);
+    EXPECT_EQ(place.top, 48);
+    EXPECT_EQ(place.right - place.left, 114);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window->StartButton(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -40);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Named("GroupBoxBinVert"), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -30);
+    RECT area;
+    GetClientRect(window->ClientArea(), &area);
+    EXPECT_EQ(area.right, 1778);
+    EXPECT_EQ(area.bottom, 1458);
+
+    window->ScaleTo(96);
+    GetWindowRect(window->StartButton(), &place);
+    MapWindowPoints(nullptr, GetParent(window->StartButton()), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 744);
+    EXPECT_EQ(place.right - place.left, 121);
+}
+
+// ---- The real boxes, read and closed by a timer that fires inside their own
+// message loops, so none waits for a hand ----
+
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+    bool stopIcon;
+    bool windowEnabled;  // the main window's, while the box is open
+};
+std::vector<SeenBox> seenBoxes;
+HWND boxOwner = nullptr;
+
+BOOL CALLBACK ReadAndClose(HWND box, LPARAM)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(box, className, 16);
+    // Each box once, though the timer may fire again before it has gone.
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(box) || GetPropW(box, L"Seen") != nullptr)
+        return TRUE;
+    SetPropW(box, L"Seen", box);
+    SeenBox seen{{}, {}, false, IsWindowEnabled(boxOwner) != FALSE};
+    wchar_t text[256] = {};
+    GetWindowTextW(box, text, 256);
+    seen.caption = text;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        GetClassNameW(child, className, 16);
+        if (std::wstring(className) != L"Static" || !IsWindowVisible(child))
+            continue;
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            seen.stopIcon = SendMessageW(child, STM_GETICON, 0, 0) != 0;
+        } else {
+            GetWindowTextW(child, text, 256);
+            seen.text = text;
+        }
+    }
+    seenBoxes.push_back(seen);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+void CALLBACK CloseBoxes(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), ReadAndClose, 0); }
+
+TEST_F(Win32WindowTest, BoxesBearTheProgramsNameTheErrorBoxTheStopIcon)
+{
+    InstallMessageBoxes(window->Handle());
+    seenBoxes.clear();
+    boxOwner = window->Handle();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseBoxes);
+    // A field's check: modal to the window.
+    Meldung("Fehler an der Position 2");
+    ShowErrorBox("Gleitkommadivision durch Null");
+    // A run's boxes (N = 10 below M = 30, refused by the term and by the
+    // sum): the window stays enabled, so that it can be closed while one is
+    // open.
+    SetText(window->Edit(Field::Edit_NGross_Hyp), "10");
+    Click(window->StartButton());
+    ASSERT_TRUE(RunEnds());
+    KillTimer(nullptr, timer);
+
+    // The title of this program's file, kalmira_win32_window_tests.exe.
+    const std::wstring title = L"kalmira_win32_window_tests";
+    ASSERT_EQ(seenBoxes.size(), 4u);
+    EXPECT_EQ(seenBoxes[0].caption, title);
+    EXPECT_EQ(seenBoxes[0].text, L"Fehler an der Position 2");
+    EXPECT_FALSE(seenBoxes[0].stopIcon);
+    EXPECT_FALSE(seenBoxes[0].windowEnabled);
+    EXPECT_EQ(seenBoxes[1].caption, title);
+    EXPECT_EQ(seenBoxes[1].text, L"Gleitkommadivision durch Null.");
+    EXPECT_TRUE(seenBoxes[1].stopIcon);
+    EXPECT_EQ(seenBoxes[2].caption, title);
+    EXPECT_TRUE(seenBoxes[2].text.starts_with(L"M=30  N=10  n=5  k=3")) << seenBoxes[2].text;
+    EXPECT_FALSE(seenBoxes[2].stopIcon);
+    EXPECT_TRUE(seenBoxes[2].windowEnabled);
+    EXPECT_TRUE(seenBoxes[3].text.starts_with(L"M=30  N=10  n=5  k=0")) << seenBoxes[3].text;
+    EXPECT_TRUE(seenBoxes[3].windowEnabled);
+    EXPECT_TRUE(IsWindowEnabled(window->Handle()));
+}
+
+// Windows starts threads at 53-bit precision (Wine at 64-bit); the run's
+// thread computes with the 64-bit significand whichever it was given.
+TEST(Win32RunThread, ComputesWithTheSixtyFourBitSignificand)
+{
+    unsigned run = 0;
+    std::thread([&] {
+        const unsigned short asWindowsStartsThreads = 0x027F;  // 53 bits, nearest, all masked
+        asm volatile("fldcw %0" : : "m"(asWindowsStartsThreads));
+        RunThreadBody([&] { run = PrecisionField(); });
+    }).join();
+    EXPECT_EQ(run, 3u);
+
+    unsigned started = 0;
+    auto thread = StartRunThread([&] { started = PrecisionField(); });
+    ASSERT_TRUE(thread.has_value());
+    thread->join();
+    EXPECT_EQ(started, 3u);
+}
+
+// ---- A long run: n = 1000000, k = 500000, the cumulative binomial takes
+// minutes ----
+
+class Win32LongRunTest : public Win32WindowTest {
+protected:
+    void StartLongRun()
+    {
+        SetText(window->Edit(Field::Edit_n_BinVert), "1000000");
+        SetText(window->Edit(Field::Edit_k_BinVert), "500000");
+        SetText(window->Edit(Field::Edit_p_BinVert), "0,001");
+        Click(window->StartButton());
+        ASSERT_TRUE(window->Runner().Running());
+    }
+    bool ProgressShown()
+    {
+        return PumpUntil(*window, [this] {
+            const HWND progress = window->Runner().ProgressDialog();
+            return progress != nullptr && IsWindowVisible(progress);
+        });
+    }
+};
+
+TEST_F(Win32LongRunTest, ProgressAppearsAndAbbrechenStopsTheRun)
+{
+    StartLongRun();
+    ASSERT_TRUE(ProgressShown());
+    const HWND progress = window->Runner().ProgressDialog();
+    wchar_t text[64] = {};
+    GetWindowTextW(GetWindow(progress, GW_CHILD), text, 64);
+    EXPECT_EQ(std::wstring(text), L"Berechnung l\u00e4uft \u2026");
+    const HWND abbrechen = GetDlgItem(progress, IDCANCEL);
+    GetWindowTextW(abbrechen, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Abbrechen");
+    SendMessageW(abbrechen, BM_CLICK, 0, 0);
+    ASSERT_TRUE(RunEnds());
+    // Written before the long sum: the mean; after it nothing, and no box.
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "1000");
+    EXPECT_EQ(Text(window->Edit(Field::Edit_BinFnpkErg)), "");
+    EXPECT_TRUE(errorBoxes.empty());
+    EXPECT_TRUE(meldungen.empty());
+}
+
+TEST_F(Win32LongRunTest, InputIsHeldBackAndEscapeStopsTheRun)
+{
+    StartLongRun();
+    const HWND n = window->Edit(Field::Edit_n_BinVert);
+    PostMessageW(n, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(n, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    PostMessageW(n, WM_CHAR, '7', 1);
+    Pump(*window);
+    EXPECT_EQ(Focused(), "Btn_Berechne_Verteilungen");
+    EXPECT_EQ(Text(n), "1000000");
+    ASSERT_TRUE(window->Runner().Running());
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    ASSERT_TRUE(RunEnds());
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(Win32LongRunTest, ClosingTheWindowEndsTheLoopWithCodeZero)
+{
+    StartLongRun();
+    PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(*window), 0);
+    EXPECT_FALSE(IsWindow(window->Handle()));
+    window->Runner().StopAndWait();
+    EXPECT_FALSE(window->Runner().Running());
+}
+
+}  // namespace

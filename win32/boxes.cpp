@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "win32/boxes.h"
+
+#include "common/meldung.h"
+#include "win32/application_title.h"
+#include "win32/native_text.h"
+#include "window/event_handler.h"
+
+namespace kalmira {
+
+namespace {
+
+thread_local int boxesOfARun = 0;
+
+void ShowBox(const std::wstring& title, HWND owner, const std::string& text, UINT icon)
+{
+    if (ShowingBoxOfARun() && owner != nullptr) {
+        // The box disables its owner before its own message loop starts; this
+        // arrives in that loop and undoes it.
+        PostMessageW(owner, kEnableAgain, 0, 0);
+    }
+    MessageBoxW(owner, WideFromCp1252(text).c_str(), title.c_str(), MB_OK | icon);
+}
+
+BOOL CALLBACK CloseIfOwnedBy(HWND window, LPARAM owner)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    // Message boxes are dialogs of the system's dialog class.
+    if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && std::wstring(className) == L"#32770")
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+void InstallMessageBoxes(HWND owner)
+{
+    const std::wstring title = ApplicationTitle();
+    SetMeldungSink([title, owner](const std::string& text) { ShowBox(title, owner, text, 0); });
+    SetErrorBoxSink([title, owner](const std::string& text) { ShowBox(title, owner, text, MB_ICONSTOP); });
+}
+
+BoxOfARun::BoxOfARun() { ++boxesOfARun; }
+
+BoxOfARun::~BoxOfARun() { --boxesOfARun; }
+
+bool ShowingBoxOfARun() { return boxesOfARun > 0; }
+
+void CloseBoxesOwnedBy(HWND owner) { EnumThreadWindows(GetCurrentThreadId(), CloseIfOwnedBy, reinterpret_cast<LPARAM>(owner)); }
+
+}  // namespace kalmira

@@ -1,0 +1,433 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "win32/calculation_runner.h"
+
+#include <commctrl.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "common/meldung.h"
+#include "common/run_control.h"
+#include "common/thread_start.h"
+#include "form/main_form.h"
+#include "run/calculation_run.h"
+#include "run/error_box_text.h"
+#include "win32/application_title.h"
+#include "win32/boxes.h"
+#include "win32/look.h"
+#include "win32/native_text.h"
+#include "window/event_handler.h"
+#include "x87/fpu_setting.h"
+
+namespace kalmira {
+
+namespace {
+
+constexpr UINT kRunCall = WM_APP + 1;
+constexpr UINT kRunEnded = WM_APP + 2;
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr auto kProgressDelay = std::chrono::milliseconds(500);
+constexpr int kProgressSteps = 1000;
+constexpr wchar_t kProgressClass[] = L"KalmiraProgress";
+
+// The one runner whose run is going; the hook on the boxes' loops asks it.
+CalculationRunner* running = nullptr;
+
+// One call handed from the run's thread to the window's thread. The run waits
+// for it; if the run is told to stop before the call has begun, the call is
+// dropped and the run stops. Once begun, it is waited for to the end.
+struct UiCall {
+    enum class State { Pending, Running, Done, Dropped };
+    std::mutex lock;
+    std::condition_variable changed;
+    State state = State::Pending;
+    std::function<void()> work;
+    std::exception_ptr failure;
+};
+
+void RunOnWindowThread(HWND window, const RunControl& control, std::function<void()> work)
+{
+    // A stopped run shows and writes nothing more.
+    if (control.CancelRequested())
+        throw RunCancelled();
+    auto call = std::make_shared<UiCall>();
+    call->work = std::move(work);
+    auto* handed = new std::shared_ptr<UiCall>(call);
+    if (!PostMessageW(window, kRunCall, 0, reinterpret_cast<LPARAM>(handed))) {
+        // The window is gone: nobody will read or show anything more.
+        delete handed;
+        throw RunCancelled();
+    }
+    std::unique_lock guard(call->lock);
+    while (call->state != UiCall::State::Done) {
+        if (call->state == UiCall::State::Pending && control.CancelRequested()) {
+            call->state = UiCall::State::Dropped;
+            throw RunCancelled();
+        }
+        call->changed.wait_for(guard, std::chrono::milliseconds(20));
+    }
+    if (call->failure)
+        std::rethrow_exception(call->failure);
+}
+
+void Perform(LPARAM handed)
+{
+    const std::unique_ptr<std::shared_ptr<UiCall>> owned(reinterpret_cast<std::shared_ptr<UiCall>*>(handed));
+    UiCall& call = **owned;
+    {
+        std::lock_guard guard(call.lock);
+        if (call.state == UiCall::State::Dropped)
+            return;
+        call.state = UiCall::State::Running;
+    }
+    try {
+        call.work();
+    } catch (...) {
+        call.failure = std::current_exception();
+    }
+    std::lock_guard guard(call.lock);
+    call.state = UiCall::State::Done;
+    call.changed.notify_all();
+}
+
+std::wstring WindowText(HWND control)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The window's fields, read and written on the window's thread.
+class WindowFields : public FieldTexts {
+public:
+    explicit WindowFields(const FieldEdits& fieldEdits) : edits(fieldEdits) {}
+    std::string Text(Field field) const override { return Cp1252FromWide(WindowText(Edit(field))); }
+    void SetText(Field field, const std::string& text) override
+    {
+        SetWindowTextW(Edit(field), WideFromCp1252(text).c_str());
+    }
+
+private:
+    HWND Edit(Field field) const { return edits[static_cast<std::size_t>(field)]; }
+    const FieldEdits& edits;
+};
+
+// The window's fields as the run on its own thread sees them.
+class WorkerFields : public FieldTexts {
+public:
+    WorkerFields(HWND callWindow, const FieldEdits& fieldEdits, const RunControl& runControl)
+        : window(callWindow), fields(fieldEdits), control(runControl)
+    {
+    }
+    std::string Text(Field field) const override
+    {
+        std::string text;
+        RunOnWindowThread(window, control, [&] { text = fields.Text(field); });
+        return text;
+    }
+    void SetText(Field field, const std::string& text) override
+    {
+        RunOnWindowThread(window, control, [&] { fields.SetText(field, text); });
+    }
+
+private:
+    HWND window;
+    WindowFields fields;
+    const RunControl& control;
+};
+
+bool IsInput(UINT message)
+{
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST && message != WM_SYSKEYDOWN &&
+            message != WM_SYSKEYUP && message != WM_SYSCHAR) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEMOVE);
+}
+
+// The boxes of a run have message loops of their own; input to the window
+// that arrives there is held back as in the window's loop.
+LRESULT CALLBACK BoxInputHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code >= 0 && running != nullptr && running->HoldsBack(*reinterpret_cast<const MSG*>(lParam)))
+        return TRUE;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* runner = reinterpret_cast<CalculationRunner*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL && runner != nullptr)
+            runner->Cancel();
+        return 0;
+    case WM_CLOSE:
+        // The dialog's close button is its Abbrechen; the runner removes it.
+        if (runner != nullptr)
+            runner->Cancel();
+        return 0;
+    default:
+        return DefWindowProcW(dialog, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void RunThreadBody(const std::function<void()>& work)
+{
+    EstablishFloatingPointSetting();
+    work();
+}
+
+std::optional<std::thread> StartRunThread(std::function<void()> work)
+{
+    return TryStartThread([work = std::move(work)] { RunThreadBody(work); });
+}
+
+struct CalculationRunner::Run {
+    RunControl control;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+CalculationRunner::CalculationRunner(HWND fieldsWindow, const FieldEdits& fieldEdits)
+    : window(fieldsWindow), edits(fieldEdits)
+{
+}
+
+CalculationRunner::~CalculationRunner() { StopAndWait(); }
+
+bool CalculationRunner::Running() const { return current != nullptr; }
+
+void CalculationRunner::Start()
+{
+    if (current)
+        return;
+    auto run = std::make_unique<Run>();
+    Run* r = run.get();
+    std::optional<std::thread> thread = StartRunThread([this, r] { Work(*r); });
+    if (!thread) {
+        // No thread for the run: it runs here, the window waiting for it.
+        RunEventHandler([&] {
+            WindowFields fields(edits);
+            RunCalculation(fields, kWindowSeparator);
+        });
+        return;
+    }
+    run->thread = std::move(*thread);
+    current = std::move(run);
+    computing = true;
+    boxesOpen = 0;
+    started = std::chrono::steady_clock::now();
+    running = this;
+    boxInputHook = SetWindowsHookExW(WH_MSGFILTER, BoxInputHook, nullptr, GetCurrentThreadId());
+    SetTimer(window, kProgressTimer, 50, nullptr);
+}
+
+void CalculationRunner::Work(Run& run)
+{
+    // Nothing leaves this thread as an exception: whatever happens, the run
+    // ends, and the window takes input again.
+    try {
+        ScopedRunControl control(&run.control);
+        // Messages are shown on the window's thread, and the run waits.
+        ScopedThreadMeldungSink meldungen([&](const std::string& text) {
+            RunOnWindowThread(window, run.control, [&] { ShowBox([&] { Meldung(text); }); });
+        });
+        WorkerFields fields(window, edits, run.control);
+        std::exception_ptr failure;
+        try {
+            RunCalculation(fields, kWindowSeparator);
+        } catch (const RunCancelled&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const std::string message = ErrorMessage(failure);
+            RunOnWindowThread(window, run.control, [&] {
+                ComputingEnded();
+                ShowBox([&] { ShowErrorBox(message); });
+            });
+        }
+    } catch (...) {
+        // Stopped while handing over the error box, or out of memory for the
+        // hand-over itself: nothing more to show.
+    }
+    {
+        std::lock_guard guard(run.lock);
+        run.done = true;
+    }
+    run.ended.notify_all();
+    PostMessageW(window, kRunEnded, 0, 0);
+}
+
+void CalculationRunner::ShowBox(const std::function<void()>& box)
+{
+    struct Open {
+        CalculationRunner& runner;
+        BoxOfARun mark;
+        explicit Open(CalculationRunner& r) : runner(r)
+        {
+            ++runner.boxesOpen;
+            runner.UpdateProgress();
+        }
+        ~Open()
+        {
+            --runner.boxesOpen;
+            runner.UpdateProgress();
+        }
+    } open(*this);
+    box();
+}
+
+void CalculationRunner::Cancel()
+{
+    if (!current)
+        return;
+    current->control.RequestCancel();
+    UpdateProgress();
+    // A box of the run waits for nobody now: it goes, and the run with it.
+    if (boxesOpen > 0)
+        CloseBoxesOwnedBy(window);
+}
+
+void CalculationRunner::StopAndWait()
+{
+    if (!current)
+        return;
+    current->control.RequestCancel();
+    {
+        std::unique_lock guard(current->lock);
+        if (!current->ended.wait_for(guard, std::chrono::seconds(2), [this] { return current->done; }))
+            std::_Exit(0);  // the window is gone and the run will not stop: end at once
+    }
+    Finish();
+}
+
+void CalculationRunner::ComputingEnded()
+{
+    computing = false;
+    UpdateProgress();
+}
+
+// The dialog is up exactly while the run computes, after its first half
+// second, not asked to stop, with no box of its own open.
+void CalculationRunner::UpdateProgress()
+{
+    const bool wanted = current && computing && !current->control.CancelRequested() && boxesOpen == 0 &&
+                        std::chrono::steady_clock::now() - started >= kProgressDelay;
+    if (!wanted) {
+        if (progress != nullptr)
+            ShowWindow(progress, SW_HIDE);
+        return;
+    }
+    if (progress == nullptr)
+        MakeProgressDialog();
+    SendDlgItemMessageW(progress, 1, PBM_SETPOS, static_cast<WPARAM>(current->control.Progress() * kProgressSteps),
+                        0);
+    if (!IsWindowVisible(progress))
+        ShowWindow(progress, SW_SHOWNA);
+}
+
+void CalculationRunner::MakeProgressDialog()
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass{};
+    if (!GetClassInfoW(instance, kProgressClass, &windowClass)) {
+        windowClass.lpfnWndProc = ProgressProc;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        windowClass.lpszClassName = kProgressClass;
+        RegisterClassW(&windowClass);
+    }
+    // Not modal: the window is kept from input by HoldsBack anyway, and a
+    // disabled window could not be closed, where closing is to end the
+    // program at once. Drawn in the form's font, scaled as the window is.
+    const int dpi = DpiOf(window);
+    const auto scaled = [dpi](int length) { return ScaledToDpi(length, dpi); };
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    RECT frame{0, 0, scaled(340), scaled(112)};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    RECT owner{};
+    GetWindowRect(window, &owner);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    // It never takes the keys from the window (Escape there stops the run);
+    // Abbrechen is for the mouse.
+    progress = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_NOACTIVATE, kProgressClass, ApplicationTitle().c_str(), style,
+                               (owner.left + owner.right - width) / 2, (owner.top + owner.bottom - height) / 2, width,
+                               height, window, nullptr, instance, nullptr);
+    SetWindowLongPtrW(progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    const auto font = reinterpret_cast<WPARAM>(NativeFont(MainForm().form.font, dpi));
+    const HWND text = CreateWindowExW(0, L"STATIC", WideFromUtf8(kProgressText).c_str(), WS_CHILD | WS_VISIBLE,
+                                      scaled(12), scaled(12), scaled(316), scaled(20), progress, nullptr, instance,
+                                      nullptr);
+    const HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, scaled(12), scaled(38),
+                                     scaled(316), scaled(18), progress, reinterpret_cast<HMENU>(1), instance, nullptr);
+    SendMessageW(bar, PBM_SETRANGE32, 0, kProgressSteps);
+    const HWND cancel = CreateWindowExW(0, L"BUTTON", WideFromUtf8(kProgressCancel).c_str(),
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, scaled(240), scaled(72),
+                                        scaled(88), scaled(28), progress, reinterpret_cast<HMENU>(IDCANCEL), instance,
+                                        nullptr);
+    for (HWND control : {text, cancel})
+        SendMessageW(control, WM_SETFONT, font, FALSE);
+}
+
+void CalculationRunner::Finish()
+{
+    if (!current)
+        return;
+    current->thread.join();
+    current.reset();
+    computing = false;
+    KillTimer(window, kProgressTimer);
+    if (boxInputHook != nullptr)
+        UnhookWindowsHookEx(boxInputHook);
+    boxInputHook = nullptr;
+    if (running == this)
+        running = nullptr;
+    if (progress != nullptr)
+        DestroyWindow(progress);
+    progress = nullptr;
+}
+
+bool CalculationRunner::HoldsBack(const MSG& message)
+{
+    if (!current || !IsInput(message.message))
+        return false;
+    const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
+    if (message.hwnd == window || IsChild(window, message.hwnd)) {
+        // Before the progress dialog is up, Escape stops the run too.
+        if (escape)
+            Cancel();
+        return true;
+    }
+    if (progress != nullptr && (message.hwnd == progress || IsChild(progress, message.hwnd)) && escape) {
+        Cancel();
+        return true;
+    }
+    return false;
+}
+
+bool CalculationRunner::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kRunCall:
+        Perform(lParam);
+        return true;
+    case kRunEnded:
+        Finish();
+        return true;
+    case WM_TIMER:
+        if (wParam != kProgressTimer)
+            return false;
+        UpdateProgress();
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace kalmira
