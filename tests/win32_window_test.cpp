@@ -746,16 +746,17 @@ TEST(Win32RunThread, ComputesWithTheSixtyFourBitSignificand)
     EXPECT_EQ(started, 3u);
 }
 
-// ---- A long run: n = 1000000, k = 500000, the cumulative binomial takes
-// minutes ----
+// ---- A long run: n = 1000000, k = 499004, p = 0,5, the cumulative
+// binomial takes minutes (the accurate value cannot settle its text: the
+// loop runs) ----
 
 class Win32LongRunTest : public Win32WindowTest {
 protected:
     void StartLongRun()
     {
         SetText(window->Edit(Field::Edit_n_BinVert), "1000000");
-        SetText(window->Edit(Field::Edit_k_BinVert), "500000");
-        SetText(window->Edit(Field::Edit_p_BinVert), "0,001");
+        SetText(window->Edit(Field::Edit_k_BinVert), "499004");
+        SetText(window->Edit(Field::Edit_p_BinVert), "0,5");
         Click(window->StartButton());
         ASSERT_TRUE(window->Runner().Running());
     }
@@ -782,7 +783,7 @@ TEST_F(Win32LongRunTest, ProgressAppearsAndAbbrechenStopsTheRun)
     SendMessageW(abbrechen, BM_CLICK, 0, 0);
     ASSERT_TRUE(RunEnds());
     // Written before the long sum: the mean; after it nothing, and no box.
-    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "1000");
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "500000");
     EXPECT_EQ(Text(window->Edit(Field::Edit_BinFnpkErg)), "");
     EXPECT_TRUE(errorBoxes.empty());
     EXPECT_TRUE(meldungen.empty());

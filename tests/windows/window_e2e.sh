@@ -168,9 +168,9 @@ xdotool windowactivate --sync "$window"
 xdotool key Tab
 xdotool type --delay 30 "1000000"
 xdotool key Tab
-xdotool type --delay 30 "0.001"
+xdotool type --delay 30 "0.5"
 xdotool key Tab
-xdotool type --delay 30 "500000"
+xdotool type --delay 30 "499004"   # a sum whose text only the loop settles
 tabs 3 shift+Tab
 xdotool key Return
 progress=$(wait_for_window "^Rechner$") || fail "no progress dialog"
@@ -216,9 +216,9 @@ shot 07-restored
 xdotool key Tab
 xdotool type --delay 30 "1000000"
 xdotool key Tab
-xdotool type --delay 30 "0.001"
+xdotool type --delay 30 "0.5"
 xdotool key Tab
-xdotool type --delay 30 "500000"
+xdotool type --delay 30 "499004"   # a sum whose text only the loop settles
 tabs 3 shift+Tab
 shot 08-typed
 xdotool key Return
