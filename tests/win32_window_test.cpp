@@ -614,6 +614,27 @@ TEST_F(Win32WindowTest, ScrollBarsInsteadOfStretching)
     EXPECT_TRUE(EqualRect(&before, &after));
 }
 
+// The window lies on the screen's work area, title bar included: at its
+// designed place where it fits, else moved and sized onto it, as the Qt
+// window places itself. Wine's screen without a display (1024 x 768) has
+// room for the window's height, but not below its designed top of 135.
+TEST_F(Win32WindowTest, TheWindowLiesOnTheScreen)
+{
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window->Handle(), MONITOR_DEFAULTTOPRIMARY), &screen));
+    const RECT& work = screen.rcWork;
+    ASSERT_LT(work.bottom - work.top, 135 + 729) << "a screen this large shows nothing of the placement";
+    RECT placed;
+    GetWindowRect(window->Handle(), &placed);
+    EXPECT_GE(placed.left, work.left);
+    EXPECT_GE(placed.top, work.top);
+    EXPECT_LE(placed.right, work.right);
+    EXPECT_LE(placed.bottom, work.bottom);
+    // The whole height fits there, but not below the designed top: moved up.
+    EXPECT_LT(placed.top, 135);
+}
+
 // On a screen of 192 dpi (200 %) the layout is scaled as a whole: every
 // place, size and font doubled (by hand from the layout's table), the client
 // area with it.

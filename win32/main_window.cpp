@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "form/window_placement.h"
 #include "numbertext/codepage.h"
 #include "run/error_box_text.h"
 #include "win32/boxes.h"
@@ -221,11 +222,40 @@ void MainWindow::BuildControls()
         SetWindowPos(Control(*it), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     lastFocus = button;
     ScaleTo(DpiOf(form));
-    // The client area the content needs; the frame and title bar go around it.
-    RECT frame{0, 0, ScaledToDpi(MainForm().form.clientWidth, dpi), ScaledToDpi(MainForm().form.clientHeight, dpi)};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE, 0);
-    SetWindowPos(form, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceOnScreen();
+}
+
+// The client area the content needs at the designed place, where the whole
+// window lies on the screen's work area; else moved and sized onto it, the
+// scroll bars reaching the rest (as the Qt window places itself). The frame
+// is known exactly here, and the layout's units scale with the screen.
+void MainWindow::PlaceOnScreen()
+{
+    const Form& designed = MainForm().form;
+    Form scaled = designed;
+    scaled.clientWidth = ScaledToDpi(designed.clientWidth, dpi);
+    scaled.clientHeight = ScaledToDpi(designed.clientHeight, dpi);
+    scaled.left = ScaledToDpi(designed.left, dpi);
+    scaled.top = ScaledToDpi(designed.top, dpi);
+
+    RECT around{0, 0, 0, 0};
+    AdjustWindowRectEx(&around, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE, 0);
+    const FrameMargins frame{-around.left, -around.top, around.right, around.bottom};
+
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    const HMONITOR monitor = MonitorFromPoint(POINT{scaled.left, scaled.top}, MONITOR_DEFAULTTOPRIMARY);
+    if (!GetMonitorInfoW(monitor, &screen)) {
+        SetWindowPos(form, nullptr, scaled.left, scaled.top, scaled.clientWidth + frame.left + frame.right,
+                     scaled.clientHeight + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    const RECT& work = screen.rcWork;
+    const WindowPlacement placed =
+        PlaceWindow(scaled, frame, GetSystemMetrics(SM_CXVSCROLL),
+                    {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    SetWindowPos(form, nullptr, placed.frameLeft, placed.frameTop, placed.clientWidth + frame.left + frame.right,
+                 placed.clientHeight + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::ScaleTo(int newDpi)

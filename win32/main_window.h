@@ -74,6 +74,8 @@ private:
 
     void BuildForm();
     void BuildControls();
+    // At the designed place, or moved and sized onto a screen too small.
+    void PlaceOnScreen();
     LRESULT OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The messages controls send to their container, all answered here.
     bool OnChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
