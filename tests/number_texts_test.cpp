@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct FormatCase {
     int exponentDigits;
     const char* comma;  // expected with "," as separator
 };
+
+// A case by its name and expected text: without it GoogleTest prints the
+// bytes of the struct, pointers included, into every test's name, which
+// then changes with every build.
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name << " -> " << c.comma; }
 
 // Expected texts worked out by hand or with Python's decimal module.
 const FormatCase kFormatCases[] = {
