@@ -15,6 +15,7 @@
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
+#include "window_layout_table.h"
 #include "window_test_support.h"
 #include "window/qt_text.h"
 
@@ -22,101 +23,8 @@ using namespace kalmira;
 
 namespace {
 
-// One control as the layout tables give it. face: nullptr for the default of
-// the controls inside a group (Arial, 15 pixels, bold).
-struct ControlRow {
-    const char* name;
-    const char* kind;  // group, button, panel, label, param, readout
-    const char* parent;
-    int left, top, width, height;
-    const char* text;  // as shown (Symbol captions as Greek letters)
-    const char* face = nullptr;
-    int pixels = 15;
-};
-
-const ControlRow kControls[] = {
-    {"GroupBox_Verteilungen", "group", "", 4, 5, 885, 724, "  Verteilungen  ", "Arial", 19},
-    {"Btn_Berechne_Verteilungen", "button", "GroupBox_Verteilungen", 744, 624, 121, 65, "S t a r t", "MS Serif", 20},
-    {"GroupBoxBinVert", "group", "GroupBox_Verteilungen", 16, 30, 841, 105, "  BinomialVerteilung  "},
-    {"GroupBoxHyperGeo", "group", "GroupBox_Verteilungen", 16, 145, 841, 105, "  Hypergeometrische Verteilung  "},
-    {"GroupBoxPoissonVert", "group", "GroupBox_Verteilungen", 16, 260, 841, 105, "  PoissonVerteilung  "},
-    {"GroupBoxGeometrischeV", "group", "GroupBox_Verteilungen", 16, 375, 841, 105, "  Geometrische Verteilung  "},
-    {"GroupBoxNormalVert", "group", "GroupBox_Verteilungen", 16, 490, 841, 105, "  NormalVerteilung  "},
-    {"GroupBoxExponentialVert", "group", "GroupBox_Verteilungen", 16, 605, 681, 105, "  ExponentialVerteilung  "},
-    // Binomial
-    {"PanelnBinV", "panel", "GroupBoxBinVert", 25, 24, 27, 25, "n ="},
-    {"Edit_n_BinVert", "param", "GroupBoxBinVert", 58, 24, 49, 26, "20"},
-    {"PanelpBinVert", "panel", "GroupBoxBinVert", 121, 24, 27, 25, "p ="},
-    {"Edit_p_BinVert", "param", "GroupBoxBinVert", 152, 24, 57, 26, "0,7"},
-    {"PanelkBinVert", "panel", "GroupBoxBinVert", 233, 24, 27, 25, "k ="},
-    {"Edit_k_BinVert", "param", "GroupBoxBinVert", 264, 24, 49, 26, "8"},
-    {"LabelMueBinV", "label", "GroupBoxBinVert", 376, 26, 25, 20, "μ =", "Symbol", 16},
-    {"Edit_mue_BinVert", "readout", "GroupBoxBinVert", 408, 24, 105, 26, ""},
-    {"LabelSigmBinV", "label", "GroupBoxBinVert", 528, 26, 26, 20, "σ =", "Symbol", 16},
-    {"Edit_sigma_BinVert", "readout", "GroupBoxBinVert", 558, 24, 105, 26, ""},
-    {"PanelBinVertErg", "panel", "GroupBoxBinVert", 16, 65, 73, 25, "B(n;p;k) ="},
-    {"Edit_BinBnpkErg", "readonly", "GroupBoxBinVert", 88, 65, 185, 26, ""},
-    {"PanelBinSummeErg", "panel", "GroupBoxBinVert", 328, 65, 73, 25, "P(X<=k) ="},
-    {"Edit_BinFnpkErg", "readonly", "GroupBoxBinVert", 408, 65, 185, 26, ""},
-    // Hypergeometric
-    {"LabelNHyper", "label", "GroupBoxHyperGeo", 21, 28, 24, 18, "N ="},
-    {"Edit_NGross_Hyp", "param", "GroupBoxHyperGeo", 48, 24, 49, 26, "50"},
-    {"LabelMHyper", "label", "GroupBoxHyperGeo", 124, 28, 22, 18, "M="},
-    {"Edit_M_Hyp", "param", "GroupBoxHyperGeo", 152, 24, 49, 26, "30"},
-    {"LabelnHyp", "label", "GroupBoxHyperGeo", 240, 28, 45, 18, "nHyp="},
-    {"Edit_nHyp", "param", "GroupBoxHyperGeo", 288, 24, 49, 26, "5"},
-    {"LabelkHyp", "label", "GroupBoxHyperGeo", 383, 28, 44, 18, "kHyp="},
-    {"Edit_kHyp", "param", "GroupBoxHyperGeo", 433, 24, 49, 26, "3"},
-    {"LabelHypergeoVertErg", "label", "GroupBoxHyperGeo", 16, 68, 79, 18, "Phypgeo = "},
-    {"Edit_HypergeoErg", "readout", "GroupBoxHyperGeo", 104, 65, 185, 26, ""},
-    {"Panel2", "panel", "GroupBoxHyperGeo", 328, 65, 73, 25, "P(X<=k) ="},
-    {"Edit_HypoFMNnkErg", "readout", "GroupBoxHyperGeo", 416, 65, 185, 26, ""},
-    // Poisson
-    {"LabelLambdaPoisson", "label", "GroupBoxPoissonVert", 44, 26, 25, 20, "λ =", "Symbol", 16},
-    {"Edit_MuePoisson", "param", "GroupBoxPoissonVert", 80, 24, 49, 26, "4"},
-    {"Panel1", "panel", "GroupBoxPoissonVert", 233, 24, 27, 25, "k ="},
-    {"Edit_kPoisson", "param", "GroupBoxPoissonVert", 264, 24, 49, 26, "8"},
-    {"Label1", "label", "GroupBoxPoissonVert", 376, 26, 50, 20, " μ = λ ", "Symbol", 16},
-    {"Label4", "label", "GroupBoxPoissonVert", 404, 26, 5, 20, "", "Symbol", 16},
-    {"Label5", "label", "GroupBoxPoissonVert", 552, 26, 16, 20, "σ ", "Symbol", 16},
-    {"Panel7", "panel", "GroupBoxPoissonVert", 566, 24, 30, 25, "² = ", "Arial", 16},
-    {"Label6", "label", "GroupBoxPoissonVert", 596, 26, 15, 20, "λ ", "Symbol", 16},
-    {"LabelPoissonVertErg", "label", "GroupBoxPoissonVert", 32, 68, 65, 18, "Ppoiss = "},
-    {"Edit_PoissonErg", "readout", "GroupBoxPoissonVert", 104, 65, 185, 26, ""},
-    {"Panel3", "panel", "GroupBoxPoissonVert", 328, 65, 73, 25, "P(X<=k) ="},
-    {"Edit_PoissFmuekErg", "readout", "GroupBoxPoissonVert", 416, 65, 185, 26, ""},
-    // Geometric
-    {"PanelpGeoVert", "panel", "GroupBoxGeometrischeV", 121, 24, 27, 25, "p ="},
-    {"Edit_p_GeoVert", "param", "GroupBoxGeometrischeV", 152, 24, 57, 26, "0,03"},
-    {"PanelkGeoVert", "panel", "GroupBoxGeometrischeV", 233, 24, 27, 25, "k ="},
-    {"Edit_k_GeoVert", "param", "GroupBoxGeometrischeV", 264, 24, 49, 26, "35"},
-    {"LabelGeomVertErg", "label", "GroupBoxGeometrischeV", 24, 68, 50, 18, "Pgeo ="},
-    {"Edit_GeometrErg", "readout", "GroupBoxGeometrischeV", 104, 65, 185, 26, ""},
-    {"Panel4", "panel", "GroupBoxGeometrischeV", 328, 65, 73, 25, "P(X<=k) ="},
-    {"Edit_GeoFpkErg", "readout", "GroupBoxGeometrischeV", 416, 65, 185, 26, ""},
-    // Normal
-    {"LabelNormalVertErg", "label", "GroupBoxNormalVert", 8, 28, 25, 18, "x = "},
-    {"Edit_xNormalVert", "param", "GroupBoxNormalVert", 58, 24, 63, 26, "1,5"},
-    {"LabelMueNormalV", "label", "GroupBoxNormalVert", 144, 26, 25, 20, "μ =", "Symbol", 16},
-    {"Edit_MueNormalVert", "param", "GroupBoxNormalVert", 176, 24, 57, 26, "0,7"},
-    {"LabelSigmNormalV", "label", "GroupBoxNormalVert", 264, 26, 26, 20, "σ =", "Symbol", 16},
-    {"Edit_SigmNormalVert", "param", "GroupBoxNormalVert", 296, 24, 57, 26, "2,5"},
-    {"PanelkleinPhiNormalV", "panel", "GroupBoxNormalVert", 13, 60, 23, 25, "φ", "Symbol", 19},
-    {"Label2", "label", "GroupBoxNormalVert", 35, 68, 35, 18, "(x) = "},
-    {"Edit_NormalvertErg", "readout", "GroupBoxNormalVert", 70, 65, 185, 26, ""},
-    {"PanelPhiNormalV", "panel", "GroupBoxNormalVert", 280, 64, 25, 26, "Φ", "Symbol", 19},
-    {"Panel6", "panel", "GroupBoxNormalVert", 305, 65, 104, 25, "(x) = P(X<=x) ="},
-    {"Edit_PhiNormalVErg", "readout", "GroupBoxNormalVert", 416, 65, 185, 26, ""},
-    // Exponential
-    {"LabellLambdaExp", "label", "GroupBoxExponentialVert", 44, 26, 25, 20, "λ =", "Symbol", 16},
-    {"Edit_LambdaExpoVert", "param", "GroupBoxExponentialVert", 82, 24, 49, 26, "0,02"},
-    {"PanelxExpVert", "panel", "GroupBoxExponentialVert", 177, 24, 27, 25, "x ="},
-    {"Edit_xExpoVert", "param", "GroupBoxExponentialVert", 210, 24, 63, 26, "20"},
-    {"Label1ExponentialVertErg", "label", "GroupBoxExponentialVert", 40, 68, 53, 18, "Pexp = "},
-    {"Edit_ExponentialErg", "readout", "GroupBoxExponentialVert", 96, 65, 185, 26, ""},
-    {"Panel5", "panel", "GroupBoxExponentialVert", 328, 65, 73, 25, "P(X<=x) ="},
-    {"Edit_ExpoFxLambdaErg", "readout", "GroupBoxExponentialVert", 400, 65, 185, 26, ""},
-};
+using test::ControlRow;
+using test::kControls;
 
 QString FreeFace(const QString& face)
 {
@@ -125,16 +33,12 @@ QString FreeFace(const QString& face)
     return "Liberation Sans";
 }
 
-const QStringList kTabSequence = {
-    "Btn_Berechne_Verteilungen",
-    "Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert", "Edit_mue_BinVert", "Edit_sigma_BinVert",
-    "Edit_BinBnpkErg", "Edit_BinFnpkErg",
-    "Edit_NGross_Hyp", "Edit_M_Hyp", "Edit_nHyp", "Edit_kHyp", "Edit_HypergeoErg", "Edit_HypoFMNnkErg",
-    "Edit_MuePoisson", "Edit_kPoisson", "Edit_PoissonErg", "Edit_PoissFmuekErg",
-    "Edit_p_GeoVert", "Edit_k_GeoVert", "Edit_GeometrErg", "Edit_GeoFpkErg",
-    "Edit_xNormalVert", "Edit_MueNormalVert", "Edit_SigmNormalVert", "Edit_NormalvertErg", "Edit_PhiNormalVErg",
-    "Edit_LambdaExpoVert", "Edit_xExpoVert", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg",
-};
+const QStringList kTabSequence = [] {
+    QStringList names;
+    for (const std::string& name : test::kTabSequence)
+        names << QString::fromStdString(name);
+    return names;
+}();
 
 }  // namespace
 
@@ -201,7 +105,7 @@ private slots:
             QVERIFY2(row.parent[0] == '\0' ? w->parentWidget() == form->ClientArea()
                                            : w->parentWidget()->objectName() == row.parent,
                      qPrintable(where + "parent"));
-            const QString face = row.face != nullptr ? row.face : "Arial";
+            const QString face = row.face;
             QVERIFY2(w->font().family() == FreeFace(face), qPrintable(where + "font " + w->font().family()));
             QVERIFY2(w->font().pixelSize() == row.pixels, qPrintable(where + "pixel size"));
             QVERIFY2(w->font().bold(), qPrintable(where + "bold"));
@@ -214,7 +118,9 @@ private slots:
                 text = label->text();
             else if (auto* button = qobject_cast<QPushButton*>(w))
                 text = button->text();
-            QVERIFY2(text == QString::fromUtf8(row.text), qPrintable(where + "text " + text));
+            // Qt draws the Symbol captions' Greek with the free faces.
+            const std::string shown = face == "Symbol" ? test::ShownInGreek(row.text) : row.text;
+            QVERIFY2(text == QString::fromStdString(shown), qPrintable(where + "text " + text));
 
             // Everything inside the outer box shows its light blue.
             QVERIFY2(w->palette().color(QPalette::Window) == QColor(244, 250, 255), qPrintable(where + "colour"));
