@@ -46,6 +46,7 @@ add_library(kalmira_core STATIC
   ${KALMIRA_SOURCE_DIR}/run/calculation_run.cpp
   ${KALMIRA_SOURCE_DIR}/run/decided_results.cpp
   ${KALMIRA_SOURCE_DIR}/run/error_box_text.cpp
+  ${KALMIRA_SOURCE_DIR}/run/window_calls.cpp
   ${KALMIRA_SOURCE_DIR}/input/UZahlenEditfeldCheck.cpp
 )
 target_include_directories(kalmira_core PUBLIC ${KALMIRA_SOURCE_DIR})

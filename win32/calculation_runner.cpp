@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "common/meldung.h"
@@ -13,6 +14,7 @@
 #include "form/main_form.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
+#include "run/window_calls.h"
 #include "win32/application_title.h"
 #include "win32/boxes.h"
 #include "win32/look.h"
@@ -34,61 +36,24 @@ constexpr wchar_t kProgressClass[] = L"KalmiraProgress";
 // The one runner whose run is going; the hook on the boxes' loops asks it.
 CalculationRunner* running = nullptr;
 
-// One call handed from the run's thread to the window's thread. The run waits
-// for it; if the run is told to stop before the call has begun, the call is
-// dropped and the run stops. Once begun, it is waited for to the end.
-struct UiCall {
-    enum class State { Pending, Running, Done, Dropped };
-    std::mutex lock;
-    std::condition_variable changed;
-    State state = State::Pending;
-    std::function<void()> work;
-    std::exception_ptr failure;
-};
-
-void RunOnWindowThread(HWND window, const RunControl& control, std::function<void()> work)
+// Calls reach the window's thread as a message posted to `window`.
+PostToWindow PostedTo(HWND window)
 {
-    // A stopped run shows and writes nothing more.
-    if (control.CancelRequested())
-        throw RunCancelled();
-    auto call = std::make_shared<UiCall>();
-    call->work = std::move(work);
-    auto* handed = new std::shared_ptr<UiCall>(call);
-    if (!PostMessageW(window, kRunCall, 0, reinterpret_cast<LPARAM>(handed))) {
-        // The window is gone: nobody will read or show anything more.
-        delete handed;
-        throw RunCancelled();
-    }
-    std::unique_lock guard(call->lock);
-    while (call->state != UiCall::State::Done) {
-        if (call->state == UiCall::State::Pending && control.CancelRequested()) {
-            call->state = UiCall::State::Dropped;
-            throw RunCancelled();
+    return [window](std::function<void()> perform) {
+        auto* handed = new std::function<void()>(std::move(perform));
+        if (!PostMessageW(window, kRunCall, 0, reinterpret_cast<LPARAM>(handed))) {
+            delete handed;  // the window is gone: nobody will perform it
+            return false;
         }
-        call->changed.wait_for(guard, std::chrono::milliseconds(20));
-    }
-    if (call->failure)
-        std::rethrow_exception(call->failure);
+        return true;
+    };
 }
 
+// The call a kRunCall message hands over, performed once.
 void Perform(LPARAM handed)
 {
-    const std::unique_ptr<std::shared_ptr<UiCall>> owned(reinterpret_cast<std::shared_ptr<UiCall>*>(handed));
-    UiCall& call = **owned;
-    {
-        std::lock_guard guard(call.lock);
-        if (call.state == UiCall::State::Dropped)
-            return;
-        call.state = UiCall::State::Running;
-    }
-    try {
-        call.work();
-    } catch (...) {
-        call.failure = std::current_exception();
-    }
-    std::lock_guard guard(call.lock);
-    call.state = UiCall::State::Done;
-    call.changed.notify_all();
+    const std::unique_ptr<std::function<void()>> perform(reinterpret_cast<std::function<void()>*>(handed));
+    (*perform)();
 }
 
 std::wstring WindowText(HWND control)
@@ -111,30 +76,6 @@ public:
 private:
     HWND Edit(Field field) const { return edits[static_cast<std::size_t>(field)]; }
     const FieldEdits& edits;
-};
-
-// The window's fields as the run on its own thread sees them.
-class WorkerFields : public FieldTexts {
-public:
-    WorkerFields(HWND callWindow, const FieldEdits& fieldEdits, const RunControl& runControl)
-        : window(callWindow), fields(fieldEdits), control(runControl)
-    {
-    }
-    std::string Text(Field field) const override
-    {
-        std::string text;
-        RunOnWindowThread(window, control, [&] { text = fields.Text(field); });
-        return text;
-    }
-    void SetText(Field field, const std::string& text) override
-    {
-        RunOnWindowThread(window, control, [&] { fields.SetText(field, text); });
-    }
-
-private:
-    HWND window;
-    WindowFields fields;
-    const RunControl& control;
 };
 
 bool IsInput(UINT message)
@@ -233,10 +174,12 @@ void CalculationRunner::Work(Run& run)
     try {
         ScopedRunControl control(&run.control);
         // Messages are shown on the window's thread, and the run waits.
+        const PostToWindow post = PostedTo(window);
         ScopedThreadMeldungSink meldungen([&](const std::string& text) {
-            RunOnWindowThread(window, run.control, [&] { ShowBox([&] { Meldung(text); }); });
+            RunOnWindowThread(post, run.control, [&] { ShowBox([&] { Meldung(text); }); });
         });
-        WorkerFields fields(window, edits, run.control);
+        WindowFields windowFields(edits);
+        FieldsOnWindowThread fields(post, windowFields, run.control);
         std::exception_ptr failure;
         try {
             RunCalculation(fields, kWindowSeparator);
@@ -246,7 +189,7 @@ void CalculationRunner::Work(Run& run)
         }
         if (failure) {
             const std::string message = ErrorMessage(failure);
-            RunOnWindowThread(window, run.control, [&] {
+            RunOnWindowThread(post, run.control, [&] {
                 ComputingEnded();
                 ShowBox([&] { ShowErrorBox(message); });
             });

@@ -23,6 +23,7 @@
 #include "x87/fpu_setting.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
+#include "run/window_calls.h"
 #include "window/TEdit.h"
 #include "window/event_handler.h"
 #include "window/look.h"
@@ -37,54 +38,14 @@ constexpr const char* kNoThreadForTheRun =
     "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
     "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal.";
 
-// One call handed from the run's thread to the window's thread. The run waits
-// for it; if the run is told to stop before the call has begun, the call is
-// dropped and the run stops. Once begun, it is waited for to the end.
-struct UiCall {
-    enum class State { Pending, Running, Done, Dropped };
-    std::mutex lock;
-    std::condition_variable changed;
-    State state = State::Pending;
-    std::function<void()> work;
-    std::exception_ptr failure;
-};
-
-void RunOnWindowThread(QObject* context, const RunControl& control, std::function<void()> work)
+// Calls reach the window's thread as queued calls on `context`, which lives
+// as long as the window.
+PostToWindow QueuedOn(QObject* context)
 {
-    // A stopped run shows and writes nothing more.
-    if (control.CancelRequested())
-        throw RunCancelled();
-    auto call = std::make_shared<UiCall>();
-    call->work = std::move(work);
-    QMetaObject::invokeMethod(
-        context,
-        [call] {
-            {
-                std::lock_guard guard(call->lock);
-                if (call->state == UiCall::State::Dropped)
-                    return;
-                call->state = UiCall::State::Running;
-            }
-            try {
-                call->work();
-            } catch (...) {
-                call->failure = std::current_exception();
-            }
-            std::lock_guard guard(call->lock);
-            call->state = UiCall::State::Done;
-            call->changed.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock guard(call->lock);
-    while (call->state != UiCall::State::Done) {
-        if (call->state == UiCall::State::Pending && control.CancelRequested()) {
-            call->state = UiCall::State::Dropped;
-            throw RunCancelled();
-        }
-        call->changed.wait_for(guard, std::chrono::milliseconds(20));
-    }
-    if (call->failure)
-        std::rethrow_exception(call->failure);
+    return [context](std::function<void()> perform) {
+        QMetaObject::invokeMethod(context, std::move(perform), Qt::QueuedConnection);
+        return true;
+    };
 }
 
 // The window's fields, read and written on the window's thread.
@@ -100,30 +61,6 @@ public:
 private:
     TEdit* Edit(Field field) const { return edits[static_cast<std::size_t>(field)]; }
     const FieldEdits& edits;
-};
-
-// The window's fields as the run on the worker thread sees them.
-class WorkerFields : public FieldTexts {
-public:
-    WorkerFields(QObject* callContext, const FieldEdits& fieldEdits, const RunControl& runControl)
-        : context(callContext), fields(fieldEdits), control(runControl)
-    {
-    }
-    std::string Text(Field field) const override
-    {
-        std::string text;
-        RunOnWindowThread(context, control, [&] { text = fields.Text(field); });
-        return text;
-    }
-    void SetText(Field field, const std::string& text) override
-    {
-        RunOnWindowThread(context, control, [&] { fields.SetText(field, text); });
-    }
-
-private:
-    QObject* context;
-    WindowFields fields;
-    const RunControl& control;
 };
 
 }  // namespace
@@ -211,10 +148,12 @@ void CalculationRunner::Work(Run& run, char separator)
         EstablishFloatingPointSetting();
         ScopedRunControl control(&run.control);
         // Messages are shown on the window's thread, and the run waits.
+        const PostToWindow post = QueuedOn(this);
         ScopedThreadMeldungSink meldungen([&](const std::string& text) {
-            RunOnWindowThread(this, run.control, [&] { ShowBox([&] { Meldung(text); }); });
+            RunOnWindowThread(post, run.control, [&] { ShowBox([&] { Meldung(text); }); });
         });
-        WorkerFields fields(this, edits, run.control);
+        WindowFields windowFields(edits);
+        FieldsOnWindowThread fields(post, windowFields, run.control);
         std::exception_ptr failure;
         try {
             RunCalculation(fields, separator);
@@ -224,7 +163,7 @@ void CalculationRunner::Work(Run& run, char separator)
         }
         if (failure) {
             const std::string message = ErrorMessage(failure);
-            RunOnWindowThread(this, run.control, [&] {
+            RunOnWindowThread(post, run.control, [&] {
                 ComputingEnded();
                 ShowBox([&] { ShowErrorBox(message); });
             });

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A run on a thread of its own reads and writes the window's fields and
+// shows its boxes on the window's thread, one call at a time, waiting for
+// each. Every window does that the same way; only the way a call reaches the
+// window's thread (a queued Qt call, a posted Win32 message) is its own.
+
+#include <functional>
+
+#include "common/run_control.h"
+#include "run/fields.h"
+
+namespace kalmira {
+
+// Queues `perform` to run once on the window's thread; false when the window
+// is gone and it never will.
+using PostToWindow = std::function<bool(std::function<void()> perform)>;
+
+// Runs `work` on the window's thread and waits for it to end; an exception
+// it throws comes back here. A run told to stop before the call has begun
+// drops it and throws RunCancelled; once begun, the call is waited for to
+// its end. A stopped run, or a window that is gone, shows and writes nothing
+// more (RunCancelled).
+void RunOnWindowThread(const PostToWindow& post, const RunControl& control, std::function<void()> work);
+
+// The window's fields as the run on its own thread sees them: every read and
+// write of `windowFields` is a call on the window's thread.
+class FieldsOnWindowThread : public FieldTexts {
+public:
+    FieldsOnWindowThread(PostToWindow post, FieldTexts& windowFields, const RunControl& control);
+    std::string Text(Field field) const override;
+    void SetText(Field field, const std::string& text) override;
+
+private:
+    PostToWindow post;
+    FieldTexts& fields;
+    const RunControl& control;
+};
+
+}  // namespace kalmira
