@@ -7,6 +7,10 @@
 #include <memory>
 #include <mutex>
 
+#include "common/meldung.h"
+#include "run/calculation_run.h"
+#include "run/error_box_text.h"
+
 namespace kalmira {
 
 namespace {
@@ -80,6 +84,32 @@ std::string FieldsOnWindowThread::Text(Field field) const
 void FieldsOnWindowThread::SetText(Field field, const std::string& text)
 {
     RunOnWindowThread(post, control, [&] { fields.SetText(field, text); });
+}
+
+void RunWithTheWindow(RunControl& control, const PostToWindow& post, FieldTexts& windowFields, char separator,
+                      const std::function<void(const std::string& text)>& showMeldung,
+                      const std::function<void(const std::string& message)>& showError) noexcept
+{
+    try {
+        ScopedRunControl scope(&control);
+        ScopedThreadMeldungSink meldungen(
+            [&](const std::string& text) { RunOnWindowThread(post, control, [&] { showMeldung(text); }); });
+        FieldsOnWindowThread fields(post, windowFields, control);
+        std::exception_ptr failure;
+        try {
+            RunCalculation(fields, separator);
+        } catch (const RunCancelled&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const std::string message = ErrorMessage(failure);
+            RunOnWindowThread(post, control, [&] { showError(message); });
+        }
+    } catch (...) {
+        // Stopped while handing over the error box, or out of memory for the
+        // hand-over itself: nothing more to show.
+    }
 }
 
 }  // namespace kalmira

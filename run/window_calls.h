@@ -6,6 +6,7 @@
 // window's thread (a queued Qt call, a posted Win32 message) is its own.
 
 #include <functional>
+#include <string>
 
 #include "common/run_control.h"
 #include "run/fields.h"
@@ -36,5 +37,21 @@ private:
     FieldTexts& fields;
     const RunControl& control;
 };
+
+// The run on its own thread, as every window runs it: the fields read and
+// written on the window's thread, each message shown there by `showMeldung`
+// and the error that ends the run by `showError`, the run waiting for each.
+// A stopped run ends quietly. Nothing leaves as an exception: whatever
+// happens, the run ends.
+void RunWithTheWindow(RunControl& control, const PostToWindow& post, FieldTexts& windowFields, char separator,
+                      const std::function<void(const std::string& text)>& showMeldung,
+                      const std::function<void(const std::string& message)>& showError) noexcept;
+
+// The error box's text when the system gives no thread for the run. The run
+// is refused then: on the window's thread nothing could stop it or show its
+// progress, and the window could not be closed until it ended.
+inline constexpr const char* kNoThreadForTheRun =
+    "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
+    "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal.";
 
 }  // namespace kalmira

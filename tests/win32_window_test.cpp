@@ -452,14 +452,19 @@ TEST_F(Win32WindowTest, TheWindowCalculatesWithTheCommaWhateverTheLocale)
 // A system that refuses the run its thread slows the window down, never stops
 // the run: it goes on the window's thread, to its end, before the click
 // returns.
-TEST_F(Win32WindowTest, WithoutAThreadTheRunGoesOnTheWindowsThread)
+// As in the Qt window: without a thread the run is refused in the error box
+// (on the window's thread nothing could stop it), and nothing is written.
+TEST_F(Win32WindowTest, WithoutAThreadTheRunIsRefusedWithABox)
 {
     const ScopedThreadStartLimit noThreads(0);
     Click(window->StartButton());
     EXPECT_FALSE(window->Runner().Running());
-    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "14");
-    EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "0,655641585696");
-    EXPECT_TRUE(errorBoxes.empty());
+    EXPECT_EQ(Text(window->Edit(Field::Edit_mue_BinVert)), "");
+    EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "");
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0],
+              "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
+              "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal.");
 }
 
 TEST_F(Win32WindowTest, SpaceAndClickPressTheButton)

@@ -12,8 +12,6 @@
 #include "common/run_control.h"
 #include "common/thread_start.h"
 #include "form/main_form.h"
-#include "run/calculation_run.h"
-#include "run/error_box_text.h"
 #include "run/window_calls.h"
 #include "win32/application_title.h"
 #include "win32/boxes.h"
@@ -150,11 +148,9 @@ void CalculationRunner::Start()
     Run* r = run.get();
     std::optional<std::thread> thread = StartRunThread([this, r] { Work(*r); });
     if (!thread) {
-        // No thread for the run: it runs here, the window waiting for it.
-        RunEventHandler([&] {
-            WindowFields fields(edits);
-            RunCalculation(fields, kWindowSeparator);
-        });
+        // Run here instead, the window would wait for it, with no way to stop
+        // it or to close the window: the run is refused, nothing is written.
+        RunEventHandler([] { ShowErrorBox(kNoThreadForTheRun); });
         return;
     }
     run->thread = std::move(*thread);
@@ -169,35 +165,15 @@ void CalculationRunner::Start()
 
 void CalculationRunner::Work(Run& run)
 {
-    // Nothing leaves this thread as an exception: whatever happens, the run
-    // ends, and the window takes input again.
-    try {
-        ScopedRunControl control(&run.control);
-        // Messages are shown on the window's thread, and the run waits.
-        const PostToWindow post = PostedTo(window);
-        ScopedThreadMeldungSink meldungen([&](const std::string& text) {
-            RunOnWindowThread(post, run.control, [&] { ShowBox([&] { Meldung(text); }); });
+    // Whatever happens, the run ends, and the window takes input again.
+    WindowFields windowFields(edits);
+    RunWithTheWindow(
+        run.control, PostedTo(window), windowFields, kWindowSeparator,
+        [this](const std::string& text) { ShowBox([&] { Meldung(text); }); },
+        [this](const std::string& message) {
+            ComputingEnded();
+            ShowBox([&] { ShowErrorBox(message); });
         });
-        WindowFields windowFields(edits);
-        FieldsOnWindowThread fields(post, windowFields, run.control);
-        std::exception_ptr failure;
-        try {
-            RunCalculation(fields, kWindowSeparator);
-        } catch (const RunCancelled&) {
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            const std::string message = ErrorMessage(failure);
-            RunOnWindowThread(post, run.control, [&] {
-                ComputingEnded();
-                ShowBox([&] { ShowErrorBox(message); });
-            });
-        }
-    } catch (...) {
-        // Stopped while handing over the error box, or out of memory for the
-        // hand-over itself: nothing more to show.
-    }
     {
         std::lock_guard guard(run.lock);
         run.done = true;

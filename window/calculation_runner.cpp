@@ -21,8 +21,6 @@
 #include "form/main_form.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/fpu_setting.h"
-#include "run/calculation_run.h"
-#include "run/error_box_text.h"
 #include "run/window_calls.h"
 #include "window/TEdit.h"
 #include "window/event_handler.h"
@@ -33,10 +31,6 @@
 namespace kalmira {
 
 namespace {
-
-constexpr const char* kNoThreadForTheRun =
-    "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
-    "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal.";
 
 // Calls reach the window's thread as queued calls on `context`, which lives
 // as long as the window.
@@ -142,36 +136,16 @@ void CalculationRunner::Start()
 
 void CalculationRunner::Work(Run& run, char separator)
 {
-    // Nothing leaves this thread as an exception: whatever happens, the run
-    // ends, and the window takes input again.
-    try {
-        EstablishFloatingPointSetting();
-        ScopedRunControl control(&run.control);
-        // Messages are shown on the window's thread, and the run waits.
-        const PostToWindow post = QueuedOn(this);
-        ScopedThreadMeldungSink meldungen([&](const std::string& text) {
-            RunOnWindowThread(post, run.control, [&] { ShowBox([&] { Meldung(text); }); });
+    // Whatever happens, the run ends, and the window takes input again.
+    EstablishFloatingPointSetting();
+    WindowFields windowFields(edits);
+    RunWithTheWindow(
+        run.control, QueuedOn(this), windowFields, separator,
+        [this](const std::string& text) { ShowBox([&] { Meldung(text); }); },
+        [this](const std::string& message) {
+            ComputingEnded();
+            ShowBox([&] { ShowErrorBox(message); });
         });
-        WindowFields windowFields(edits);
-        FieldsOnWindowThread fields(post, windowFields, run.control);
-        std::exception_ptr failure;
-        try {
-            RunCalculation(fields, separator);
-        } catch (const RunCancelled&) {
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            const std::string message = ErrorMessage(failure);
-            RunOnWindowThread(post, run.control, [&] {
-                ComputingEnded();
-                ShowBox([&] { ShowErrorBox(message); });
-            });
-        }
-    } catch (...) {
-        // Stopped while handing over the error box, or out of memory for the
-        // hand-over itself: nothing more to show.
-    }
     {
         std::lock_guard guard(run.lock);
         run.done = true;
