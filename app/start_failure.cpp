@@ -96,11 +96,6 @@ void WriteStartFailure(const char* utf8) noexcept
     WriteAll("\n", 1);
 }
 
-namespace {
-// The message of an allocation failure, from its constant alone.
-void WriteOutOfMemory() noexcept { WriteStartFailure(kOutOfMemoryMessage); }
-}  // namespace
-
 void ShowApplicationErrorBox(const QString& message)
 {
     QMessageBox::critical(nullptr, kStartupErrorCaption, message);
@@ -134,7 +129,7 @@ int ReportStartFailure(const QString& message, void (*showBox)(const QString& me
         }
     } catch (...) {
     }
-    WriteOutOfMemory();
+    WriteStartFailure(kOutOfMemoryMessage);
     return kStartFailed;
 }
 

@@ -42,39 +42,6 @@ bool AppendEscape(std::string& out, char32_t u, unsigned char byte)
     }
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` and its
-// code point, or 0 when the first byte does not begin one (a stray
-// continuation byte, an overlong form, a surrogate, a cut-off sequence).
-std::size_t Utf8Sequence(std::string_view text, char32_t& u)
-{
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    std::size_t length;
-    char32_t least;
-    if (b0 < 0x80) {
-        u = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        length = 2, u = b0 & 0x1F, least = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, u = b0 & 0x0F, least = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, u = b0 & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        u = (u << 6) | (b & 0x3F);
-    }
-    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string EscapedText(std::string_view cp1252)
@@ -94,17 +61,16 @@ std::string EscapedUtf8(std::string_view utf8)
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
-        char32_t u = 0;
-        const std::size_t length = Utf8Sequence(utf8, u);
-        if (length == 0) {
-            AppendHexEscape(out, static_cast<unsigned char>(utf8[0]));
-            utf8.remove_prefix(1);
-            continue;
+        const Utf8Unit unit = NextUtf8Unit(utf8);
+        // A malformed sequence byte by byte; a C1 control (two bytes in
+        // UTF-8) by its code.
+        if (!unit.valid) {
+            for (const char byte : utf8.substr(0, unit.length))
+                AppendHexEscape(out, static_cast<unsigned char>(byte));
+        } else if (!AppendEscape(out, unit.codePoint, static_cast<unsigned char>(unit.codePoint))) {
+            out.append(utf8.substr(0, unit.length));
         }
-        // A C1 control is two bytes in UTF-8; its escape names the code.
-        if (!AppendEscape(out, u, static_cast<unsigned char>(u)))
-            out.append(utf8.substr(0, length));
-        utf8.remove_prefix(length);
+        utf8.remove_prefix(unit.length);
     }
     return out;
 }

@@ -30,47 +30,44 @@ char Cp1252FromUnicode(char32_t u)
     return '?';
 }
 
+Utf8Unit NextUtf8Unit(std::string_view s)
+{
+    const auto c = static_cast<unsigned char>(s[0]);
+    std::size_t extra;
+    char32_t u;
+    if (c < 0x80) {
+        return {c, 1, true};
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        u = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        u = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        u = c & 0x07;
+    } else {
+        return {0, 1, false};
+    }
+    std::size_t j = 1;
+    for (; j <= extra; ++j) {
+        if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80)
+            return {0, j, false};  // cut off: the bytes seen
+        u = (u << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+    }
+    const bool overlong = (extra == 2 && u < 0x800) || (extra == 3 && u < 0x10000);
+    const bool invalid = overlong || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF);
+    return {invalid ? 0 : u, j, !invalid};
+}
+
 std::string Cp1252FromUtf8(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra;
-        char32_t u;
-        if (c < 0x80) {
-            extra = 0;
-            u = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            u = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            u = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            u = c & 0x07;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= static_cast<std::size_t>(extra); ++j) {
-            if (i + j >= s.size() || (static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80)
-                break;
-            u = (u << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
-        }
-        if (j <= static_cast<std::size_t>(extra)) {
-            out += '?';  // truncated sequence: one "?" for the bytes seen
-            i += j;
-            continue;
-        }
-        const bool overlong = (extra == 2 && u < 0x800) || (extra == 3 && u < 0x10000);
-        const bool invalid = overlong || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF);
-        out += invalid ? '?' : Cp1252FromUnicode(u);
-        i += j;
+    while (!s.empty()) {
+        const Utf8Unit unit = NextUtf8Unit(s);
+        out += unit.valid ? Cp1252FromUnicode(unit.codePoint) : '?';
+        s.remove_prefix(unit.length);
     }
     return out;
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/calculation_run.h"
 
-#include "run/decided_results.h"
-
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
@@ -11,6 +9,7 @@
 #include "numbertext/decimal_separator.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
+#include "run/decided_results.h"
 
 namespace kalmira {
 

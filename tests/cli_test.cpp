@@ -339,6 +339,9 @@ TEST(KalmiraCalc, UsageErrorsEscapeWhatTheyEcho)
         {R"x("$(printf '\033[2J\033]0;x\a=1')")x", "kalmira-calc: unknown field '\\x1B[2J\\x1B]0;x\\x07'\n"},
         {R"x("$(printf -- '--sep\n=1')")x", "kalmira-calc: unknown option '--sep\\n=1'\n"},
         {R"x("$(printf 'a\302\233b\377\\')")x", "kalmira-calc: expected FIELD=TEXT, got 'a\\x9Bb\\xFF\\\\'\n"},
+        // A cut-off and an overlong sequence: every byte of each escaped.
+        {R"x("$(printf 'x\342\202y\340\200\257')")x",
+         "kalmira-calc: expected FIELD=TEXT, got 'x\\xE2\\x82y\\xE0\\x80\\xAF'\n"},
         {"'Edit_ä=1'", "kalmira-calc: unknown field 'Edit_ä'\n"},
     };
     for (const auto& c : cases) {

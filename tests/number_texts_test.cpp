@@ -400,5 +400,27 @@ TEST(Codepage, RoundTripAndReplacement)
     }
 }
 
+// A malformed sequence is one "?" however many bytes it spans; the byte
+// after a cut-off sequence starts afresh. By hand from the UTF-8 rules.
+TEST(Codepage, MalformedSequences)
+{
+    const struct {
+        const char* name;
+        const char* utf8;
+        const char* cp1252;
+    } cases[] = {
+        {"cut off before a letter", "\xE2\x82" "A", "?A"},
+        {"cut off at the end", "a\xF0\x9F\x98", "a?"},
+        {"stray continuation bytes", "\x80\xBF", "??"},
+        {"overlong slash (C0 AF): two bytes that begin nothing", "\xC0\xAF", "??"},
+        {"overlong three-byte form", "\xE0\x80\xAF", "?"},
+        {"surrogate", "\xED\xA0\x80" "b", "?b"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "?"},
+        {"largest code point, not in the code page", "\xF4\x8F\xBF\xBF", "?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Cp1252FromUtf8(c.utf8), c.cp1252) << c.name;
+}
+
 }  // namespace
 }  // namespace kalmira

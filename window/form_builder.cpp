@@ -106,7 +106,6 @@ void SetUpForm(TForm& form, const Form& description)
     PlaceOnScreen(form, description);
 }
 
-
 // A group box is drawn by the window itself; screen readers get it as a
 // group (with its accessible name), as they would a toolkit's own group box.
 QAccessibleInterface* GroupBoxAccessible(const QString& className, QObject* object)
