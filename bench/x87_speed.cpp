@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/thread_cpu_time.h"
-#include "distributions/vector_steps.h"
+#include "kernels/vector_steps.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
 
@@ -61,7 +61,7 @@ constexpr int kOpsPerPass = 7;
 // Multiplications by one factor, each rounded to 64 bits, on the x87 unit and
 // the vector unit at once, as the binomial sum's step 4 makes them: a pass is
 // eight rounds of the seven x87 chains and one step of three vector
-// registers of eight chains each (distributions/vector_steps.h), 56 + 24.
+// registers of eight chains each (kernels/vector_steps.h), 56 + 24.
 constexpr int kMulsWithVectorPerPass = 8 * 7 + 3 * 8;
 
 KALMIRA_VECTOR_TARGET void MulWithVectorLoop(long passes)

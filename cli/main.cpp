@@ -32,7 +32,7 @@
 #include "input/UZahlenEditfeldCheck.h"
 #include "numbertext/codepage.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "platform/platform.h"

@@ -11,21 +11,12 @@ MeldungSink& CurrentSink()
     static MeldungSink sink;
     return sink;
 }
-thread_local MeldungSink* threadSink = nullptr;
 }  // namespace
-
-ScopedThreadMeldungSink::ScopedThreadMeldungSink(MeldungSink replacement)
-    : sink(std::move(replacement)), previous(threadSink)
-{
-    threadSink = &sink;
-}
-
-ScopedThreadMeldungSink::~ScopedThreadMeldungSink() { threadSink = previous; }
 
 void Meldung(const std::string& text)
 {
-    if (threadSink != nullptr) {
-        (*threadSink)(text);
+    if (const MeldungSink* runSink = ThisThreadsRun().meldungen) {
+        (*runSink)(text);
         return;
     }
     if (CurrentSink()) {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/run_context.h"
+
 namespace kalmira {
 
-// Receives the Windows-1252 text; returns when the user has closed the box.
-using MeldungSink = std::function<void(const std::string& text)>;
+// A MeldungSink (run_context.h) receives the Windows-1252 text and returns
+// when the user has closed the box.
 
 void Meldung(const std::string& text);
 
@@ -35,14 +37,14 @@ private:
 // the window's thread this way.
 class ScopedThreadMeldungSink {
 public:
-    explicit ScopedThreadMeldungSink(MeldungSink replacement);
-    ~ScopedThreadMeldungSink();
-    ScopedThreadMeldungSink(const ScopedThreadMeldungSink&) = delete;
-    ScopedThreadMeldungSink& operator=(const ScopedThreadMeldungSink&) = delete;
+    explicit ScopedThreadMeldungSink(MeldungSink replacement)
+        : sink(std::move(replacement)), piece(&RunContext::meldungen, &sink)
+    {
+    }
 
 private:
     MeldungSink sink;
-    MeldungSink* previous;
+    ScopedRunPiece<const MeldungSink*> piece;
 };
 
 // While it lives, Meldung on this thread appends its text to `texts` instead

@@ -3,26 +3,19 @@
 
 namespace kalmira {
 
-namespace {
-thread_local RunControl* current = nullptr;
-}
-
-RunControl* CurrentRunControl() { return current; }
-
-ScopedRunControl::ScopedRunControl(RunControl* control) : previous(current) { current = control; }
-
-ScopedRunControl::~ScopedRunControl() { current = previous; }
+RunControl* CurrentRunControl() { return ThisThreadsRun().control; }
 
 void PollCancel()
 {
-    if (current != nullptr && current->CancelRequested())
+    const RunControl* control = CurrentRunControl();
+    if (control != nullptr && control->CancelRequested())
         throw RunCancelled();
 }
 
 void ReportFraction(double fraction)
 {
-    if (current != nullptr)
-        current->SetFraction(fraction);
+    if (RunControl* control = CurrentRunControl())
+        control->SetFraction(fraction);
 }
 
 }  // namespace kalmira

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "common/run_context.h"
+
 namespace kalmira {
 
 // Thrown when the run was asked to stop; not an error of the program, so no
@@ -45,15 +47,9 @@ private:
 RunControl* CurrentRunControl();
 
 // Makes `control` this thread's run control for the object's lifetime.
-class ScopedRunControl {
+class ScopedRunControl : public ScopedRunPiece<RunControl*> {
 public:
-    explicit ScopedRunControl(RunControl* control);
-    ~ScopedRunControl();
-    ScopedRunControl(const ScopedRunControl&) = delete;
-    ScopedRunControl& operator=(const ScopedRunControl&) = delete;
-
-private:
-    RunControl* previous;
+    explicit ScopedRunControl(RunControl* control) : ScopedRunPiece(&RunContext::control, control) {}
 };
 
 // Throws RunCancelled if this thread's run was asked to stop.

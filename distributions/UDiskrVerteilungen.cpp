@@ -6,7 +6,6 @@
 #include "common/meldung.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/binomial_term.h"
-#include "distributions/cumulative_sums.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "distributions/parameter_domains.h"
@@ -28,8 +27,6 @@ extended BinomVert(std::int32_t n, std::int32_t k, extended p)
     return BinomialTermValue<Checked>(n, k, p, true);
 }
 
-extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p) { return FastBinomVertSumme(n, k, p); }
-
 extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
     // 1. The three conditions, in 32-bit integers, in this order.
@@ -47,11 +44,6 @@ extended HypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32
     const extended q = Checked::Div(a, b);
     const extended c = BinomKoeff(WrapSub(NGr, M), WrapSub(n, k), ok);
     return Checked::Mul(q, c);
-}
-
-extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
-{
-    return FastHypGeoVertSumme(n, NGr, M, k);
 }
 
 extended PoissonVert(std::int32_t k, extended mu)
@@ -74,15 +66,6 @@ extended PoissonVert(std::int32_t k, extended mu)
     return RoundedValue<Checked>(PoissonQuotient(ScaledExpMinus(mu), ScaledPower(mu, k), f));
 }
 
-extended PoissonVertSumme(std::int32_t k, extended mu)
-{
-    // Once for the whole sum, before any term: the kernel never sees a
-    // refused mean.
-    if (RefusesPoissonMu(mu))
-        return 0.0L;
-    return FastPoissonVertSumme(k, mu);
-}
-
 extended GeoVert(std::int32_t k, extended p)
 {
     if (RefusesGeoP(p))
@@ -91,13 +74,6 @@ extended GeoVert(std::int32_t k, extended p)
         return 0.0L;
     const extended power = Power(Checked::Sub(1.0L, p), static_cast<extended>(k - 1));
     return Checked::Mul(power, p);
-}
-
-extended GeoVertSumme(std::int32_t k, extended p)
-{
-    if (RefusesGeoP(p))
-        return 0.0L;
-    return FastGeoVertSumme(k, p);
 }
 
 }  // namespace kalmira

@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 #include "input/UZahlenEditfeldCheck.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "numbertext/number_texts.h"
 
 using namespace kalmira;

@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 

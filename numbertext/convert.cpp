@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ReellAusText: the field text to extended, as the calculation run reads it.
 #include "numbertext/decimal_separator.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"

@@ -7,14 +7,13 @@ namespace kalmira {
 
 namespace {
 std::atomic<char> separator{'.'};
-thread_local char runSeparator = 0;  // 0: no run on this thread
 }  // namespace
 
-char DecimalSeparator() { return runSeparator != 0 ? runSeparator : separator.load(std::memory_order_relaxed); }
-
-RunSeparator::RunSeparator(char s) : previous(runSeparator) { runSeparator = s; }
-
-RunSeparator::~RunSeparator() { runSeparator = previous; }
+char DecimalSeparator()
+{
+    const char runs = ThisThreadsRun().separator;
+    return runs != 0 ? runs : separator.load(std::memory_order_relaxed);
+}
 
 void SetDecimalSeparator(char s) { separator.store(s, std::memory_order_relaxed); }
 

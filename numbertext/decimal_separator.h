@@ -7,6 +7,8 @@
 // end (RunSeparator), so a change in the middle of a run takes effect with
 // the next run.
 
+#include "common/run_context.h"
+
 namespace kalmira {
 
 // The separator of the run on this thread if there is one, else the
@@ -16,15 +18,9 @@ void SetDecimalSeparator(char separator);
 
 // While it lives, DecimalSeparator() on this thread is `separator`, whatever
 // happens to the process-wide one.
-class RunSeparator {
+class RunSeparator : public ScopedRunPiece<char> {
 public:
-    explicit RunSeparator(char separator);
-    ~RunSeparator();
-    RunSeparator(const RunSeparator&) = delete;
-    RunSeparator& operator=(const RunSeparator&) = delete;
-
-private:
-    char previous;
+    explicit RunSeparator(char separator) : ScopedRunPiece(&RunContext::separator, separator) {}
 };
 
 }  // namespace kalmira

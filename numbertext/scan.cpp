@@ -2,7 +2,7 @@
 // ScanGanz, GanzAusText and ScanReell.
 #include <algorithm>
 
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"

@@ -5,7 +5,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
 #include "x87/primitives.h"
-#include "distributions/term_engine.h"
+#include "common/helper_threads.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"

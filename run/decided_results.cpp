@@ -8,7 +8,7 @@
 #include <string>
 
 #include "distributions/UDiskrVerteilungen.h"
-#include "distributions/accurate_discrete.h"
+#include "accurate/accurate_discrete.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "numbertext/number_texts.h"
 #include "x87/fpu_setting.h"

@@ -2,7 +2,7 @@
 #pragma once
 // The decision per result: for the binomial, hypergeometric and
 // geometric P(X = k) and P(X <= k), the text comes from the accurate
-// evaluator (distributions/accurate_discrete.h) wherever that settles it,
+// evaluator (accurate/accurate_discrete.h) wherever that settles it,
 // and the defined loop runs only where nothing else can.
 //
 // With x the exact value, A the accurate value (|A - x| <= a x) and the

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "numbertext/codepage.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 
 namespace kalmira {
 

@@ -26,7 +26,7 @@
 #include "x87/primitives.h"
 #include "exact_reference.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 

@@ -19,7 +19,7 @@
 #include "x87/primitives.h"
 #include "distributions/accurate_functions.h"
 #include "exact_reference.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "run/calculation_run.h"

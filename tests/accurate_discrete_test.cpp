@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "distributions/accurate_discrete.h"
+#include "accurate/accurate_discrete.h"
 #include "exact_reference.h"
 
 namespace kalmira {

@@ -7,7 +7,7 @@
 
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "distributions/UDiskrVerteilungen.h"
-#include "distributions/accurate_discrete.h"
+#include "accurate/accurate_discrete.h"
 #include "exact_reference.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "numbertext/number_texts.h"
 #include "run/decided_results.h"
 #include "test_support.h"

@@ -18,7 +18,7 @@
 #include <tuple>
 
 #include "distributions/UDiskrVerteilungen.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "run/calculation_run.h"

@@ -16,7 +16,7 @@
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/UStetigeVerteilungen.h"
 #include "x87/primitives.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "x87/primitives.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "test_support.h"
 

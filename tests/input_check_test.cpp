@@ -4,7 +4,7 @@
 #include <string>
 
 #include "input/UZahlenEditfeldCheck.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "test_support.h"
 
 namespace kalmira {

@@ -21,17 +21,18 @@
 #include <utility>
 #include <vector>
 
-#include "distributions/cumulative_sums.h"
+#include "kernels/cumulative_sums.h"
+#include "distributions/plain_sums.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
-#include "distributions/power_tables.h"
+#include "kernels/power_tables.h"
 #include "distributions/scaled_product.h"
-#include "distributions/term_engine.h"
-#include "distributions/vector_steps.h"
-#include "numbertext/errors.h"
+#include "kernels/term_engine.h"
+#include "kernels/vector_steps.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "test_support.h"
 

@@ -16,7 +16,7 @@
 #include "common/meldung.h"
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"
 #include "window/UHauptfenster.h"

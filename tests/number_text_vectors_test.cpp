@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "test_support.h"

@@ -12,7 +12,7 @@
 
 #include "numbertext/codepage.h"
 #include "numbertext/decimal_exponent.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "numbertext/decimal_exponent.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/power_of_ten.h"
 

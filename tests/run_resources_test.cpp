@@ -13,11 +13,12 @@
 #include <system_error>
 #include <vector>
 
-#include "distributions/cumulative_sums.h"
+#include "kernels/cumulative_sums.h"
+#include "distributions/plain_sums.h"
 #include "common/thread_start.h"
 #include "distributions/UDiskrVerteilungen.h"
-#include "distributions/term_engine.h"
-#include "numbertext/errors.h"
+#include "kernels/term_engine.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"

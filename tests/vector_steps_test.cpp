@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "distributions/vector_steps.h"
+#include "kernels/vector_steps.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "x87/fpu_setting.h"
 
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 
 namespace kalmira {
 

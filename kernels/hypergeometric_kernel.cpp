@@ -6,10 +6,10 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/count_arithmetic.h"
-#include "distributions/cumulative_sums.h"
+#include "kernels/cumulative_sums.h"
 #include "distributions/hypergeometric_refusals.h"
-#include "distributions/kernel_support.h"
-#include "distributions/term_engine.h"
+#include "kernels/kernel_support.h"
+#include "kernels/term_engine.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -241,22 +241,6 @@ extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, s
                 },
                 workBefore, s);
         i = end + 1;
-    }
-    return s;
-}
-
-extended plain::HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
-{
-    extended s = 0.0L;
-    HypRefusal previous = HypRefusal::None;
-    for (std::int64_t i = 0; i <= k; ++i) {
-        const auto term = static_cast<std::int32_t>(i);
-        const HypRefusal refusal = HypGeoRefusal(n, NGr, M, term);
-        // Terms refused for the same condition as the term before show no box
-        // and add nothing.
-        if (refusal != HypRefusal::None && refusal == previous) continue;
-        previous = refusal;
-        s = Checked::Add(s, HypGeoVert(n, NGr, M, term));
     }
     return s;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/term_engine.h"
+#include "kernels/term_engine.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 
 #include "common/meldung.h"
 #include "common/run_control.h"
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -267,7 +267,7 @@ extended OrderedSum::Add(extended s, HelperThreads* helpers)
     // clearing.
     storage = std::make_unique_for_overwrite<extended[]>(static_cast<std::size_t>(slotTerms) * inFlight);
     if (helperCount == 0) return AddInOrder(s);
-    const CallersSetting caller;
+    const RunContext caller = ThisThreadsRun();
     std::exception_ptr failure;
     const std::function<void(std::size_t)> job = [&](std::size_t p) {
         if (p != 0) {

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-namespace kalmira {
+#include "common/run_context.h"
 
-class RunControl;
+namespace kalmira {
 
 // One set of helper threads, started when first needed and kept until the
 // object goes: a run holds one for all its sums instead of threads for every
@@ -55,15 +55,9 @@ private:
 };
 
 // Makes `helpers` this thread's helper threads for the object's lifetime.
-class ScopedHelperThreads {
+class ScopedHelperThreads : public ScopedRunPiece<HelperThreads*> {
 public:
-    explicit ScopedHelperThreads(HelperThreads* helpers);
-    ~ScopedHelperThreads();
-    ScopedHelperThreads(const ScopedHelperThreads&) = delete;
-    ScopedHelperThreads& operator=(const ScopedHelperThreads&) = delete;
-
-private:
-    HelperThreads* previous;
+    explicit ScopedHelperThreads(HelperThreads* helpers) : ScopedRunPiece(&RunContext::helpers, helpers) {}
 };
 
 // This thread's helper threads, or nullptr.
@@ -74,31 +68,19 @@ HelperThreads* CurrentHelperThreads();
 HelperThreads* AvailableHelpers();
 
 // Marks this thread's helpers as busy while it lives.
-class BusyHelpers {
+class BusyHelpers : public ScopedRunPiece<bool> {
 public:
-    BusyHelpers();
-    ~BusyHelpers();
-    BusyHelpers(const BusyHelpers&) = delete;
-    BusyHelpers& operator=(const BusyHelpers&) = delete;
+    BusyHelpers() : ScopedRunPiece(&RunContext::helpersBusy, true) {}
 };
 
-// What a helper takes over from the thread it helps, so that it computes as
-// part of that thread's run: its run control and decimal separator.
-struct CallersSetting {
-    CallersSetting();  // this thread's
-    RunControl* control;
-    char separator;
-};
-
-// Runs work() as part p of the caller's work: part 0 on the caller itself,
-// the others on helpers, which first set the program's floating-point
-// setting.
-void AsPart(const CallersSetting& caller, std::size_t p, const std::function<void()>& work);
+// Runs work() as part p of the work of the thread whose context `caller` is:
+// part 0 on that thread itself, the others on helpers, which take the whole
+// context over first (AdoptedRunContext).
+void AsPart(const RunContext& caller, std::size_t p, const std::function<void()>& work);
 
 // Splits [from, to) into one part per available thread and runs part(from',
 // to') for each, on this thread and on this thread's helper threads, which
-// share this thread's floating-point setting, run control and decimal
-// separator. Without helpers (or while they are busy) every part runs here.
+// take this thread's run context. Without helpers (or while they are busy) every part runs here.
 // Rethrows the first exception a part threw, after all parts have ended.
 void ForEachPart(std::int64_t from, std::int64_t to,
                  const std::function<void(std::int64_t, std::int64_t)>& part);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/vector_steps.h"
+#include "kernels/vector_steps.h"
 
 #include <atomic>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "distributions/term_engine.h"
+#include "kernels/term_engine.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
 

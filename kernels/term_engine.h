@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "distributions/helper_threads.h"
+#include "common/helper_threads.h"
 #include "x87/extended.h"
 
 namespace kalmira {

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The cumulative functions twice: as the plain loops they are defined as, and
-// as the fast kernels the program runs. One file per distribution holds both
-// (binomial_sum.cpp, hypergeometric_sum.cpp, poisson_sum.cpp,
-// geometric_sum.cpp); the plain loop itself is AddInOrder (plain_sum.h).
-//
-// The plain loop adds complete single-term calls in increasing order, after
-// the one check of a real parameter's domain; for HypGeoVertSumme, a run of
-// terms refused for the same condition as the term before is passed over
-// after its first.
+// The fast kernels of the cumulative functions, one file per distribution
+// (binomial_kernel.cpp, hypergeometric_kernel.cpp, poisson_kernel.cpp,
+// geometric_kernel.cpp), beside the plain loops they must equal
+// (distributions/plain_sums.h).
 //
 // The kernel gives exactly what the plain loop gives (same operations, same
 // order, same rounding of every term, the same messages and faults at the
@@ -29,13 +24,6 @@
 #include "x87/extended.h"
 
 namespace kalmira {
-
-namespace plain {
-extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p);
-extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
-extended PoissonVertSumme(std::int32_t k, extended mu);
-extended GeoVertSumme(std::int32_t k, extended p);
-}  // namespace plain
 
 extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p);
 extended FastHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distributions/helper_threads.h"
+#include "common/helper_threads.h"
 
 #include <algorithm>
 #include <exception>
 #include <optional>
 
-#include "common/run_control.h"
 #include "common/thread_start.h"
-#include "numbertext/decimal_separator.h"
-#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -19,9 +16,6 @@ unsigned Cores()
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : std::min(n, 64u);
 }
-
-thread_local HelperThreads* currentHelpers = nullptr;
-thread_local bool helpersBusy = false;
 
 }  // namespace
 
@@ -82,43 +76,21 @@ void HelperThreads::Run(std::size_t count, const std::function<void(std::size_t)
     job = nullptr;
 }
 
-HelperThreads* CurrentHelperThreads()
-{
-    return currentHelpers;
-}
-
-ScopedHelperThreads::ScopedHelperThreads(HelperThreads* helpers) : previous(currentHelpers)
-{
-    currentHelpers = helpers;
-}
-
-ScopedHelperThreads::~ScopedHelperThreads()
-{
-    currentHelpers = previous;
-}
+HelperThreads* CurrentHelperThreads() { return ThisThreadsRun().helpers; }
 
 HelperThreads* AvailableHelpers()
 {
-    return helpersBusy ? nullptr : currentHelpers;
+    const RunContext& run = ThisThreadsRun();
+    return run.helpersBusy ? nullptr : run.helpers;
 }
 
-BusyHelpers::BusyHelpers()
+void AsPart(const RunContext& caller, std::size_t p, const std::function<void()>& work)
 {
-    helpersBusy = true;
-}
-
-BusyHelpers::~BusyHelpers()
-{
-    helpersBusy = false;
-}
-
-CallersSetting::CallersSetting() : control(CurrentRunControl()), separator(DecimalSeparator()) {}
-
-void AsPart(const CallersSetting& caller, std::size_t p, const std::function<void()>& work)
-{
-    if (p != 0) EstablishFloatingPointSetting();
-    ScopedRunControl scope(caller.control);
-    RunSeparator runSeparator(caller.separator);
+    if (p == 0) {
+        work();
+        return;
+    }
+    const AdoptedRunContext adopted(caller);
     work();
 }
 
@@ -133,7 +105,7 @@ void ForEachPart(std::int64_t from, std::int64_t to,
         part(from, to);
         return;
     }
-    const CallersSetting caller;
+    const RunContext caller = ThisThreadsRun();
     std::exception_ptr failure;
     std::mutex failureLock;
     const std::function<void(std::size_t)> job = [&](std::size_t p) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "numbertext/errors.h"
+#include "x87/errors.h"
 
 namespace kalmira {
 

@@ -11,12 +11,11 @@
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
-#include "distributions/cumulative_sums.h"
-#include "distributions/kernel_support.h"
+#include "kernels/cumulative_sums.h"
+#include "kernels/kernel_support.h"
 #include "distributions/parameter_domains.h"
-#include "distributions/plain_sum.h"
 #include "distributions/poisson_term.h"
-#include "distributions/power_tables.h"
+#include "kernels/power_tables.h"
 #include "x87/fpu_setting.h"
 #include "x87/primitives.h"
 
@@ -461,13 +460,6 @@ extended FastPoissonVertSumme(std::int32_t k, extended mu)
         ReportFraction(static_cast<double>(i + 1) / (static_cast<double>(k) + 1.0));
     }
     return s;
-}
-
-extended plain::PoissonVertSumme(std::int32_t k, extended mu)
-{
-    // A refused mean shows its box once for the whole sum.
-    if (RefusesPoissonMu(mu)) return 0.0L;
-    return AddInOrder(0, k, [&](std::int32_t i) { return PoissonVert(i, mu); });
 }
 
 }  // namespace kalmira

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "distributions/UDiskrVerteilungen.h"
-#include "distributions/cumulative_sums.h"
+#include "kernels/cumulative_sums.h"
 #include "distributions/parameter_domains.h"
-#include "distributions/plain_sum.h"
-#include "distributions/power_tables.h"
-#include "distributions/term_engine.h"
+#include "kernels/power_tables.h"
+#include "kernels/term_engine.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -29,13 +28,6 @@ extended FastGeoVertSumme(std::int32_t k, extended p)
         powers.PowersTimes(static_cast<std::uint32_t>(a - 1), static_cast<std::size_t>(b - a), p,
                            block.values.data() + (a - block.from));
     });
-}
-
-extended plain::GeoVertSumme(std::int32_t k, extended p)
-{
-    // A refused p shows its box once for the whole sum.
-    if (RefusesGeoP(p)) return 0.0L;
-    return AddInOrder(1, k, [&](std::int32_t i) { return GeoVert(i, p); });
 }
 
 }  // namespace kalmira

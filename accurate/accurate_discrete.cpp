@@ -9,7 +9,7 @@
 // roundings of the bounds themselves (relative 2^-53 each, a few hundred at
 // most). A logarithm-domain quantity carries an absolute bound, a value a
 // relative one.
-#include "distributions/accurate_discrete.h"
+#include "accurate/accurate_discrete.h"
 
 #include <algorithm>
 #include <cfloat>

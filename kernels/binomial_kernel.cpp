@@ -9,11 +9,10 @@
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/binomial_term.h"
-#include "distributions/cumulative_sums.h"
-#include "distributions/kernel_support.h"
-#include "distributions/plain_sum.h"
-#include "distributions/term_engine.h"
-#include "distributions/vector_steps.h"
+#include "kernels/cumulative_sums.h"
+#include "kernels/kernel_support.h"
+#include "kernels/term_engine.h"
+#include "kernels/vector_steps.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -743,11 +742,6 @@ extended FastBinomVertSumme(std::int32_t n, std::int32_t k, extended p)
         relevant.first, std::min<std::int64_t>(k, relevant.last), passes,
         [&](std::int64_t from, std::int64_t to, Block& block) { BinomBlock(n, p, from, to, block); },
         workBefore, 0.0L, kBatchTerms);
-}
-
-extended plain::BinomVertSumme(std::int32_t n, std::int32_t k, extended p)
-{
-    return AddInOrder(0, k, [&](std::int32_t i) { return BinomVert(n, i, p); });
 }
 
 }  // namespace kalmira
