@@ -90,7 +90,7 @@ kalmira_layer(accurate accurate/accurate_discrete.cpp)
 target_link_libraries(kalmira_accurate PUBLIC kalmira_sums)
 
 kalmira_layer(input input/UZahlenEditfeldCheck.cpp)
-target_link_libraries(kalmira_input PUBLIC kalmira_accurate)
+target_link_libraries(kalmira_input PUBLIC kalmira_numbertext)
 
 kalmira_layer(run
   run/fields.cpp
@@ -99,7 +99,7 @@ kalmira_layer(run
   run/error_box_text.cpp
   run/window_calls.cpp
 )
-target_link_libraries(kalmira_run PUBLIC kalmira_input)
+target_link_libraries(kalmira_run PUBLIC kalmira_accurate kalmira_input)
 
 kalmira_layer(form form/main_form.cpp form/window_placement.cpp)
 target_link_libraries(kalmira_form PUBLIC kalmira_run)

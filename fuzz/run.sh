@@ -2,13 +2,19 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded number of
 # inputs, starting from a copy of its seed corpus (the documented examples).
 # A violated property or a sanitizer finding stops with the input saved in the
-# build folder. Usage: fuzz/run.sh [RUNS_PER_TARGET] [BUILD_DIR]
+# build folder. Usage: fuzz/run.sh [--built] [RUNS_PER_TARGET] [BUILD_DIR]
+# With --built the targets are those the project's build made in BUILD_DIR
+# (the test's way); without, this script builds them first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+built=false
+if [ "${1:-}" = --built ]; then built=true; shift; fi
 runs=${1:-20000}
 build=${2:-$here/../build-fuzz}
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
+if ! $built; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" >/dev/null
+fi
 targets=(fuzz_ganz fuzz_reell_scan fuzz_reell_aus_text fuzz_reell_als_text)
 for t in "${targets[@]}"; do
   work=$(mktemp -d)

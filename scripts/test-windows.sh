@@ -26,7 +26,7 @@ linux=build/kalmira-calc
 windows="$build/kalmira-calc.exe"
 
 # Statically linked: only DLLs every Windows has.
-for exe in "$windows" "$build/win32/kalmira.exe" "$build/tests/kalmira_core_tests.exe" \
+for exe in "$windows" "$build/win32/kalmira.exe" "$build/tests/kalmira_core_tests.exe" "$build/tests/kalmira_kernel_tests.exe" \
   "$build/tests/kalmira_win32_window_tests.exe"; do
   while read -r dll; do
     case "${dll,,}" in
