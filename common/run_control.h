@@ -65,4 +65,17 @@ inline void PollCancelEvery(std::uint64_t& counter)
 // Reports the share done of the current result, if a run control is set.
 void ReportFraction(double fraction);
 
+// A hold for tests: a run that begins result `index` (0-based, as
+// RunControl::Result counts) waits there, as though that result took
+// forever, until the hold is lifted or the run is stopped; -1 lifts it. Tests
+// that start a whole program set it through the environment variable
+// KALMIRA_TEST_HOLD_AT_RESULT, read at the first result of the first run. So
+// no test needs to guess how long a long sum takes on the machine at hand.
+void HoldRunsAtResult(int index);
+
+// Called by the run as it begins result `index`: returns at once unless a
+// hold is on that result; throws RunCancelled when the run is stopped while
+// held.
+void WaitWhileHeld(int index);
+
 }  // namespace kalmira

@@ -29,6 +29,7 @@ void Result(FieldTexts& fields, Field field, const Compute& compute)
 {
     if (RunControl* control = CurrentRunControl())
         control->BeginResult(ResultIndex(field));
+    WaitWhileHeld(ResultIndex(field));
     WriteResult(fields, field, compute());
 }
 

@@ -45,7 +45,9 @@ Outcome RunCalc(const std::string& arguments, const std::string& redirect = "2>/
     return o;
 }
 
-// Starts a calculation that takes minutes, its standard output on `out`
+// Starts a calculation that stays in its cumulative binomial until it is
+// stopped (held there through KALMIRA_TEST_HOLD_AT_RESULT, whatever the
+// machine's speed), its standard output on `out`
 // (`alsoClose`, if given, closed in the child); the process id, or -1.
 pid_t StartLongRun(int out, int alsoClose = -1)
 {
@@ -57,15 +59,21 @@ pid_t StartLongRun(int out, int alsoClose = -1)
     std::string program = KALMIRA_CALC;
     // k = 499004: the bound proves the loop right, but the exact value lies
     // too near a rounding boundary of its text for the accurate value to
-    // settle it (run/decided_results.h), so the loop runs, for minutes.
+    // settle it (run/decided_results.h), so the loop runs.
     std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=499004",
                                      "Edit_p_BinVert=0,5"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.push_back(*e);
+    std::string hold = "KALMIRA_TEST_HOLD_AT_RESULT=3";  // Edit_BinFnpkErg
+    environment.push_back(hold.data());
+    environment.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;

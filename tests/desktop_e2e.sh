@@ -154,8 +154,9 @@ xdotool key alt+F4
 expect_ended_with_0 "closing the window over a box"
 
 # Once more: a long run: the progress dialog comes up; closing the window during the
-# run ends the program at once, with exit code 0.
-LC_ALL=C.UTF-8 "$out/Rechner" >>"$out/program.log" 2>&1 &
+# run ends the program at once, with exit code 0. The run is held at the
+# cumulative binomial (result 3) until it ends, however fast the machine is.
+LC_ALL=C.UTF-8 KALMIRA_TEST_HOLD_AT_RESULT=3 "$out/Rechner" >>"$out/program.log" 2>&1 &
 app=$!
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
 xdotool windowactivate --sync "$window"

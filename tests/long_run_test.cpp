@@ -14,6 +14,7 @@
 
 #include "app/message_boxes.h"
 #include "common/meldung.h"
+#include "common/run_control.h"
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/errors.h"
@@ -27,13 +28,16 @@ using namespace kalmira;
 
 namespace {
 
-// n = 1000000, k = 499004, p = 0,5: the cumulative binomial takes minutes
-// (the accurate value cannot settle its text: the loop runs).
+// n = 1000000, k = 499004, p = 0,5: the cumulative binomial takes a while
+// (the accurate value cannot settle its text: the loop runs), and the hold
+// keeps the run at that sum however fast the machine is, until it is
+// stopped.
 void MakeLong(TForm1& form)
 {
     form.Edit(Field::Edit_n_BinVert)->setText("1000000");
     form.Edit(Field::Edit_k_BinVert)->setText("499004");
     form.Edit(Field::Edit_p_BinVert)->setText("0,5");
+    HoldRunsAtResult(ResultIndex(Field::Edit_BinFnpkErg));
 }
 
 // Counts every progress dialog the moment it is shown.
@@ -118,6 +122,7 @@ private slots:
     void cleanup()
     {
         form.reset();
+        HoldRunsAtResult(-1);
         meldungSink.reset();
         SetMeldungSink(nullptr);
         SetErrorBoxSink(nullptr);
@@ -164,7 +169,7 @@ private slots:
         QCOMPARE(form->Edit(Field::Edit_n_BinVert)->text(), QString("1000000"));
 
         abbrechen->click();
-        // The minute only guards against a hang; the sum alone takes minutes,
+        // The minute only guards against a hang; the run is held at the sum,
         // and "alt" below shows it was cut short.
         QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 60000);
         // What was written stays; the rest is untouched; no error box.

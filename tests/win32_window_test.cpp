@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/meldung.h"
+#include "common/run_control.h"
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
 #include "run/calculation_run.h"
@@ -132,6 +133,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        HoldRunsAtResult(-1);
         SetErrorBoxSink(nullptr);
         // The window's end posts the quit message of its loop; the next test
         // starts without it.
@@ -679,8 +681,8 @@ TEST(Win32RunThread, ComputesWithTheSixtyFourBitSignificand)
 }
 
 // ---- A long run: n = 1000000, k = 499004, p = 0,5, the cumulative
-// binomial takes minutes (the accurate value cannot settle its text: the
-// loop runs) ----
+// binomial takes a while (the accurate value cannot settle its text: the
+// loop runs), and the hold keeps the run there until it is stopped ----
 
 class Win32LongRunTest : public Win32WindowTest {
 protected:
@@ -689,6 +691,7 @@ protected:
         SetText(window->Edit(Field::Edit_n_BinVert), "1000000");
         SetText(window->Edit(Field::Edit_k_BinVert), "499004");
         SetText(window->Edit(Field::Edit_p_BinVert), "0,5");
+        HoldRunsAtResult(ResultIndex(Field::Edit_BinFnpkErg));
         Click(window->StartButton());
         ASSERT_TRUE(window->Runner().Running());
     }
