@@ -14,6 +14,7 @@
 
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
+#include "x87/instructions.h"
 
 namespace kalmira {
 
@@ -21,27 +22,6 @@ struct ScaledProduct {
     extended significand = 1.0L;
     std::int64_t exponent = 0;
 };
-
-// x * 2^e, exactly, for a result in the normal range (fscale: no rounding,
-// and a few cycles instead of a library call).
-inline extended TimesPowerOfTwo(extended x, std::int64_t e)
-{
-    const auto power = static_cast<extended>(e);
-    extended r;
-    asm("fscale" : "=t"(r) : "0"(x), "u"(power));
-    return r;
-}
-
-// A whole number (|w| < 2^63) as an integer: fistp rounds by the current
-// mode, which leaves a whole number as it is, so the mode need not be
-// switched to truncation as a C++ conversion would (two fldcw, each of
-// which waits for every operation before it).
-inline std::int64_t WholeNumber(extended w)
-{
-    std::int64_t i;
-    asm("fistpll %0" : "=m"(i) : "t"(w) : "st");
-    return i;
-}
 
 // x (finite) as m * 2^e with 1 <= |m| < 2, exactly; 0 stays 0 with exponent 0.
 inline ScaledProduct Split(extended x)
@@ -55,10 +35,8 @@ inline ScaledProduct Split(extended x)
     }
     // fxtract splits a normal number exactly; its exponent is a whole number,
     // stored without rounding.
-    extended significand;
-    extended exponent;
-    asm("fxtract" : "=t"(significand), "=u"(exponent) : "0"(x));
-    return {significand, WholeNumber(exponent)};
+    const Extracted parts = ExtractExponent(x);
+    return {parts.significand, WholeNumber(parts.exponent)};
 }
 
 // The same value with its significand split again, as Split does.
@@ -108,7 +86,7 @@ inline void RescaleIfLarge(extended& significand, std::int64_t& exponent)
     // caller's loop: the x87 unit has eight registers, and the kernels need
     // them for their lanes.
     extended limit = kRescaleAbove;
-    asm volatile("" : "+t"(limit));
+    Pin(limit);
     while (std::fabs(significand) >= limit) {
         significand *= 0x1p-8192L;
         exponent += 8192;

@@ -13,6 +13,7 @@
 #include "kernels/term_engine.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
+#include "x87/instructions.h"
 
 namespace kalmira {
 
@@ -31,7 +32,7 @@ template <std::size_t N>
 inline bool AnyFault(const std::array<extended, N>& values)
 {
     for (const extended v : values)
-        asm volatile("" : : "f"(v));
+        Computed(v);
     return FaultedBy(values[0]);
 }
 
@@ -41,18 +42,13 @@ inline bool AnyFault(const std::array<extended, N>& values)
 inline constexpr unsigned short kFlagUnderflow = 0x10;
 inline constexpr unsigned short kFlagDenormal = 0x02;
 
-// Clears the flags before anything is read from memory: a computation that
-// uses a value from memory cannot move before it.
-inline void ClearFlagsBeforeReading() { asm volatile("fnclex" : : : "memory"); }
-
 // ClearFlagsBeforeReading where one of StayedNormal's flags is set, as it is
 // not after a computation that stayed normal: clearing the flags (fnclex)
 // takes about sixty cycles after waiting for everything before it, reading
 // them a few.
 inline void ClearFlagsIfSetBeforeReading()
 {
-    unsigned short sw;
-    asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
+    const unsigned short sw = StatusWordAfterStores();
     if (sw & (kFaultMask | kFlagUnderflow | kFlagDenormal)) ClearFlagsBeforeReading();
 }
 
@@ -63,8 +59,7 @@ inline void ClearFlagsIfSetBeforeReading()
 // values scaled by powers of two rounds the same.
 inline bool StayedNormal(extended after)
 {
-    unsigned short sw;
-    asm volatile("fnstsw %0" : "=a"(sw) : "f"(after) : "memory");
+    const unsigned short sw = StatusWordAfterStoresAnd(after);
     return (sw & (kFaultMask | kFlagUnderflow | kFlagDenormal)) == 0;
 }
 

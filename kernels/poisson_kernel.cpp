@@ -17,6 +17,7 @@
 #include "distributions/poisson_term.h"
 #include "kernels/power_tables.h"
 #include "x87/fpu_setting.h"
+#include "x87/instructions.h"
 #include "x87/primitives.h"
 
 namespace kalmira {
@@ -57,34 +58,6 @@ bool GuardRefuses(extended r, std::int64_t j)
     return !(r < kGuardSafe) && Checked::Add(Log10(r), Log10(factor)) > Log10Grenze;
 }
 
-// A value as the exact sum of two doubles: the x87 unit loads two doubles
-// and adds them far sooner than it loads one 80-bit value.
-struct DoublePair {
-    double high;
-    double low;
-};
-
-// The exact value of a pair: the sum of two doubles whose bits do not
-// overlap is an extended number.
-inline extended Joined(const DoublePair& pair)
-{
-    return static_cast<extended>(pair.high) + static_cast<extended>(pair.low);
-}
-
-// Stores v as a pair straight from the register: high is v rounded to
-// double, low the rest, exact while both are normal doubles. If one is not,
-// the flags show it (overflow or underflow on the store, a denormal operand
-// on the load): see StayedNormal.
-inline void StorePair(DoublePair& pair, extended v)
-{
-    asm("fstl %0\n\t"
-        "fsubl %0\n\t"
-        "fstpl %1"
-        : "=m"(pair.high), "=m"(pair.low)
-        : "t"(v)
-        : "st");
-}
-
 // The factorials 0!, 1!, ... that Fakultaet accepts, each the running
 // product's exact bits, as double pairs scaled per run.
 class Factorials {
@@ -118,8 +91,7 @@ private:
     {
         // Made by whichever call first needs it, in the program's
         // floating-point setting whatever the caller's.
-        unsigned short callersControlWord;
-        asm volatile("fnstcw %0" : "=m"(callersControlWord));
+        const unsigned short callersControlWord = ControlWord();
         EstablishFloatingPointSetting();
         extended r = 1.0L;
         for (std::int64_t m = 0; m < kMostFactorials; ++m) {
@@ -141,7 +113,7 @@ private:
             }
             count = m + 1;
         }
-        asm volatile("fnclex\n\tfldcw %0" : : "m"(callersControlWord));
+        RestoreControlWord(callersControlWord);
     }
 
     std::int64_t count = 0;

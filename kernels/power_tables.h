@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "distributions/scaled_product.h"
+#include "x87/instructions.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
 
@@ -67,15 +68,11 @@ public:
     // 0 <= factor <= 1.
     void PowersTimes(std::uint32_t firstM, std::size_t count, extended factor, extended* out) const;
 
-    // A value kept as the sum of two doubles, which the x87 unit loads far
-    // faster than an 80-bit value: `high` is the value rounded to double,
-    // `low` the exact rest, and their sum, rounded to extended, is the value
-    // itself. That needs the rest to be a double too, which holds for values
-    // from kSmallestSplit upward and for 0.
-    struct Split {
-        double high;
-        double low;
-    };
+    // A value kept as the sum of two doubles (DoublePair), which the x87
+    // unit loads far faster than an 80-bit value. That needs the rest to be
+    // a double too, which holds for values from kSmallestSplit upward and
+    // for 0.
+    using Split = DoublePair;
     static constexpr extended kSmallestSplit = 0x1p-1000L;
 
 private:
@@ -100,22 +97,6 @@ private:
 };
 
 namespace power_tables_detail {
-
-inline extended Joined(const PowerTables::Split& s)
-{
-    return static_cast<extended>(s.high) + static_cast<extended>(s.low);
-}
-
-// Stores v split (high rounded, then the rest), straight from the register.
-inline void StoreSplit(PowerTables::Split& s, extended v)
-{
-    asm("fstl %0\n\t"
-        "fsubl %0\n\t"
-        "fstpl %1"
-        : "=m"(s.high), "=m"(s.low)
-        : "t"(v)
-        : "st");
-}
 
 // The x87 unit has eight registers: a product under way and at most seven
 // factors that stay loaded for a whole run.
@@ -245,7 +226,7 @@ inline extended PowerTables::At(std::uint32_t x) const
 {
     if (wholePages[x >> kPageBits])
         return entries[x].whole;
-    return power_tables_detail::Joined(entries[x].split);
+    return Joined(entries[x].split);
 }
 
 // Entry x is entry (x without its top bit) times the top bit's square; entry
@@ -254,8 +235,6 @@ inline extended PowerTables::At(std::uint32_t x) const
 // rewritten whole if one of its powers is too small to split.
 inline void PowerTables::BuildPage(std::uint32_t page)
 {
-    using power_tables_detail::Joined;
-    using power_tables_detail::StoreSplit;
     const std::uint32_t from = page << kPageBits;
     const std::uint32_t to = std::min(size, from + (std::uint32_t{1} << kPageBits));
     const auto write = [&](const auto& power) {
@@ -263,7 +242,7 @@ inline void PowerTables::BuildPage(std::uint32_t page)
         for (std::uint32_t x = from; x < to; ++x) {
             const extended v = power(x);
             splits &= v >= kSmallestSplit || v == 0.0L;
-            StoreSplit(entries[x].split, v);
+            StorePair(entries[x].split, v);
         }
         if (splits)
             return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "x87/instructions.h"
 
 namespace kalmira {
 
@@ -76,14 +77,7 @@ private:
     std::vector<std::uint32_t> words;
 };
 
-extended Log10Estimate(extended v)
-{
-    extended lg2;
-    asm("fldlg2" : "=t"(lg2));
-    extended r;
-    asm("fyl2x" : "=t"(r) : "0"(v), "u"(lg2) : "st(1)");
-    return r;
-}
+extended Log10Estimate(extended v) { return Log10ByLog2(v); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
+#include "x87/instructions.h"
 
 namespace kalmira {
 
@@ -17,14 +18,6 @@ namespace {
 
 constexpr std::int64_t kTenTo17 = 100000000000000000;
 constexpr std::int64_t kTenTo18 = 1000000000000000000;
-
-// Rounds to a whole number under the current rounding mode (nearest, ties to
-// even).
-extended RoundToWhole(extended v)
-{
-    asm("frndint" : "+t"(v));
-    return v;
-}
 
 // Step 3: the 18 leading significant digits of |value| and its decimal
 // exponent E (10^(E-1) <= |value| < 10^E).
