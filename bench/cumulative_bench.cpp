@@ -235,7 +235,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("kernel/" + c.name).c_str(),
                                      [c](benchmark::State& state) {
                                          EstablishFloatingPointSetting();
-                                         ScopedMeldungSink quiet([](const std::string&) {});
+                                         ScopedMeldungSink quietKernel([](const std::string&) {});
                                          for (auto _ : state) benchmark::DoNotOptimize(c.fast());
                                      })
             ->Unit(benchmark::kMillisecond)

@@ -241,7 +241,7 @@ std::string CheckLine(const FieldFacts& field, const std::string& text)
     } catch (...) {
         return "Fehler: " + ErrorBoxTextOf(std::current_exception());
     }
-    return position <= 0 ? "ok" : "Fehler an der Position " + GanzAlsText(position);
+    return position <= 0 ? "ok" : PositionFehler(position);
 }
 
 int RunChecks(const Options& options)

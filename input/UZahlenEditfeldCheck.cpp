@@ -34,11 +34,13 @@ void RefuseUnless(bool inSet, char& key)
 
 void ReportPosition(CheckedField& field, std::int32_t position)
 {
-    Meldung("Fehler an der Position " + GanzAlsText(position));
+    Meldung(PositionFehler(position));
     field.SetFocus();
 }
 
 }  // namespace
+
+std::string PositionFehler(std::int32_t position) { return "Fehler an der Position " + GanzAlsText(position); }
 
 void EnterZumNaechsten(FocusWindow& window, char key)
 {

@@ -46,7 +46,10 @@ void TasteGanzzahl(FocusWindow& window, char& key);
 bool PruefeReellText(std::string text, extended& value, std::int32_t& position);
 bool PruefeGanzText(const std::string& text, std::int32_t& value, std::int32_t& position);
 
-// The checks on leaving: on a bad text, Meldung "Fehler an der Position <n>"
+// The message for a bad text: "Fehler an der Position <n>".
+std::string PositionFehler(std::int32_t position);
+
+// The checks on leaving: on a bad text, Meldung PositionFehler(position)
 // and the focus back into the field.
 void PruefeReellFeld(CheckedField& field);
 void PruefeGanzFeld(CheckedField& field);

@@ -194,9 +194,9 @@ public:
         // mu > 0 and the squarings move away from 1, so it is the one that
         // leaves the range first.
         if (std::bit_width(highest) > 8) {
-            const extended last = plainSquares[7];
-            if (!(last >= 0x1p-16382L && last <= std::numeric_limits<extended>::max())) return;
-            const ScaledProduct square = Split(last);
+            const extended lastPlain = plainSquares[7];
+            if (!(lastPlain >= 0x1p-16382L && lastPlain <= std::numeric_limits<extended>::max())) return;
+            const ScaledProduct square = Split(lastPlain);
             squares[8] = Times(square, square);
             for (std::size_t j = 9; j < std::bit_width(highest); ++j)
                 squares[j] = Times(squares[j - 1], squares[j - 1]);

@@ -158,12 +158,12 @@ TEST(DistributionVectors, MatchTheExactOracle)
             std::string mse, mm;
             f >> k >> mse >> mm >> se >> m;
             const extended exact = FromBits(se, m);
-            const extended got = PoissonVert(k, FromBits(mse, mm));
+            const extended near = PoissonVert(k, FromBits(mse, mm));
             // e^(-mu) starts from mu * log2(e) rounded to 64 bits: for mu up
             // to 11400 (an exponent near 2^14) that is a relative error of
             // about 2^-50; the few roundings after it add little.
-            EXPECT_LE(std::fabs(got - exact), std::fabs(exact) * 0x1p-46L) << line;
-            EXPECT_EQ(exact == 0.0L, got == 0.0L) << line;
+            EXPECT_LE(std::fabs(near - exact), std::fabs(exact) * 0x1p-46L) << line;
+            EXPECT_EQ(exact == 0.0L, near == 0.0L) << line;
             ++checked;
             continue;
         } else {

@@ -95,8 +95,8 @@ TEST_P(ReellAlsTextTest, PointSeparatorChangesOnlyTheSeparator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReellAlsTextTest, testing::ValuesIn(kFormatCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& row) {
+                             std::string n = row.param.name;
                              for (char& ch : n)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
