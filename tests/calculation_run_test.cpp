@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "initial_results.h"
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/errors.h"
@@ -53,22 +54,7 @@ protected:
     RecordingFields fields;
 };
 
-const std::vector<std::string> kInitialResults = {
-    "Edit_mue_BinVert=14",
-    "Edit_sigma_BinVert=2,0493902",
-    "Edit_BinBnpkErg=0,0038592819309",
-    "Edit_BinFnpkErg=0,00513816153512",
-    "Edit_HypergeoErg=0,364080877494",
-    "Edit_HypoFMNnkErg=0,674051803885",
-    "Edit_PoissonErg=0,0297701813049",
-    "Edit_PoissFmuekErg=0,978636565512",
-    "Edit_GeometrErg=0,0106502602362",
-    "Edit_GeoFpkErg=0,655641585696",
-    "Edit_NormalvertErg=0,151612210461",
-    "Edit_PhiNormalVErg=0,625515834723",
-    "Edit_ExponentialErg=0,0134064009207",
-    "Edit_ExpoFxLambdaErg=0,329679953964",
-};
+using test::kInitialResults;
 
 std::vector<std::string> FirstResults(std::size_t count)
 {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "initial_results.h"
+
 namespace {
 
 struct Outcome {
@@ -79,21 +81,7 @@ pid_t StartLongRun(int out, int alsoClose = -1)
     return pid;
 }
 
-const std::string kInitialTranscript =
-    "Edit_mue_BinVert=14\n"
-    "Edit_sigma_BinVert=2,0493902\n"
-    "Edit_BinBnpkErg=0,0038592819309\n"
-    "Edit_BinFnpkErg=0,00513816153512\n"
-    "Edit_HypergeoErg=0,364080877494\n"
-    "Edit_HypoFMNnkErg=0,674051803885\n"
-    "Edit_PoissonErg=0,0297701813049\n"
-    "Edit_PoissFmuekErg=0,978636565512\n"
-    "Edit_GeometrErg=0,0106502602362\n"
-    "Edit_GeoFpkErg=0,655641585696\n"
-    "Edit_NormalvertErg=0,151612210461\n"
-    "Edit_PhiNormalVErg=0,625515834723\n"
-    "Edit_ExponentialErg=0,0134064009207\n"
-    "Edit_ExpoFxLambdaErg=0,329679953964\n";
+const std::string kInitialTranscript = kalmira::test::InitialTranscript();
 
 // The initial texts are written with a comma and calculate with it whatever
 // the locale, also with no option at all.

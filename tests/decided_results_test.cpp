@@ -279,6 +279,60 @@ TEST_F(DecidedResults, RowsOnceWrongTakeTheAccurateText)
 // range where the loop would take long: the decided results at n = 2^31 - 1
 // (where the bound never proves the loop right, so no loop runs), the
 // accurate values elsewhere (a decided result there may need the loop).
+// On seeded random parameters, the shown P(X <= k) against the sum of the
+// shown P(X = j), j up to k, each read back from its 12-digit text: every
+// text is within half a unit of its last digit of the exact value (5E-12
+// relative), so the two may differ by at most 1E-11 of the sum. The shown
+// P(X <= k) never falls as k grows.
+TEST_F(DecidedResults, ShownTermsAddUpToTheShownSum)
+{
+    std::mt19937_64 random(20261217);
+    const auto shown = [](extended v) { return ReellAusText(Text(v)); };
+    const auto check = [](const std::vector<extended>& terms, const std::vector<extended>& sums,
+                          const std::string& what) {
+        extended added = 0.0L;
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+            added += terms[k];
+            EXPECT_LE(std::fabs(added - sums[k]), 1e-11L * sums[k] + 1e-4000L) << what << ", k = " << k;
+            if (k > 0) {
+                EXPECT_GE(sums[k], sums[k - 1]) << what << ", k = " << k;
+            }
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        const auto n = static_cast<std::int32_t>(random() % 300 + 1);
+        const extended p = static_cast<extended>(random() % 1000000 + 1) / 1000001.0L;
+        std::vector<extended> terms, sums;
+        for (std::int32_t k = 0; k <= n; ++k) {
+            terms.push_back(shown(DecideBinomVert(n, k, p).value));
+            sums.push_back(shown(DecideBinomVertSumme(n, k, p).value));
+        }
+        check(terms, sums, "binomial n = " + std::to_string(n) + ", p = " + Text(p));
+
+        const auto NGr = static_cast<std::int32_t>(random() % 400 + 1);
+        const auto M = static_cast<std::int32_t>(random() % (NGr + 1));
+        // n <= NGr - M: the support starts at 0, so no term of a sum is
+        // refused (refusals have their own tests).
+        const auto hypN = static_cast<std::int32_t>(random() % (NGr - M + 1));
+        terms.clear();
+        sums.clear();
+        for (std::int32_t k = 0; k <= std::min(hypN, M); ++k) {
+            terms.push_back(shown(DecideHypGeoVert(hypN, NGr, M, k).value));
+            sums.push_back(shown(DecideHypGeoVertSumme(hypN, NGr, M, k).value));
+        }
+        check(terms, sums,
+              "hypergeometric n = " + std::to_string(hypN) + ", NGr = " + std::to_string(NGr) + ", M = " + std::to_string(M));
+
+        terms = {0.0L};  // the geometric distribution starts at 1
+        sums = {0.0L};
+        for (std::int32_t k = 1; k <= 200; ++k) {
+            terms.push_back(shown(DecideGeoVert(k, p).value));
+            sums.push_back(shown(DecideGeoVertSumme(k, p).value));
+        }
+        check(terms, sums, "geometric p = " + Text(p));
+    }
+}
+
 TEST_F(DecidedResults, CumulativeMonotoneAndAboveTheTerm)
 {
     const struct {

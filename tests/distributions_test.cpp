@@ -134,6 +134,31 @@ TEST_F(DistributionsTest, OutsideTheSupportIsZero)
 // Products that leave the range of extended on their way although the
 // result does not: the figures 12 significant digits of the exact value
 // (Python's mpmath at 60 digits, at the extended inputs).
+// BinomVert against the binomial term written out long-hand, independently
+// of the reduction, the scaled product and the guards it shares with the
+// kernels: C(n, k) as an exact integer (n <= 60 keeps it below 2^63), then
+// p^k and (1 - p)^(n - k) by repeated multiplication. Both sides round at
+// most about 130 times with unit 2^-64, so 1E-16 relative holds any sound
+// result and fails a wrong reduction (the sides of n/2 mixed up, a factor
+// too many or too few) by far.
+TEST_F(DistributionsTest, BinomVertAgreesWithTheTermWrittenOutLongHand)
+{
+    for (const extended p : {0.1L, 0.3L, 0.5L, 0.7L, 0.9L, 0.999L}) {
+        for (std::int32_t n = 0; n <= 60; ++n) {
+            std::uint64_t choose = 1;  // C(n, k), exact, carried along k
+            for (std::int32_t k = 0; k <= n; ++k) {
+                if (k > 0) choose = choose * static_cast<std::uint64_t>(n - k + 1) / static_cast<std::uint64_t>(k);
+                extended longHand = static_cast<extended>(choose);
+                for (std::int32_t i = 0; i < k; ++i) longHand = longHand * p;
+                for (std::int32_t i = 0; i < n - k; ++i) longHand = longHand * (1.0L - p);
+                const extended got = BinomVert(n, k, p);
+                EXPECT_LE(std::fabs(got - longHand), 1e-16L * longHand)
+                    << "n = " << n << ", k = " << k << ", p = " << static_cast<double>(p);
+            }
+        }
+    }
+}
+
 TEST_F(DistributionsTest, LongProductsKeepTheirExponent)
 {
     const ValueCase cases[] = {

@@ -310,16 +310,20 @@ TEST(FastKernels, BinomVertSummeLanesMatchThePlainLoop)
         {"terms of either sign, some kept out of the chains", 1200, 1200, -0.3L},
         {"negative qm keeps every term out of the chains", 400, 400, 2.5L},
     };
-    for (const bool vectorSteps : {true, false}) {
-        std::optional<ScopedVectorStepsOff> off;
-        if (!vectorSteps) off.emplace();
-        for (const int allowedThreads : {0, 64}) {
-            ScopedThreadStartLimit limit(allowedThreads);
-            for (const auto& c : cases)
-                ExpectSame([&] { return BinomVertSumme(c.n, c.k, c.p); },
-                           [&] { return plain::BinomVertSumme(c.n, c.k, c.p); },
-                           std::string(c.name) + ", threads allowed: " + std::to_string(allowedThreads) +
-                               (vectorSteps ? "" : ", no vector steps"));
+    // The plain loop once per row; the kernel in each of its four ways.
+    for (const auto& c : cases) {
+        const Observed plainSum = Observe([&] { return plain::BinomVertSumme(c.n, c.k, c.p); });
+        for (const bool vectorSteps : {true, false}) {
+            std::optional<ScopedVectorStepsOff> off;
+            if (!vectorSteps) off.emplace();
+            for (const int allowedThreads : {0, 64}) {
+                ScopedThreadStartLimit limit(allowedThreads);
+                const Observed fast = Observe([&] { return BinomVertSumme(c.n, c.k, c.p); });
+                const std::string what = std::string(c.name) + ", threads allowed: " +
+                                         std::to_string(allowedThreads) + (vectorSteps ? "" : ", no vector steps");
+                EXPECT_EQ(fast.result, plainSum.result) << what;
+                EXPECT_EQ(fast.meldungen, plainSum.meldungen) << what;
+            }
         }
     }
 }

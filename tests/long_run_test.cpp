@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "initial_results.h"
 #include "app/message_boxes.h"
 #include "common/meldung.h"
 #include "common/run_control.h"
@@ -304,14 +305,7 @@ private slots:
             {0,
              {"Fehler: Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
               "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal."}},
-            {1,
-             {"Edit_mue_BinVert=14", "Edit_sigma_BinVert=2,0493902",
-              "Edit_BinBnpkErg=0,0038592819309", "Edit_BinFnpkErg=0,00513816153512",
-              "Edit_HypergeoErg=0,364080877494", "Edit_HypoFMNnkErg=0,674051803885",
-              "Edit_PoissonErg=0,0297701813049", "Edit_PoissFmuekErg=0,978636565512",
-              "Edit_GeometrErg=0,0106502602362", "Edit_GeoFpkErg=0,655641585696",
-              "Edit_NormalvertErg=0,151612210461", "Edit_PhiNormalVErg=0,625515834723",
-              "Edit_ExponentialErg=0,0134064009207", "Edit_ExpoFxLambdaErg=0,329679953964"}},
+            {1, test::kInitialResults},
         };
         for (const auto& c : cases) {
             events.clear();
