@@ -201,11 +201,11 @@ int main(int argc, char** argv)
         if (only.empty() || c.key.find(only) != std::string::npos || c.name.find(only) != std::string::npos)
             cases.push_back(c);
 
-    // 1.
+    // 1. The x87 unit's latency and throughput.
     const X87Speed speed = MeasureX87Speed();
     std::printf("%s\n", X87SpeedTable(speed).c_str());
 
-    // 2. and 3.
+    // 2. and 3. Each kernel checked against its plain loop, then measured alone in a child process.
     std::vector<Measured> measured(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const BenchCase& c = cases[i];
@@ -230,7 +230,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    // 4.
+    // 4. The kernels timed by Google Benchmark.
     for (const BenchCase& c : cases) {
         benchmark::RegisterBenchmark(("kernel/" + c.name).c_str(),
                                      [c](benchmark::State& state) {
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < cases.size(); ++i)
         measured[i].kernelNs = reporter.nanoseconds["kernel/" + cases[i].name];
 
-    // 5.
+    // 5. The tables.
     std::printf("\n%s", X87SpeedTable(speed).c_str());
     PrintWorkTable(cases, speed);
     PrintResultTable(cases, measured, speed);

@@ -22,7 +22,7 @@ bool ProductTooLarge(extended a, extended b)
 
 extended Fakultaet(std::int32_t n, bool& ok)
 {
-    // 1.
+    // 1. 0! and 1! are 1.
     ok = true;
     if (n < 2)
         return 1.0L;
@@ -37,13 +37,13 @@ extended Fakultaet(std::int32_t n, bool& ok)
         }
         r = Checked::Mul(r, factor);
     }
-    // 3.
+    // 3. The product.
     return r;
 }
 
 extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok)
 {
-    // 1.
+    // 1. Assume the coefficient can be formed.
     ok = true;
     // 2. Silent refusal outside 0 <= k <= n.
     if (k > n || k < 0) {
@@ -53,7 +53,7 @@ extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok)
     // 3. The smaller half, in exact integers: 2k may not fit in 32 bits.
     if (std::int64_t{n} < 2 * std::int64_t{k})
         k = n - k;
-    // 4.
+    // 4. C(n, 0) = 1 and C(n, 1) = n need no pass.
     if (k == 0)
         return 1.0L;
     if (k == 1)
@@ -73,7 +73,7 @@ extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok)
         v = Checked::Mul(v, factor);
         v = Checked::Div(v, static_cast<extended>(i));
     }
-    // 7.
+    // 7. The coefficient.
     return v;
 }
 

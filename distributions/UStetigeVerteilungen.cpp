@@ -119,11 +119,11 @@ extended StdNormalPhi(extended z)
 
 extended GaussFehlerFkt(extended x)
 {
-    // 1.
+    // 1. |x|.
     const extended a = std::fabs(x);
     // 2. q = erfc(a).
     const extended q = Erfc(a);
-    // 3.
+    // 3. erf(|x|) = 1 - q, with the sign of x.
     return x >= 0.0L ? Checked::Sub(1.0L, q) : Checked::Sub(q, 1.0L);
 }
 

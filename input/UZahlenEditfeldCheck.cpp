@@ -75,7 +75,7 @@ bool PruefeReellText(std::string text, extended& value, std::int32_t& position)
     for (char& c : text)
         if (c == ',')
             c = '.';
-    // 2.
+    // 2. Scan the copy.
     const ReellScan scan = ScanReell(text);
     value = scan.value;
     position = scan.position;
@@ -83,7 +83,7 @@ bool PruefeReellText(std::string text, extended& value, std::int32_t& position)
     // whatever the scan said.
     if (!text.empty() && text.back() == '.')
         position = static_cast<std::int32_t>(text.size());
-    // 4.
+    // 4. Valid where no position was refused.
     return position <= 0;
 }
 
