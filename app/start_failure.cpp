@@ -83,8 +83,8 @@ ToolkitStartWatch::~ToolkitStartWatch() { Started(); }
 
 const char* NoGraphicalSessionText()
 {
-    return "Keine grafische Sitzung gefunden: Das Fenster kann nicht ge\xC3\xB6"
-           "ffnet werden (DISPLAY bzw. WAYLAND_DISPLAY ist nicht gesetzt oder nicht erreichbar).\n"
+    return "Keine grafische Sitzung gefunden: Das Fenster kann nicht "
+           "geöffnet werden (DISPLAY bzw. WAYLAND_DISPLAY ist nicht gesetzt oder nicht erreichbar).\n"
            "Dieselbe Berechnung ohne Fenster: kalmira-calc (kalmira-calc --help sagt, wie).";
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/escaped_text.h"
 
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 
 namespace kalmira {
 

@@ -30,7 +30,7 @@
 #include "common/run_control.h"
 #include "common/thread_start.h"
 #include "input/UZahlenEditfeldCheck.h"
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
@@ -169,7 +169,7 @@ private:
             if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
                 continue;
             std::lock_guard out(outputLock);
-            std::fprintf(stderr, "\rBerechnung l\xC3\xA4uft \xE2\x80\xA6 %3d %% (Strg+C bricht ab)",
+            std::fprintf(stderr, "\rBerechnung läuft … %3d %% (Strg+C bricht ab)",
                          static_cast<int>(control.Progress() * 100.0));
             std::fflush(stderr);
             progressShown = true;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 
 namespace kalmira {
 

@@ -1,9 +1,10 @@
 # The core without Qt, one static library per layer, each linking only the
 # layers below it:
+#   encoding       the code page of the program's texts
 #   x87            extended arithmetic, its primitives, its error classes
 #   platform       what differs between Linux and Windows
 #   common         what a run shares: its context, messages, threads
-#   numbertext     number texts and the code page
+#   numbertext     number texts
 #   distributions  the single terms and the sums as they are defined
 #   kernels        the fast sums (or, with KALMIRA_PLAIN_SUMS, the plain ones)
 #   accurate       the accurate evaluator
@@ -18,7 +19,7 @@ get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUT
 
 option(KALMIRA_PLAIN_SUMS "Link the cumulative functions as their plain loops instead of the kernels" OFF)
 
-set(KALMIRA_LAYERS x87 platform common numbertext distributions kernels accurate input run form)
+set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels accurate input run form)
 
 find_package(Threads REQUIRED)
 
@@ -28,7 +29,10 @@ function(kalmira_layer name)
   target_include_directories(kalmira_${name} PUBLIC ${KALMIRA_SOURCE_DIR})
 endfunction()
 
+kalmira_layer(encoding encoding/codepage.cpp)
+
 kalmira_layer(x87 x87/errors.cpp x87/fpu_setting.cpp x87/primitives.cpp)
+target_link_libraries(kalmira_x87 PUBLIC kalmira_encoding)
 
 # What differs between Linux and Windows lives in platform/, one file each.
 if(WIN32)
@@ -47,7 +51,7 @@ kalmira_layer(common
 target_link_libraries(kalmira_common PUBLIC kalmira_x87 Threads::Threads)
 
 kalmira_layer(numbertext
-  numbertext/codepage.cpp
+  encoding/codepage.cpp
   numbertext/decimal_separator.cpp
   numbertext/decimal_exponent.cpp
   numbertext/power_of_ten.cpp
@@ -113,6 +117,6 @@ add_custom_target(kalmira_layer_check ALL
           -P ${KALMIRA_SOURCE_DIR}/cmake/check_layers.cmake
   COMMENT "Checking that no layer includes a layer above it"
   VERBATIM)
-foreach(layer x87 platform common numbertext distributions sums accurate input run form)
+foreach(layer encoding x87 platform common numbertext distributions sums accurate input run form)
   add_dependencies(kalmira_${layer} kalmira_layer_check)
 endforeach()

@@ -6,6 +6,7 @@
 #include "x87/primitives.h"
 #include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
+#include "encoding/cp1252_literal.h"
 
 namespace kalmira {
 
@@ -31,7 +32,7 @@ extended Fakultaet(std::int32_t n, bool& ok)
     for (std::int64_t i = 2; i <= n; ++i) {
         const auto factor = static_cast<extended>(i);
         if (ProductTooLarge(r, factor)) {
-            Meldung(ReellKurzText(static_cast<extended>(n)) + "! zu gro\xDF f\xFCr extended");
+            Meldung(ReellKurzText(static_cast<extended>(n)) + "! zu groß für extended"_cp1252);
             ok = false;
             return 0.0L;
         }
@@ -65,8 +66,8 @@ extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok)
     for (std::int64_t i = 2; i <= k; ++i) {
         const auto factor = static_cast<extended>(WrapAdd(nMinusK, static_cast<std::int32_t>(i)));
         if (ProductTooLarge(v, factor)) {
-            Meldung(ReellKurzText(static_cast<extended>(n)) + " \xFC" "ber " +
-                    ReellKurzText(static_cast<extended>(k)) + " zu gro\xDF f\xFCr extended");
+            Meldung(ReellKurzText(static_cast<extended>(n)) + " über "_cp1252 +
+                    ReellKurzText(static_cast<extended>(k)) + " zu groß für extended"_cp1252);
             ok = false;
             return 0.0L;
         }

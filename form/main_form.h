@@ -111,7 +111,7 @@ const FormDescription& MainForm();
 
 // The dialog a long run shows: its text and the caption of its one button
 // (UTF-8).
-inline constexpr std::string_view kProgressText = "Berechnung l\u00e4uft \u2026";
+inline constexpr std::string_view kProgressText = "Berechnung läuft …";
 inline constexpr std::string_view kProgressCancel = "Abbrechen";
 
 // Whether a control of this kind is in the tab chain.

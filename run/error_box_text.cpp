@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <new>
 
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 #include "x87/errors.h"
 
 namespace kalmira {

@@ -10,6 +10,7 @@
 
 #include "common/run_control.h"
 #include "run/fields.h"
+#include "encoding/cp1252_literal.h"
 
 namespace kalmira {
 
@@ -52,6 +53,6 @@ void RunWithTheWindow(RunControl& control, const PostToWindow& post, FieldTexts&
 // progress, and the window could not be closed until it ended.
 inline constexpr const char* kNoThreadForTheRun =
     "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
-    "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal.";
+    "Schließen Sie andere Programme und versuchen Sie es noch einmal."_cp1252;
 
 }  // namespace kalmira

@@ -216,7 +216,7 @@ private slots:
         QTest::newRow("no message to be had, the box shows") << QString() << false << false
                                                              << "Zu wenig Arbeitsspeicher" << QByteArray();
         QTest::newRow("no toolkit yet") << QString::fromUtf8("Ungültig") << false << true << QString()
-                                        << QByteArray("kalmira: Ung\xC3\xBCltig\n");
+                                        << QByteArray("kalmira: Ungültig\n");
     }
 
     void startFailuresEndWithAMessage()

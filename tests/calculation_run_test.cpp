@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/cp1252_literal.h"
 #include "initial_results.h"
 #include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
@@ -121,21 +122,19 @@ struct StopCase {
     std::string error;
 };
 
-const std::string kUe = "\xFC";
-
 TEST_F(CalculationRunTest, StopsAtTheFirstErrorAndKeepsEarlierWrites)
 {
     const StopCase cases[] = {
-        {"empty k", {{"Edit_k_BinVert", ""}}, 0, "Fehler: '' ist kein g" + kUe + "ltiger Integerwert."},
-        {"p above 1", {{"Edit_p_BinVert", "1,5"}}, 0, "Fehler: Ung" + kUe + "ltige Gleitkommaoperation."},
-        {"point in p", {{"Edit_p_BinVert", "0.7"}}, 0, "Fehler: '0.7' ist kein g" + kUe + "ltiger Gleitkommawert."},
-        {"huge p overflows n*p", {{"Edit_p_BinVert", "1e4931"}}, 0, "Fehler: Gleitkomma" + kUe + "berlauf."},
-        {"bad hypergeometric n", {{"Edit_nHyp", "5 "}}, 4, "Fehler: '5 ' ist kein g" + kUe + "ltiger Integerwert."},
-        {"text is data", {{"Edit_kPoisson", "%s%n"}}, 6, "Fehler: '%s%n' ist kein g" + kUe + "ltiger Integerwert."},
+        {"empty k", {{"Edit_k_BinVert", ""}}, 0, "Fehler: '' ist kein gültiger Integerwert."_cp1252},
+        {"p above 1", {{"Edit_p_BinVert", "1,5"}}, 0, "Fehler: Ungültige Gleitkommaoperation."_cp1252},
+        {"point in p", {{"Edit_p_BinVert", "0.7"}}, 0, "Fehler: '0.7' ist kein gültiger Gleitkommawert."_cp1252},
+        {"huge p overflows n*p", {{"Edit_p_BinVert", "1e4931"}}, 0, "Fehler: Gleitkommaüberlauf."_cp1252},
+        {"bad hypergeometric n", {{"Edit_nHyp", "5 "}}, 4, "Fehler: '5 ' ist kein gültiger Integerwert."_cp1252},
+        {"text is data", {{"Edit_kPoisson", "%s%n"}}, 6, "Fehler: '%s%n' ist kein gültiger Integerwert."_cp1252},
         {"sigma 0", {{"Edit_SigmNormalVert", "0"}}, 10, "Fehler: Gleitkommadivision durch Null."},
         {"sigma 0 at x = mu", {{"Edit_SigmNormalVert", "0"}, {"Edit_xNormalVert", "0,7"}}, 10,
-         "Fehler: Ung" + kUe + "ltige Gleitkommaoperation."},
-        {"bad exponential x", {{"Edit_xExpoVert", "x"}}, 12, "Fehler: 'x' ist kein g" + kUe + "ltiger Gleitkommawert."},
+         "Fehler: Ungültige Gleitkommaoperation."_cp1252},
+        {"bad exponential x", {{"Edit_xExpoVert", "x"}}, 12, "Fehler: 'x' ist kein gültiger Gleitkommawert."_cp1252},
     };
     for (const auto& c : cases) {
         fields = RecordingFields();
@@ -191,7 +190,7 @@ TEST_F(CalculationRunTest, PointLocaleRefusesTheInitialRealTexts)
 {
     test::SeparatorScope point('.');
     Run();
-    EXPECT_EQ(fields.events, std::vector<std::string>{"Fehler: '0,7' ist kein g" + kUe + "ltiger Gleitkommawert."});
+    EXPECT_EQ(fields.events, std::vector<std::string>{"Fehler: '0,7' ist kein gültiger Gleitkommawert."_cp1252});
 }
 
 TEST(ErrorBoxText, PeriodRule)
@@ -199,7 +198,7 @@ TEST(ErrorBoxText, PeriodRule)
     EXPECT_EQ(ErrorBoxText("Gleitkommadivision durch Null"), "Gleitkommadivision durch Null.");
     EXPECT_EQ(ErrorBoxText("Ende 9"), "Ende 9.");
     EXPECT_EQ(ErrorBoxText("Doppelpunkt:"), "Doppelpunkt:.");
-    EXPECT_EQ(ErrorBoxText("gr\xFC\xFC"), "gr\xFC\xFC.");
+    EXPECT_EQ(ErrorBoxText("grüü"_cp1252), "grüü."_cp1252);
     for (const std::string ends : {".", " ", "'", ")", "!", ",", "-"})
         EXPECT_EQ(ErrorBoxText("Text" + ends), "Text" + ends) << ends;
     EXPECT_EQ(ErrorBoxText(""), "");

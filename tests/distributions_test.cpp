@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/cp1252_literal.h"
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
@@ -262,8 +263,8 @@ TEST_F(DistributionsTest, FakultaetGuard)
     EXPECT_FALSE(ok);
     EXPECT_EQ(Fakultaet(100000, ok), 0.0L);
     ASSERT_EQ(meldungen.texts.size(), 2u);
-    EXPECT_EQ(meldungen.texts[0], "1755! zu gro" + test::kSz + " f" + test::kUe + "r extended");
-    EXPECT_EQ(meldungen.texts[1], "100000! zu gro" + test::kSz + " f" + test::kUe + "r extended");
+    EXPECT_EQ(meldungen.texts[0], "1755! zu groß für extended"_cp1252);
+    EXPECT_EQ(meldungen.texts[1], "100000! zu groß für extended"_cp1252);
 }
 
 TEST_F(DistributionsTest, BinomKoeffGuard)
@@ -278,8 +279,8 @@ TEST_F(DistributionsTest, BinomKoeffGuard)
     EXPECT_EQ(ReellKurzText(BinomKoeff(16378, 8189, ok)), "1,15896943737676E4928");
     EXPECT_TRUE(ok);
 
-    const std::string tooLarge = " zu gro" + test::kSz + " f" + test::kUe + "r extended";
-    const std::string ueber = " " + test::kUe + "ber ";
+    const std::string tooLarge = " zu groß für extended"_cp1252;
+    const std::string ueber = " über "_cp1252;
     EXPECT_EQ(BinomKoeff(16379, 8189, ok), 0.0L);
     EXPECT_FALSE(ok);
     EXPECT_EQ(BinomKoeff(16379, 16379 - 8189, ok), 0.0L);
@@ -310,10 +311,10 @@ TEST_F(DistributionsTest, HypGeoVertSummeShowsOneMessagePerRunOfRefusedTerms)
 // A refused divisor is followed by the division by its 0.
 TEST_F(DistributionsTest, RefusedDivisorsEndInFaults)
 {
-    const std::string tooLarge = " zu gro" + test::kSz + " f" + test::kUe + "r extended";
+    const std::string tooLarge = " zu groß für extended"_cp1252;
     EXPECT_THROW(HypGeoVert(10000, 20000, 10000, 5000), EZeroDivide);
     ASSERT_EQ(meldungen.texts.size(), 1u);
-    EXPECT_EQ(meldungen.texts[0], "20000 " + test::kUe + "ber 10000" + tooLarge);
+    EXPECT_EQ(meldungen.texts[0], "20000 über 10000"_cp1252 + tooLarge);
 
     EXPECT_THROW(PoissonVert(1755, 4.0L), EZeroDivide);
     EXPECT_THROW(PoissonVert(1755, 0.0L), EInvalidOp);

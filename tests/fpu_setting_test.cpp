@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <limits>
 
+#include "encoding/cp1252_literal.h"
 #include "x87/primitives.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
@@ -14,9 +15,9 @@ namespace {
 
 TEST(FaultClasses, MessagesAndHierarchy)
 {
-    EXPECT_EQ(EInvalidOp().Message(), "Ung" + test::kUe + "ltige Gleitkommaoperation");
+    EXPECT_EQ(EInvalidOp().Message(), "Ungültige Gleitkommaoperation"_cp1252);
     EXPECT_EQ(EZeroDivide().Message(), "Gleitkommadivision durch Null");
-    EXPECT_EQ(EOverflow().Message(), "Gleitkomma" + test::kUe + "berlauf");
+    EXPECT_EQ(EOverflow().Message(), "Gleitkommaüberlauf"_cp1252);
     const EZeroDivide zero;
     const Exception& asException = zero;
     EXPECT_NE(dynamic_cast<const EMathError*>(&asException), nullptr);

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "encoding/cp1252_literal.h"
 #include "initial_results.h"
 #include "app/message_boxes.h"
 #include "common/meldung.h"
@@ -304,7 +305,7 @@ private slots:
         } cases[] = {
             {0,
              {"Fehler: Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
-              "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal."}},
+              "Schließen Sie andere Programme und versuchen Sie es noch einmal."_cp1252}},
             {1, test::kInitialResults},
         };
         for (const auto& c : cases) {

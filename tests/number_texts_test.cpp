@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "numbertext/codepage.h"
+#include "encoding/cp1252_literal.h"
+#include "encoding/codepage.h"
 #include "numbertext/decimal_exponent.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
@@ -265,10 +266,10 @@ TEST(GanzAusText, MessageQuotesTheWholeText)
         }
         return std::string("no error");
     };
-    EXPECT_EQ(message(""), "'' ist kein g" + test::kUe + "ltiger Integerwert");
-    EXPECT_EQ(message("5 "), "'5 ' ist kein g" + test::kUe + "ltiger Integerwert");
+    EXPECT_EQ(message(""), "'' ist kein gültiger Integerwert"_cp1252);
+    EXPECT_EQ(message("5 "), "'5 ' ist kein gültiger Integerwert"_cp1252);
     // A field text is data, never a format.
-    EXPECT_EQ(message("%s%n%d"), "'%s%n%d' ist kein g" + test::kUe + "ltiger Integerwert");
+    EXPECT_EQ(message("%s%n%d"), "'%s%n%d' ist kein gültiger Integerwert"_cp1252);
 }
 
 // ---------------------------------------------------------------- ReellAusText
@@ -309,7 +310,7 @@ TEST(ReellAusText, RefusedTextsUnderComma)
     for (const std::string text :
          {"0.7", "", "-", "e5", "1 5", "1e5000", "1e4999", "2e4932", "1,5,", "5-", "$3", "#5",
           "1e+-5", " ", "1\t"}) {
-        EXPECT_EQ(ConvertMessage(text), "'" + text + "' ist kein g" + test::kUe + "ltiger Gleitkommawert")
+        EXPECT_EQ(ConvertMessage(text), "'" + text + "' ist kein gültiger Gleitkommawert"_cp1252)
             << "'" << text << "'";
     }
     // A digit string too long for extended overflows: refused, not raised.
@@ -391,8 +392,8 @@ TEST(ScanReell, OverflowIsRaisedNotReported)
 
 TEST(Codepage, RoundTripAndReplacement)
 {
-    EXPECT_EQ(Cp1252FromUtf8("\xC3\xA4\xE2\x82\xAC"), "\xE4\x80");  // a-umlaut, euro
-    EXPECT_EQ(Cp1252FromUtf8("\xE2\x86\x92"), "?");                 // arrow: not in the code page
+    EXPECT_EQ(Cp1252FromUtf8("ä€"), "\xE4\x80");  // a-umlaut, euro
+    EXPECT_EQ(Cp1252FromUtf8("→"), "?");                 // arrow: not in the code page
     EXPECT_EQ(Cp1252FromUtf8("\xFF\xC3"), "??");                     // malformed bytes
     for (int c = 1; c < 256; ++c) {
         const std::string one(1, static_cast<char>(c));

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "encoding/cp1252_literal.h"
 #include "kernels/cumulative_sums.h"
 #include "distributions/plain_sums.h"
 #include "common/thread_start.h"
@@ -171,9 +172,9 @@ TEST(ErrorMessage, OnePolicyForEveryError)
     } cases[] = {
         {"the program's own", Thrown(EZeroDivide()), "Gleitkommadivision durch Null."},
         {"out of memory", Thrown(std::bad_alloc()), "Zu wenig Arbeitsspeicher."},
-        {"UTF-8 text", Thrown(std::runtime_error("Die Ressource ist zur Zeit nicht verf\xC3\xBCgbar")),
-         "Die Ressource ist zur Zeit nicht verf\xFCgbar."},
-        {"beyond the code page", Thrown(std::runtime_error("\xE2\x86\x92 x")), "? x."},
+        {"UTF-8 text", Thrown(std::runtime_error("Die Ressource ist zur Zeit nicht verfügbar")),
+         "Die Ressource ist zur Zeit nicht verfügbar."_cp1252},
+        {"beyond the code page", Thrown(std::runtime_error("→ x")), "? x."},
         {"malformed", Thrown(std::runtime_error("a\xC3")), "a?."},
         {"not an exception class", Thrown(42), "Unbekannter Fehler."},
     };

@@ -53,8 +53,5 @@ inline extended FromBits(const std::string& signAndExponent, const std::string& 
 // The same 80 bits (the rest of the 16 bytes is padding).
 inline bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
-// Windows-1252 umlauts as they stand in the program's texts.
-inline const std::string kUe = "\xFC";
-inline const std::string kSz = "\xDF";
 
 }  // namespace kalmira::test

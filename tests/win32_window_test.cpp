@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "encoding/cp1252_literal.h"
 #include "common/meldung.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
@@ -466,7 +467,7 @@ TEST_F(Win32WindowTest, WithoutAThreadTheRunIsRefusedWithABox)
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0],
               "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
-              "Schlie\xDF" "en Sie andere Programme und versuchen Sie es noch einmal.");
+              "Schließen Sie andere Programme und versuchen Sie es noch einmal."_cp1252);
 }
 
 TEST_F(Win32WindowTest, SpaceAndClickPressTheButton)
@@ -711,7 +712,7 @@ TEST_F(Win32LongRunTest, ProgressAppearsAndAbbrechenStopsTheRun)
     const HWND progress = window->Runner().ProgressDialog();
     wchar_t text[64] = {};
     GetWindowTextW(GetWindow(progress, GW_CHILD), text, 64);
-    EXPECT_EQ(std::wstring(text), L"Berechnung l\u00e4uft \u2026");
+    EXPECT_EQ(std::wstring(text), L"Berechnung läuft …");
     const HWND abbrechen = GetDlgItem(progress, IDCANCEL);
     GetWindowTextW(abbrechen, text, 64);
     EXPECT_EQ(std::wstring(text), L"Abbrechen");

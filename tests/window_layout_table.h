@@ -67,7 +67,7 @@ inline const ControlRow kControls[] = {
     {"Label1", "label", "GroupBoxPoissonVert", 376, 26, 50, 20, " m = l ", "Symbol", 16},
     {"Label4", "label", "GroupBoxPoissonVert", 404, 26, 5, 20, "", "Symbol", 16},
     {"Label5", "label", "GroupBoxPoissonVert", 552, 26, 16, 20, "s ", "Symbol", 16},
-    {"Panel7", "panel", "GroupBoxPoissonVert", 566, 24, 30, 25, "\xC2\xB2 = ", "Arial", 16},
+    {"Panel7", "panel", "GroupBoxPoissonVert", 566, 24, 30, 25, "² = ", "Arial", 16},
     {"Label6", "label", "GroupBoxPoissonVert", 596, 26, 15, 20, "l ", "Symbol", 16},
     {"LabelPoissonVertErg", "label", "GroupBoxPoissonVert", 32, 68, 65, 18, "Ppoiss = "},
     {"Edit_PoissonErg", "readout", "GroupBoxPoissonVert", 104, 65, 185, 26, ""},
@@ -126,11 +126,11 @@ inline std::string ShownInGreek(const std::string& symbolText)
     std::string shown;
     for (const char c : symbolText) {
         switch (c) {
-        case 'm': shown += "\u03BC"; break;
-        case 's': shown += "\u03C3"; break;
-        case 'l': shown += "\u03BB"; break;
-        case 'j': shown += "\u03C6"; break;
-        case 'F': shown += "\u03A6"; break;
+        case 'm': shown += "μ"; break;
+        case 's': shown += "σ"; break;
+        case 'l': shown += "λ"; break;
+        case 'j': shown += "φ"; break;
+        case 'F': shown += "Φ"; break;
         default: shown += c;
         }
     }

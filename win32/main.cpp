@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 #include "numbertext/decimal_separator.h"
 #include "platform/platform.h"
 #include "run/error_box_text.h"

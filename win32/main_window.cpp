@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "form/window_placement.h"
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 #include "run/error_box_text.h"
 #include "win32/boxes.h"
 #include "win32/look.h"

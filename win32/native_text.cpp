@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 
 namespace kalmira {
 

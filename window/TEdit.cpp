@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QList>
 
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
 

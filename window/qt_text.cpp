@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 
 namespace kalmira {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "numbertext/codepage.h"
+#include "encoding/codepage.h"
 
 namespace kalmira {
 
