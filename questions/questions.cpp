@@ -28,18 +28,36 @@ constexpr extended kMaxPoissonMu = 1e9L;
 // \xDF sharp s, \xB5 micro sign.
 constexpr char kNotProven[] =
     "Der Wert liegt zu nahe an einer Rundungsgrenze, um seine 12 Stellen sicher anzugeben";
+// Where the bound itself is wider than the digits (a normal interval so
+// narrow that the difference of its tails loses them).
+constexpr char kNotAccurate[] =
+    "Der Wert l\xE4" "sst sich hier nicht genau genug berechnen, um 12 Stellen sicher anzugeben";
+// A bound below this is far narrower than the 12th digit (10^-12 of the
+// value at the least): only a rounding boundary inside it leaves a text open.
+constexpr double kNarrowBound = 1e-16;
 
 [[noreturn]] void Refuse(const std::string& message) { throw QuestionError(message); }
 
 std::string Real(extended value) { return ReellKurzText(value); }
 
-// What every answer begins with: the run's floating-point setting and the
-// separator of the call, for the scans and the texts.
+// What every answer begins and ends with: the run's floating-point setting,
+// and no fault flag left behind (an overflow in a table's x is read as
+// beyond its end, and a checked operation of the caller's must not see it).
+class FloatingPoint {
+public:
+    FloatingPoint() { EstablishFloatingPointSetting(); }
+    ~FloatingPoint() { ClearFaultFlags(); }
+    FloatingPoint(const FloatingPoint&) = delete;
+    FloatingPoint& operator=(const FloatingPoint&) = delete;
+};
+
+// And the separator of the call, for the scans and the texts.
 class Scope {
 public:
-    explicit Scope(char separator) : runSeparator(separator) { EstablishFloatingPointSetting(); }
+    explicit Scope(char separator) : runSeparator(separator) {}
 
 private:
+    FloatingPoint floatingPoint;
     RunSeparator runSeparator;
 };
 
@@ -97,7 +115,7 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
             text = TextOfExact(*x);
     }
     if (!text)
-        Refuse(kNotProven);
+        Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
     return {*text, wide::ToDouble(v.value)};
 }
 
@@ -392,7 +410,7 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 {
     if (k1 > k2)
         return 0.0;
-    EstablishFloatingPointSetting();
+    const FloatingPoint floatingPoint;
     if (!IsDiscrete(parameters.group))
         return wide::ToDouble(ContinuousRange(parameters, k1, k2).value);
     return wide::ToDouble(DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
@@ -400,7 +418,7 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 
 double PointValue(const Parameters& parameters, extended at)
 {
-    EstablishFloatingPointSetting();
+    const FloatingPoint floatingPoint;
     if (!IsDiscrete(parameters.group))
         return wide::ToDouble(ContinuousDensity(parameters, at).value);
     if (at != std::floor(at))
@@ -410,7 +428,7 @@ double PointValue(const Parameters& parameters, extended at)
 
 double QuantileValue(const Parameters& parameters, extended q)
 {
-    EstablishFloatingPointSetting();
+    const FloatingPoint floatingPoint;
     if (IsDiscrete(parameters.group))
         return static_cast<double>(DiscreteQuantile(parameters, q, false));
     return static_cast<double>(ContinuousQuantile(parameters, q));

@@ -588,6 +588,10 @@ TEST_F(Questions, QuestionsOutsideTheirRangeAreRefused)
     EXPECT_EQ(Refusal([&] { Table(normal, 1e30L, 2e30L, 1, ','); }), tooMany);  // the step never moves x
     EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 0, ','); }), "Die Schrittweite muss " + greater + " als 0 sein, ist aber 0");
     EXPECT_EQ(Refusal([&] { Table(binomial, 5, 3, 1, ','); }), "Der Anfang der Tabelle (5) liegt hinter ihrem Ende (3)");
+    // The two tails of P(1 <= X <= 1 + 10^-19) (about 2.4E-20) agree to 19
+    // digits, more than their bound leaves: refused rather than shown wrong.
+    EXPECT_EQ(Refusal([&] { Interval(Normal(0.0L, 1.0L), 1.0L, 1.0L + 1e-19L, ','); }),
+              "Der Wert l\xE4" "sst sich hier nicht genau genug berechnen, um 12 Stellen sicher anzugeben");
     // ln 2 / 10^-12 = 6.9E11 trials: beyond the range of k.
     EXPECT_EQ(Refusal([&] { QuantileOf(Geometric(1e-12L), 0.5L, ','); }), "Das Quantil liegt \xFC" "ber 2147483647");
 }
