@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "questions/questions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -153,6 +154,44 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
     return wide::Compare(f.value, target) >= 0;
 }
 
+// Where the quantile is likely to be, only to start the search near it:
+// the normal approximation with the distribution's mean and deviation
+// (geometric: its closed form).
+std::int64_t QuantileGuess(const Parameters& d, extended q)
+{
+    // z with P(Z > |z|) = min(q, 1 - q) by halving on the double erfc.
+    const double tail = static_cast<double>(q < 0.5L ? q : 1.0L - q);
+    double a = 0, b = 40;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (a + b) / 2;
+        (0.5 * std::erfc(mid / std::sqrt(2.0)) > tail ? a : b) = mid;
+    }
+    const double z = q < 0.5L ? -a : a;
+    double mean = 0, variance = 0;
+    switch (d.group) {
+    case FieldGroup::Binomial:
+        mean = d.n * static_cast<double>(d.p);
+        variance = mean * (1 - static_cast<double>(d.p));
+        break;
+    case FieldGroup::Hypergeometric: {
+        const double share = d.NGr > 0 ? static_cast<double>(d.M) / d.NGr : 0.0;
+        mean = d.n * share;
+        variance = d.NGr > 1 ? mean * (1 - share) * (d.NGr - d.n) / (d.NGr - 1.0) : 0.0;
+        break;
+    }
+    case FieldGroup::Poisson:
+        mean = variance = static_cast<double>(d.mu);
+        break;
+    default: {
+        const double l = std::log1p(-static_cast<double>(d.p));
+        mean = l < 0 ? std::ceil(std::log1p(-static_cast<double>(q)) / l) : 1.0;
+        break;
+    }
+    }
+    const double guess = std::round(mean + z * std::sqrt(variance));
+    return static_cast<std::int64_t>(std::clamp(guess, -1.0, 4e9));
+}
+
 std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool strict)
 {
     const Support s = DiscreteSupport(parameters);
@@ -161,6 +200,28 @@ std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool str
         if (strict)
             Refuse("Das Quantil liegt \xFC" "ber 2147483647");
         return hi;
+    }
+    // From the guess outward by doubling steps until the answer is
+    // bracketed: a few sums instead of one per bit of the support.
+    const std::int64_t guess = std::clamp(QuantileGuess(parameters, q), lo, hi);
+    if (ReachesQ(parameters, guess, q, strict)) {
+        hi = guess;
+        for (std::int64_t step = 1; hi - step >= lo; step *= 2) {
+            if (!ReachesQ(parameters, hi - step, q, strict)) {
+                lo = hi - step + 1;
+                break;
+            }
+            hi -= step;
+        }
+    } else {
+        lo = guess + 1;
+        for (std::int64_t step = 1; lo - 1 + step < hi; step *= 2) {
+            if (ReachesQ(parameters, lo - 1 + step, q, strict)) {
+                hi = lo - 1 + step;
+                break;
+            }
+            lo = lo + step;
+        }
     }
     while (lo < hi) {
         const std::int64_t mid = lo + (hi - lo) / 2;
