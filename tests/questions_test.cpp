@@ -324,8 +324,12 @@ TEST_F(Questions, DiscreteIntervalsAndTailsAreTheExactValuesTexts)
 TEST_F(Questions, TheExactTiesRoundAwayFromZero)
 {
     // By hand: P(X <= 4) at n = 13, p = 1/2 is (1 + 13 + 78 + 286 + 715) / 2^13
-    // = 1093/8192 = 0.1334228515625; geometric 1 - 2^-13 = 0.9998779296875.
+    // = 1093/8192 = 0.1334228515625; drawing one of 8192 items of which 1093
+    // are marked gives a marked one with the same probability; geometric
+    // 1 - 2^-13 = 0.9998779296875.
     EXPECT_EQ(Interval(Binomial(13, 0.5L), 0, 4, ',').text, "0,133422851563");
+    EXPECT_EQ(Interval(Hypergeometric(1, 8192, 1093), 1, 1, ',').text, "0,133422851563");
+    EXPECT_EQ(Table(Hypergeometric(1, 8192, 1093), 1, 1, 1, ',')[0].point.text, "0,133422851563");
     EXPECT_EQ(Interval(Geometric(0.5L), 1, 13, ',').text, "0,999877929688");
     EXPECT_EQ(Interval(Geometric(0.5L), 1, 13, '.').text, "0.999877929688");
 }
