@@ -507,6 +507,35 @@ TEST_F(Questions, ContinuousQuantiles)
 }
 
 // ---------------------------------------------------------------------------
+// The values for drawing.
+
+TEST_F(Questions, DrawingValuesAreNearTheExactOnes)
+{
+    // Within 10^-15 relatively of MPFR's value; the quantile as QuantileOf
+    // finds it.
+    const auto expectNear = [](double value, const Real& exact, const std::string& what) {
+        const double x = mpfr_get_d(exact.get(), MPFR_RNDN);
+        EXPECT_LE(std::fabs(value - x), 1e-15 * std::fabs(x)) << what << ": " << value << " against " << x;
+    };
+    const Parameters binomial = Binomial(1000, 0.5L), poisson = Poisson(4.0L), normal = Normal(0.7L, 2.5L),
+                     exponential = Exponential(0.02L);
+    expectNear(IntervalValue(binomial, 480, 520), ExactRange(binomial, 480, 520), "binomial interval");
+    expectNear(IntervalValue(binomial, 479.5L, 520.5L), ExactRange(binomial, 480, 520), "binomial half-way bounds");
+    expectNear(PointValue(binomial, 500), ExactRange(binomial, 500, 500), "binomial bar");
+    EXPECT_EQ(PointValue(binomial, 500.5L), 0.0);
+    expectNear(IntervalValue(poisson, 2, 6), ExactRange(poisson, 2, 6), "Poisson interval");
+    expectNear(IntervalValue(normal, -1.0L, 2.0L), ContinuousRange(normal, -1.0L, 2.0L), "normal interval");
+    expectNear(PointValue(normal, 1.5L), exact::NormalDensity(1.5L, 0.7L, 2.5L), "normal density");
+    expectNear(IntervalValue(exponential, 10.0L, 20.0L), ContinuousRange(exponential, 10.0L, 20.0L),
+               "exponential interval");
+    EXPECT_EQ(IntervalValue(binomial, 520, 480), 0.0);
+    for (const extended q : {0.05L, 0.5L, 0.95L}) {
+        EXPECT_EQ(QuantileValue(binomial, q), QuantileOf(binomial, q, ',').value);
+        EXPECT_EQ(QuantileValue(normal, q), QuantileOf(normal, q, ',').value);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Refusals.
 
 class Texts : public FieldTexts {
