@@ -399,6 +399,20 @@ TEST_F(Questions, TableRowsAreTheExactValuesTexts)
         EXPECT_EQ(discrete[k].lower.text, ExpectedText(exact::BinomialSum(20, k, 0.7L)));
         EXPECT_EQ(discrete[k].upper.text, ExpectedText(ExactRange(binomial, k, kToTheEnd)));
     }
+    // Rows around the mode of large distributions, where each row's sums
+    // are the neighbouring row's and a term, with a step of 3 too.
+    for (const Parameters& d : {Binomial(1000000, 0.5L), Poisson(1000.0L)}) {
+        const std::int64_t mode = d.group == FieldGroup::Binomial ? 500000 : 1000;
+        const std::vector<TableRow> big = Table(d, mode - 6, mode + 6, 3, ',');
+        ASSERT_EQ(big.size(), 5u);
+        for (std::size_t i = 0; i < big.size(); ++i) {
+            const std::int64_t k = mode - 6 + 3 * static_cast<std::int64_t>(i);
+            SCOPED_TRACE(k);
+            EXPECT_EQ(big[i].point.text, ExpectedText(ExactRange(d, k, k)));
+            EXPECT_EQ(big[i].lower.text, ExpectedText(ExactRange(d, -1, k)));
+            EXPECT_EQ(big[i].upper.text, ExpectedText(ExactRange(d, k, kToTheEnd)));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
