@@ -486,10 +486,17 @@ void ExpectContinuousQuantile(const Parameters& d, extended q)
 {
     const Quantile answer = QuantileOf(d, q, ',');
     const Real x = Read(answer.text);
+    // 10^(E - 11), E the decimal exponent of the text's first digit (for a
+    // text 0: 10^-300).
     Real unit;
-    mpfr_set_si(unit.get(), mpfr_zero_p(x.get()) ? -300 : static_cast<long>(std::floor(
-                                 std::log10(std::fabs(mpfr_get_d(x.get(), MPFR_RNDN))))) - 11,
-                MPFR_RNDN);
+    if (mpfr_zero_p(x.get())) {
+        mpfr_set_si(unit.get(), -300, MPFR_RNDN);
+    } else {
+        mpfr_abs(unit.get(), x.get(), MPFR_RNDN);
+        mpfr_log10(unit.get(), unit.get(), MPFR_RNDN);
+        mpfr_floor(unit.get(), unit.get());
+        mpfr_sub_si(unit.get(), unit.get(), 11, MPFR_RNDN);
+    }
     mpfr_exp10(unit.get(), unit.get(), MPFR_RNDN);
     Real below, above, qq(q), one(1.0L);
     mpfr_sub(below.get(), x.get(), unit.get(), MPFR_RNDN);
