@@ -92,12 +92,14 @@ std::optional<std::string> TextOf(const Value& v)
     return std::nullopt;
 }
 
-// The text of an exact value: its own where it is an extended, else that of
-// its two extended neighbours where they agree.
+// The text of an exact value: its own where it is an extended (or, below
+// the smallest normal extended, that of the denormal it rounds to, as the
+// window's values do), else that of its two extended neighbours where they
+// agree.
 std::optional<std::string> TextOfExact(quad x)
 {
     const extended e = static_cast<extended>(x);
-    if (static_cast<quad>(e) == x)
+    if (static_cast<quad>(e) == x || std::fabs(e) < LDBL_MIN)
         return ReellAlsText(e, 12, 11);
     const extended other = static_cast<quad>(e) < x ? std::nextafter(e, LDBL_MAX) : std::nextafter(e, 0.0L);
     const std::string text = ReellAlsText(e, 12, 11);
