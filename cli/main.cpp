@@ -26,6 +26,7 @@
 
 #include "common/meldung.h"
 #include "cli/escaped_text.h"
+#include "cli/question_options.h"
 #include "cli/separator_option.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
@@ -47,6 +48,7 @@ using namespace kalmira;
 constexpr const char* kUsage =
     "Usage: kalmira-calc [--sep=C] [FIELD=TEXT ...]\n"
     "       kalmira-calc --check [--sep=C] FIELD=TEXT ...\n"
+    "       kalmira-calc --dist=NAME QUESTION ... [--sep=C] [FIELD=TEXT ...]\n"
     "       kalmira-calc --help | --version\n"
     "\n"
     "Runs one calculation of the 16 parameter fields and prints, in order,\n"
@@ -56,6 +58,22 @@ constexpr const char* kUsage =
     "\n"
     "With --check, checks each text as leaving the field would and prints\n"
     "  FIELD: ok  or  FIELD: Fehler an der Position N  (or FIELD: Fehler: TEXT).\n"
+    "\n"
+    "With --dist=NAME (binomial, hypergeometric, poisson, geometric, normal or\n"
+    "exponential), answers the questions asked, in their order, from that\n"
+    "distribution's fields, one line each (the value after the last \"=\"):\n"
+    "  --interval=A:B           P(A \u2264 X \u2264 B)=TEXT  (continuous: P(A < X < B))\n"
+    "  --upper                  P(X \u2265 k)=TEXT at the field's k, or P(X > x)=TEXT\n"
+    "  --quantile=Q             Quantil(Q)=K, the smallest k with P(X \u2264 k) \u2265 Q,\n"
+    "                           or Quantil(Q)=X with P(X \u2264 x) = Q  (0 < Q < 1)\n"
+    "  --table=FROM:TO[:STEP]   a CSV table with a header line: k, P(X = k),\n"
+    "                           P(X \u2264 k), P(X \u2265 k), or x, f(x), P(X \u2264 x),\n"
+    "                           P(X > x); STEP 1 if not given, at most 10000 rows;\n"
+    "                           columns separated by \";\" with --sep=, (the\n"
+    "                           default) and by \",\" otherwise\n"
+    "Probabilities have 12 significant digits, every one of them right. A\n"
+    "question that cannot be answered (a > b, a parameter outside its range)\n"
+    "prints its Fehler line only and exits with 3.\n"
     "\n"
     "  --sep=C     decimal separator (default: \",\", as the initial texts are\n"
     "              written: 0,7); --sep=. takes texts such as 0.7 instead\n"
@@ -286,6 +304,25 @@ int RunOneCalculation(const Options& options)
     return code;
 }
 
+// The answers of --dist and its questions (cli/question_options.h), all
+// computed before the first is printed: exit code 0, or 3 after the Fehler
+// line of the first that fails (nothing else printed then).
+int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
+{
+    std::vector<QuestionLine> lines;
+    try {
+        lines = AnswerQuestions(questions, options.fields, DecimalSeparator());
+    } catch (...) {
+        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+        if (const int failed = OutputFailure(); failed != 0)
+            return failed;
+        return kRunEndedWithError;
+    }
+    for (const QuestionLine& line : lines)
+        PrintLine(line.utf8Prefix, line.cp1252Text);
+    return OutputFailure();
+}
+
 int Main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
@@ -298,6 +335,7 @@ int Main(int argc, char** argv)
     platform::PrepareStandardStreams();
 
     Options options;
+    QuestionOptions questions;
     for (const std::string& argument : platform::Utf8Arguments(argc, argv)) {
         const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
@@ -319,6 +357,11 @@ int Main(int argc, char** argv)
             SetDecimalSeparator(std::get<char>(separator));
             continue;
         }
+        if (std::string refusal; ParseQuestionOption(arg, questions, refusal)) {
+            if (!refusal.empty())
+                return UsageError(refusal);
+            continue;
+        }
         if (arg.starts_with("-"))
             return UsageError("unknown option '" + std::string(arg) + "'");
         const auto eq = arg.find('=');
@@ -331,6 +374,11 @@ int Main(int argc, char** argv)
         options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
+    if (AsksQuestions(questions)) {
+        if (const auto refusal = QuestionUsageError(questions, options.check))
+            return UsageError(*refusal);
+        return AnswerTheQuestions(options, questions);
+    }
     return options.check ? RunChecks(options) : RunOneCalculation(options);
 }
 

@@ -10,6 +10,7 @@
 #   accurate       the accurate evaluator
 #   input          the fields' key filters and checks
 #   run            the calculation run and the fields
+#   questions      intervals, upper tails, quantiles and tables
 #   form           the toolkit-free description of the window
 # An include from a higher layer fails the build (cmake/check_layers.cmake),
 # and a call into one fails to link. kalmira_core is all of them.
@@ -19,7 +20,7 @@ get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUT
 
 option(KALMIRA_PLAIN_SUMS "Link the cumulative functions as their plain loops instead of the kernels" OFF)
 
-set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels accurate input run form)
+set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels accurate input run questions form)
 
 find_package(Threads REQUIRED)
 
@@ -105,8 +106,16 @@ kalmira_layer(run
 )
 target_link_libraries(kalmira_run PUBLIC kalmira_accurate kalmira_input)
 
+kalmira_layer(questions
+  questions/wide_math.cpp
+  questions/discrete_ranges.cpp
+  questions/continuous_ranges.cpp
+  questions/questions.cpp
+)
+target_link_libraries(kalmira_questions PUBLIC kalmira_run)
+
 kalmira_layer(form form/main_form.cpp form/window_placement.cpp)
-target_link_libraries(kalmira_form PUBLIC kalmira_run)
+target_link_libraries(kalmira_form PUBLIC kalmira_questions)
 
 add_library(kalmira_core INTERFACE)
 target_link_libraries(kalmira_core INTERFACE kalmira_form kalmira_platform)
@@ -117,6 +126,6 @@ add_custom_target(kalmira_layer_check ALL
           -P ${KALMIRA_SOURCE_DIR}/cmake/check_layers.cmake
   COMMENT "Checking that no layer includes a layer above it"
   VERBATIM)
-foreach(layer encoding x87 platform common numbertext distributions sums accurate input run form)
+foreach(layer encoding x87 platform common numbertext distributions sums accurate input run questions form)
   add_dependencies(kalmira_${layer} kalmira_layer_check)
 endforeach()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The accurate evaluator (distributions/accurate_discrete) against MPFR at 256
+// The accurate evaluator (accurate/accurate_discrete) against MPFR at 256
 // bits: every value within the bound it states, and that bound small (below
 // 10^-18 relative for results above 2^(-2^46)), over the rows once wrong at scale, the
 // ends of the input ranges (n and k up to 2^31 - 1, p down to 10^-4000 and
