@@ -110,8 +110,10 @@ void CompanionWindow::Build()
     auto* head = new QHBoxLayout;
     title = new QLabel(this);
     named(title, "Parameter");
+    title->setObjectName("Parameters");
     auto* refresh = new QPushButton(QString::fromUtf8("A&ktualisieren"), this);
     named(refresh, "Aktualisieren");
+    refresh->setObjectName("Refresh");
     refresh->setAutoDefault(false);
     head->addWidget(title, 1);
     head->addWidget(refresh);
@@ -127,6 +129,9 @@ void CompanionWindow::Build()
     named(intervalChoice, "Intervall");
     named(upperChoice, "Obere Seite");
     named(quantileChoice, "Quantil");
+    intervalChoice->setObjectName("IntervalChoice");
+    upperChoice->setObjectName("UpperChoice");
+    quantileChoice->setObjectName("QuantileChoice");
     choices = new QButtonGroup(this);
     choices->addButton(intervalChoice);
     choices->addButton(upperChoice);
@@ -151,10 +156,14 @@ void CompanionWindow::Build()
         return edit;
     };
     aField = field("&a:", "a", pointText);
+    aField->setObjectName("A");
     bField = field("&b:", "b", pointText);
+    bField->setObjectName("B");
     qField = field("&q:", "q", QStringLiteral("0") + QChar(DecimalSeparator()) + "5");
+    qField->setObjectName("Q");
     auto* ask = new QPushButton("Be&rechnen", this);
     named(ask, "Berechnen");
+    ask->setObjectName("Ask");
     ask->setDefault(true);
     values->addWidget(ask);
     values->addStretch(1);
@@ -167,6 +176,8 @@ void CompanionWindow::Build()
     message = new QLabel(this);
     message->setStyleSheet("color: #b00000");
     named(message, "Meldung");
+    answer->setObjectName("Answer");
+    message->setObjectName("Message");
     layout->addWidget(answer);
     layout->addWidget(message);
 
@@ -189,8 +200,11 @@ void CompanionWindow::Build()
     auto* tableLabel = new QLabel("&Tabelle", this);
     range->addWidget(tableLabel);
     fromField = rangeField("&von:", "Tabelle von");
+    fromField->setObjectName("From");
     toField = rangeField("bi&s:", "Tabelle bis");
+    toField->setObjectName("To");
     stepField = rangeField("Schritt&weite:", "Schrittweite");
+    stepField->setObjectName("Step");
     range->addStretch(1);
     layout->addLayout(range);
 
@@ -199,16 +213,20 @@ void CompanionWindow::Build()
     table->setModel(model);
     tableLabel->setBuddy(table);
     named(table, "Tabelle");
+    table->setObjectName("Table");
+    chart->setObjectName("Chart");
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(table, 2);
 
     auto* foot = new QHBoxLayout;
     auto* save = new QPushButton(QString::fromUtf8("Als &CSV speichern \u2026"), this);
     named(save, "Als CSV speichern");
+    save->setObjectName("SaveCsv");
     save->setAutoDefault(false);
     auto* close = new QPushButton(QString::fromUtf8("Sc&hlie\u00dfen"), this);
     named(close, QString::fromUtf8("Schlie\u00dfen"));
     close->setAutoDefault(false);
+    close->setObjectName("Close");
     foot->addWidget(save);
     foot->addStretch(1);
     foot->addWidget(close);
