@@ -26,6 +26,7 @@
 
 #include "common/meldung.h"
 #include "cli/escaped_text.h"
+#include "cli/question_options.h"
 #include "cli/separator_option.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
@@ -286,6 +287,25 @@ int RunOneCalculation(const Options& options)
     return code;
 }
 
+// The answers of --dist and its questions (cli/question_options.h), all
+// computed before the first is printed: exit code 0, or 3 after the Fehler
+// line of the first that fails (nothing else printed then).
+int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
+{
+    std::vector<QuestionLine> lines;
+    try {
+        lines = AnswerQuestions(questions, options.fields, DecimalSeparator());
+    } catch (...) {
+        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+        if (const int failed = OutputFailure(); failed != 0)
+            return failed;
+        return kRunEndedWithError;
+    }
+    for (const QuestionLine& line : lines)
+        PrintLine(line.utf8Prefix, line.cp1252Text);
+    return OutputFailure();
+}
+
 int Main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
@@ -298,6 +318,7 @@ int Main(int argc, char** argv)
     platform::PrepareStandardStreams();
 
     Options options;
+    QuestionOptions questions;
     for (const std::string& argument : platform::Utf8Arguments(argc, argv)) {
         const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
@@ -319,6 +340,11 @@ int Main(int argc, char** argv)
             SetDecimalSeparator(std::get<char>(separator));
             continue;
         }
+        if (std::string refusal; ParseQuestionOption(arg, questions, refusal)) {
+            if (!refusal.empty())
+                return UsageError(refusal);
+            continue;
+        }
         if (arg.starts_with("-"))
             return UsageError("unknown option '" + std::string(arg) + "'");
         const auto eq = arg.find('=');
@@ -331,6 +357,11 @@ int Main(int argc, char** argv)
         options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
+    if (AsksQuestions(questions)) {
+        if (const auto refusal = QuestionUsageError(questions, options.check))
+            return UsageError(*refusal);
+        return AnswerTheQuestions(options, questions);
+    }
     return options.check ? RunChecks(options) : RunOneCalculation(options);
 }
 

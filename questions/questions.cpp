@@ -1,11 +1,206 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "questions/questions.h"
 
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include "numbertext/decimal_separator.h"
+#include "numbertext/number_texts.h"
+#include "questions/continuous_ranges.h"
+#include "questions/discrete_ranges.h"
+#include "x87/fpu_setting.h"
+
 namespace kalmira::questions {
 
 namespace {
-[[noreturn]] void NotYet() { throw QuestionError("Diese Frage wird noch nicht beantwortet"); }
+
+using wide::quad;
+using wide::Value;
+
+constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
+// Poisson means above this would put the mode beyond the range of k.
+constexpr extended kMaxPoissonMu = 1e9L;
+
+// Texts are Windows-1252: \xE4 a-umlaut, \xF6 o-umlaut, \xFC u-umlaut,
+// \xDF sharp s, \xB5 micro sign.
+constexpr char kNotProven[] =
+    "Der Wert liegt zu nahe an einer Rundungsgrenze, um seine 12 Stellen sicher anzugeben";
+
+[[noreturn]] void Refuse(const std::string& message) { throw QuestionError(message); }
+
+std::string Real(extended value) { return ReellKurzText(value); }
+
+// What every answer begins with: the run's floating-point setting and the
+// separator of the call, for the scans and the texts.
+class Scope {
+public:
+    explicit Scope(char separator) : runSeparator(separator) { EstablishFloatingPointSetting(); }
+
+private:
+    RunSeparator runSeparator;
+};
+
+// ---------------------------------------------------------------------------
+// Proven texts.
+
+// The text of a value known within its bound: that of both ends of the
+// bound, rounded outward to extended (ReellAlsText is monotone in the value,
+// so every extended between them, the exact value's nearest among them, has
+// it). Below the smallest normal extended, where the window's own value is
+// the exact one rounded to a denormal, the text of that denormal once both
+// ends round to it. A value below 2^(-2^40) rounds to 0.
+std::optional<std::string> TextOf(const Value& v)
+{
+    if (wide::IsNegligible(v))
+        return ReellAlsText(0.0L, 12, 11);
+    if (!(v.relError < 1e-3))
+        return std::nullopt;
+    const extended lo = accurate::LowerExtended(v, 0.0, -16480);
+    const extended hi = accurate::UpperExtended(v, 0.0, -16480);
+    const std::string text = ReellAlsText(lo, 12, 11);
+    if (ReellAlsText(hi, 12, 11) == text)
+        return text;
+    if (hi < LDBL_MIN) {
+        const quad r = v.relError;
+        const extended a = accurate::ToExtended(wide::Normalized(v.value.m * (1 - 2 * r), v.value.e));
+        const extended b = accurate::ToExtended(wide::Normalized(v.value.m * (1 + 2 * r), v.value.e));
+        if (a == b)
+            return ReellAlsText(a, 12, 11);
+    }
+    return std::nullopt;
+}
+
+// The text of an exact value: its own where it is an extended, else that of
+// its two extended neighbours where they agree.
+std::optional<std::string> TextOfExact(quad x)
+{
+    const extended e = static_cast<extended>(x);
+    if (static_cast<quad>(e) == x)
+        return ReellAlsText(e, 12, 11);
+    const extended other = static_cast<quad>(e) < x ? std::nextafter(e, LDBL_MAX) : std::nextafter(e, 0.0L);
+    const std::string text = ReellAlsText(e, 12, 11);
+    if (ReellAlsText(other, 12, 11) == text)
+        return text;
+    return std::nullopt;
+}
+
+// The answer for a value, with the exact sum asked for only where the bound
+// does not settle the text.
+Probability Prove(const Value& v, const std::function<std::optional<quad>()>& exact = {})
+{
+    std::optional<std::string> text = TextOf(v);
+    if (!text && exact) {
+        if (const std::optional<quad> x = exact())
+            text = TextOfExact(*x);
+    }
+    if (!text)
+        Refuse(kNotProven);
+    return {*text, wide::ToDouble(v.value)};
+}
+
+// ---------------------------------------------------------------------------
+// Points.
+
+std::int64_t Integer(extended k)
+{
+    // Discrete points are read with GanzAusText; anything else is cut down.
+    return static_cast<std::int64_t>(std::floor(k));
+}
+
+// ---------------------------------------------------------------------------
+// Discrete quantile.
+
+// Whether P(X <= k) >= q: decided from the bound, else from the exact sum;
+// `strict` false takes the centre where neither decides (for drawing).
+bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool strict)
+{
+    const Support s = DiscreteSupport(parameters);
+    const Value f = DiscreteRange(parameters, s.low, k);
+    const accurate::Wide target = wide::FromExtended(q).value;
+    const quad r = f.relError < 1 ? static_cast<quad>(f.relError) : quad(1);
+    const accurate::Wide low = wide::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
+    const accurate::Wide high = wide::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
+    if (wide::Compare(low, target) >= 0)
+        return true;
+    if (wide::Compare(high, target) < 0)
+        return false;
+    if (const std::optional<quad> x = ExactDiscreteRange(parameters, s.low, k))
+        return *x >= static_cast<quad>(q);
+    if (strict)
+        Refuse("Das Quantil l\xE4" "sst sich nicht sicher bestimmen: P(X <= " + GanzAlsText(static_cast<std::int32_t>(k)) +
+               ") liegt zu nahe an q");
+    return wide::Compare(f.value, target) >= 0;
+}
+
+std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool strict)
+{
+    const Support s = DiscreteSupport(parameters);
+    std::int64_t lo = s.low, hi = std::min(s.high, kMaxInt32);
+    if (!ReachesQ(parameters, hi, q, strict)) {
+        if (strict)
+            Refuse("Das Quantil liegt \xFC" "ber 2147483647");
+        return hi;
+    }
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (ReachesQ(parameters, mid, q, strict))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void CheckQ(extended q)
+{
+    if (!(q > 0.0L && q < 1.0L))
+        Refuse("q muss gr\xF6\xDF" "er als 0 und kleiner als 1 sein, ist aber " + Real(q));
+}
+
+// ---------------------------------------------------------------------------
+// Tables.
+
+// The rows' points, counted before anything is computed.
+std::vector<extended> TablePoints(const Parameters& parameters, extended from, extended to, extended step)
+{
+    const bool discrete = IsDiscrete(parameters.group);
+    const auto text = [&](extended v) { return discrete ? GanzAlsText(static_cast<std::int32_t>(v)) : Real(v); };
+    if (from > to)
+        Refuse("Der Anfang der Tabelle (" + text(from) + ") liegt hinter ihrem Ende (" + text(to) + ")");
+    if (!(step > 0.0L))
+        Refuse("Die Schrittweite muss gr\xF6\xDF" "er als 0 sein, ist aber " + text(step));
+    const std::string tooMany =
+        "Die Tabelle h\xE4tte mehr als " + GanzAlsText(kMaxTableRows) + " Zeilen; so viele werden nicht berechnet";
+    std::vector<extended> points;
+    if (discrete) {
+        const std::int64_t rows = (Integer(to) - Integer(from)) / Integer(step) + 1;
+        if (rows > kMaxTableRows)
+            Refuse(tooMany);
+        for (std::int64_t i = 0; i < rows; ++i)
+            points.push_back(static_cast<extended>(Integer(from) + i * Integer(step)));
+        return points;
+    }
+    // x_i = from + i step, each rounded once; a step too small to move x
+    // would never end, and counts as too many rows.
+    for (std::int32_t i = 0;; ++i) {
+        const extended product = static_cast<extended>(i) * step;
+        const extended x = from + product;
+        if (x > to)
+            break;
+        if (static_cast<std::int32_t>(points.size()) >= kMaxTableRows)
+            Refuse(tooMany);
+        points.push_back(x);
+    }
+    return points;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Parameters.
 
 bool IsDiscrete(FieldGroup group)
 {
@@ -13,17 +208,212 @@ bool IsDiscrete(FieldGroup group)
            group == FieldGroup::Geometric;
 }
 
-Parameters ReadParameters(const FieldTexts&, FieldGroup, char) { NotYet(); }
-void CheckParameters(const Parameters&) { NotYet(); }
-extended ReadPoint(FieldGroup, const std::string&, char) { NotYet(); }
-extended ReadProbability(const std::string&, char) { NotYet(); }
-Probability Interval(const Parameters&, extended, extended, char) { NotYet(); }
-Probability Upper(const Parameters&, char) { NotYet(); }
-Probability UpperAt(const Parameters&, extended, char) { NotYet(); }
-Quantile QuantileOf(const Parameters&, extended, char) { NotYet(); }
-std::vector<TableRow> Table(const Parameters&, extended, extended, extended, char) { NotYet(); }
-double IntervalValue(const Parameters&, extended, extended) { NotYet(); }
-double PointValue(const Parameters&, extended) { NotYet(); }
-double QuantileValue(const Parameters&, extended) { NotYet(); }
+Parameters ReadParameters(const FieldTexts& fields, FieldGroup group, char separator)
+{
+    using enum Field;
+    const Scope scope(separator);
+    Parameters p;
+    p.group = group;
+    const auto integer = [&](Field f) { return GanzAusText(fields.Text(f)); };
+    const auto real = [&](Field f) { return ReellAusText(fields.Text(f)); };
+    // In the run's reading order.
+    switch (group) {
+    case FieldGroup::Binomial:
+        p.n = integer(Edit_n_BinVert);
+        p.p = real(Edit_p_BinVert);
+        p.k = integer(Edit_k_BinVert);
+        break;
+    case FieldGroup::Hypergeometric:
+        p.M = integer(Edit_M_Hyp);
+        p.NGr = integer(Edit_NGross_Hyp);
+        p.n = integer(Edit_nHyp);
+        p.k = integer(Edit_kHyp);
+        break;
+    case FieldGroup::Poisson:
+        p.mu = real(Edit_MuePoisson);
+        p.k = integer(Edit_kPoisson);
+        break;
+    case FieldGroup::Geometric:
+        p.p = real(Edit_p_GeoVert);
+        p.k = integer(Edit_k_GeoVert);
+        break;
+    case FieldGroup::Normal:
+        p.x = real(Edit_xNormalVert);
+        p.mu = real(Edit_MueNormalVert);
+        p.sigma = real(Edit_SigmNormalVert);
+        break;
+    case FieldGroup::Exponential:
+        p.lambda = real(Edit_LambdaExpoVert);
+        p.x = real(Edit_xExpoVert);
+        break;
+    }
+    CheckParameters(p);
+    return p;
+}
+
+void CheckParameters(const Parameters& p)
+{
+    const std::string between = " muss zwischen 0 und ";
+    const std::string greater = " muss gr\xF6\xDF" "er als 0 sein, ist aber ";
+    switch (p.group) {
+    case FieldGroup::Binomial:
+        if (p.n < 0)
+            Refuse("n muss mindestens 0 sein, ist aber " + GanzAlsText(p.n));
+        if (!(p.p >= 0.0L && p.p <= 1.0L))
+            Refuse("p" + between + "1 liegen, ist aber " + Real(p.p));
+        break;
+    case FieldGroup::Hypergeometric:
+        if (p.M < 0 || p.M > p.NGr)
+            Refuse("M" + between + "NGr=" + GanzAlsText(p.NGr) + " liegen, ist aber " + GanzAlsText(p.M));
+        if (p.n < 0 || p.n > p.NGr)
+            Refuse("n" + between + "NGr=" + GanzAlsText(p.NGr) + " liegen, ist aber " + GanzAlsText(p.n));
+        break;
+    case FieldGroup::Poisson:
+        if (!(p.mu >= 0.0L && p.mu <= kMaxPoissonMu))
+            Refuse("\xB5" + between + "1000000000 liegen, ist aber " + Real(p.mu));
+        break;
+    case FieldGroup::Geometric:
+        if (!(p.p > 0.0L && p.p <= 1.0L))
+            Refuse("p muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein, ist aber " + Real(p.p));
+        break;
+    case FieldGroup::Normal:
+        if (!(p.sigma > 0.0L))
+            Refuse("sigma" + greater + Real(p.sigma));
+        break;
+    case FieldGroup::Exponential:
+        if (!(p.lambda > 0.0L))
+            Refuse("lambda" + greater + Real(p.lambda));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 3. Points.
+
+extended ReadPoint(FieldGroup group, const std::string& text, char separator)
+{
+    const Scope scope(separator);
+    if (IsDiscrete(group))
+        return static_cast<extended>(GanzAusText(text));
+    return ReellAusText(text);
+}
+
+extended ReadProbability(const std::string& text, char separator)
+{
+    const Scope scope(separator);
+    return ReellAusText(text);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Answers.
+
+Probability Interval(const Parameters& parameters, extended a, extended b, char separator)
+{
+    const Scope scope(separator);
+    CheckParameters(parameters);
+    if (a > b) {
+        const bool discrete = IsDiscrete(parameters.group);
+        const auto text = [&](extended v) { return discrete ? GanzAlsText(static_cast<std::int32_t>(v)) : Real(v); };
+        Refuse("Die untere Grenze a=" + text(a) + " ist gr\xF6\xDF" "er als die obere Grenze b=" + text(b));
+    }
+    if (!IsDiscrete(parameters.group))
+        return Prove(ContinuousRange(parameters, a, b));
+    const std::int64_t ka = Integer(a), kb = Integer(b);
+    return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactDiscreteRange(parameters, ka, kb); });
+}
+
+Probability Upper(const Parameters& parameters, char separator)
+{
+    return UpperAt(parameters, IsDiscrete(parameters.group) ? static_cast<extended>(parameters.k) : parameters.x,
+                   separator);
+}
+
+Probability UpperAt(const Parameters& parameters, extended at, char separator)
+{
+    const Scope scope(separator);
+    CheckParameters(parameters);
+    if (!IsDiscrete(parameters.group))
+        return Prove(ContinuousUpper(parameters, at));
+    const std::int64_t k = Integer(at), end = DiscreteSupport(parameters).high;
+    return Prove(DiscreteRange(parameters, k, end), [&] { return ExactDiscreteRange(parameters, k, end); });
+}
+
+Quantile QuantileOf(const Parameters& parameters, extended q, char separator)
+{
+    const Scope scope(separator);
+    CheckParameters(parameters);
+    CheckQ(q);
+    if (IsDiscrete(parameters.group)) {
+        const std::int64_t k = DiscreteQuantile(parameters, q, true);
+        return {GanzAlsText(static_cast<std::int32_t>(k)), static_cast<double>(k)};
+    }
+    const extended x = ContinuousQuantile(parameters, q);
+    if (!std::isfinite(x))
+        Refuse("Das Quantil liegt au\xDF" "erhalb des Zahlenbereichs");
+    return {ReellAlsText(x, 12, 11), static_cast<double>(x)};
+}
+
+std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step,
+                            char separator)
+{
+    const Scope scope(separator);
+    CheckParameters(parameters);
+    const std::vector<extended> points = TablePoints(parameters, from, to, step);
+    std::vector<TableRow> rows;
+    rows.reserve(points.size());
+    const bool discrete = IsDiscrete(parameters.group);
+    for (const extended at : points) {
+        TableRow row;
+        row.at = static_cast<double>(at);
+        if (discrete) {
+            const std::int64_t k = Integer(at);
+            const Support s = DiscreteSupport(parameters);
+            row.atText = GanzAlsText(static_cast<std::int32_t>(k));
+            row.point = Prove(DiscreteTerm(parameters, k), [&] { return ExactDiscreteRange(parameters, k, k); });
+            row.lower = Prove(DiscreteRange(parameters, s.low, k),
+                              [&] { return ExactDiscreteRange(parameters, s.low, k); });
+            row.upper = Prove(DiscreteRange(parameters, k, s.high),
+                              [&] { return ExactDiscreteRange(parameters, k, s.high); });
+        } else {
+            row.atText = ReellAlsText(at, 12, 11);
+            row.point = Prove(ContinuousDensity(parameters, at));
+            row.lower = Prove(ContinuousLower(parameters, at));
+            row.upper = Prove(ContinuousUpper(parameters, at));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------------------
+// 5. For drawing.
+
+double IntervalValue(const Parameters& parameters, extended k1, extended k2)
+{
+    if (k1 > k2)
+        return 0.0;
+    EstablishFloatingPointSetting();
+    if (!IsDiscrete(parameters.group))
+        return wide::ToDouble(ContinuousRange(parameters, k1, k2).value);
+    return wide::ToDouble(DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
+}
+
+double PointValue(const Parameters& parameters, extended at)
+{
+    EstablishFloatingPointSetting();
+    if (!IsDiscrete(parameters.group))
+        return wide::ToDouble(ContinuousDensity(parameters, at).value);
+    if (at != std::floor(at))
+        return 0.0;
+    return wide::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
+}
+
+double QuantileValue(const Parameters& parameters, extended q)
+{
+    EstablishFloatingPointSetting();
+    if (IsDiscrete(parameters.group))
+        return static_cast<double>(DiscreteQuantile(parameters, q, false));
+    return static_cast<double>(ContinuousQuantile(parameters, q));
+}
 
 }  // namespace kalmira::questions

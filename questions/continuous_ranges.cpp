@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "questions/continuous_ranges.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "questions/questions.h"
+
+namespace kalmira::questions {
+
+namespace {
+
+using wide::kU;
+using wide::quad;
+using wide::Value;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+quad Abs(quad x) { return x < 0 ? -x : x; }
+double Mag(quad x) { return static_cast<double>(Abs(x)); }
+
+// 1 / sqrt 2 and 1 / sqrt(2 pi) as 64-bit heads and tails (MPFR, 300 bits):
+// their quad sums are within 2^-112 relative.
+const quad kInvSqrt2 = static_cast<quad>(0xb.504f333f9de6484p-4L) + static_cast<quad>(0xb.2fb1366ea957d3ep-69L);
+const quad kInvSqrtTwoPi = static_cast<quad>(0xc.c42299ea1b28468p-5L) + static_cast<quad>(0xf.cb3c500bab8e2ffp-70L);
+constexpr double kConstRel = 0x1p-112;
+
+// From |z| = 2^24 on, every tail is below e^(-2^47) and every erf within it
+// of 1: z is held there, which changes no value by more than that.
+const quad kFarOut = 0x1p24;
+
+Value Half(Value v)
+{
+    if (v.value.m != 0)
+        v.value.e -= 1;
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// The normal distribution.
+
+// z = (x - mu) / sigma and its relative bound. x - mu in quad is exact where
+// the exponents of x and mu lie within 49 of each other (64-bit significands
+// in 113 bits), else rounded once; beyond the quad range it is formed from
+// the halves (exact, both normal there). The quotient rounds once. A result
+// in the quad's subnormal range carries an absolute 2^-16494.
+struct Score {
+    quad z;
+    double rel;
+};
+Score StandardScore(const Parameters& parameters, extended x)
+{
+    const quad xq = x, mq = parameters.mu, sq = parameters.sigma;
+    quad d = xq - mq;
+    quad z;
+    if (!(Abs(d) <= quad(0x1p16000L)))
+        z = ((xq / 2 - mq / 2) / sq) * 2;
+    else
+        z = d / sq;
+    if (!(Abs(z) < kFarOut))
+        return {z < 0 ? -kFarOut : kFarOut, 0.0};
+    // A z in or near the quad's subnormal range has no useful relative bound.
+    if (z != 0 && Abs(z) < quad(0x1p-16000L))
+        return {z, kInf};
+    return {z, 3 * kU};
+}
+
+// t = z / sqrt 2 and its relative bound.
+Score Halved(const Score& s) { return {s.z * kInvSqrt2, s.rel + 2 * kU + kConstRel}; }
+
+// Q(z) = P(Z > z) = erfc(z / sqrt 2) / 2 for z >= 0, (1 + erf(|z| / sqrt 2)) / 2
+// below.
+Value UpperStandard(const Score& s)
+{
+    const Score t = Halved({Abs(s.z), s.rel});
+    if (s.z >= 0)
+        return Half(wide::Erfc(t.z, t.rel));
+    return Half(wide::Add(wide::One(), wide::Erf(t.z, t.rel)));
+}
+
+Value NormalUpper(const Parameters& parameters, extended x) { return UpperStandard(StandardScore(parameters, x)); }
+
+Value NormalLower(const Parameters& parameters, extended x)
+{
+    const Score s = StandardScore(parameters, x);
+    return UpperStandard({-s.z, s.rel});
+}
+
+Value NormalRange(const Parameters& parameters, extended a, extended b)
+{
+    const Score sa = StandardScore(parameters, a), sb = StandardScore(parameters, b);
+    // On one side of the mean: the difference of two tails of that side.
+    if (sa.z >= 0)
+        return wide::Sub(UpperStandard(sa), UpperStandard(sb));
+    if (sb.z <= 0)
+        return wide::Sub(UpperStandard({-sb.z, sb.rel}), UpperStandard({-sa.z, sa.rel}));
+    // Across it: (erf(|za| / sqrt 2) + erf(zb / sqrt 2)) / 2, a sum.
+    const Score ta = Halved({-sa.z, sa.rel}), tb = Halved(sb);
+    return Half(wide::Add(wide::Erf(ta.z, ta.rel), wide::Erf(tb.z, tb.rel)));
+}
+
+// e^(-z^2/2) / (sigma sqrt(2 pi)); z^2 / 2 within 2 zRel + u relatively.
+Value NormalDensity(const Parameters& parameters, extended x)
+{
+    const Score s = StandardScore(parameters, x);
+    if (Abs(s.z) >= kFarOut)
+        return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
+    const quad y = s.z * s.z / 2;
+    const Value e = wide::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
+    const Value c = {wide::FromQuad(kInvSqrtTwoPi).value, kConstRel};
+    return wide::Div(wide::Mul(e, c), wide::FromExtended(parameters.sigma));
+}
+
+// The w >= 0 with Q(w) = target (0 < target <= 1/2), by halving [0, 160]
+// (Q(160) < 10^-5560, below every extended) until the ends are neighbours.
+quad StandardUpperInverse(const Value& target)
+{
+    quad lo = 0, hi = 160;
+    for (int i = 0; i < 200; ++i) {
+        const quad mid = (lo + hi) / 2;
+        if (mid == lo || mid == hi)
+            break;
+        if (wide::Compare(UpperStandard({mid, 0.0}).value, target.value) > 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+extended NormalQuantile(const Parameters& parameters, extended q)
+{
+    const quad qq = q;
+    quad z = 0;
+    if (qq < quad(0.5))
+        z = -StandardUpperInverse(wide::FromExtended(q));
+    else if (qq > quad(0.5))
+        z = StandardUpperInverse(wide::FromQuad(1 - qq));  // 1 - q exact for q >= 1/2
+    const quad x = static_cast<quad>(parameters.mu) + static_cast<quad>(parameters.sigma) * z;
+    return static_cast<extended>(x);
+}
+
+// ---------------------------------------------------------------------------
+// The exponential distribution.
+
+// lambda x as a value (one rounding).
+Value Exponent(const Parameters& parameters, extended x)
+{
+    return wide::Mul(wide::FromExtended(parameters.lambda), wide::FromExtended(x));
+}
+
+Value ExponentialUpper(const Parameters& parameters, extended x)
+{
+    if (x <= 0.0L)
+        return wide::One();
+    return wide::ExpNegOf(Exponent(parameters, x));
+}
+
+Value ExponentialLower(const Parameters& parameters, extended x)
+{
+    if (x <= 0.0L)
+        return wide::Zero();
+    return wide::OneMinusExpNegOf(Exponent(parameters, x));
+}
+
+// e^(-lambda a) (1 - e^(-lambda (b - a))) for 0 <= a < b: no subtraction of
+// nearby values. b - a in quad is exact or rounded once (no overflow: both
+// below the extended maximum).
+Value ExponentialRange(const Parameters& parameters, extended a, extended b)
+{
+    a = std::max(a, 0.0L);
+    b = std::max(b, 0.0L);
+    if (!(a < b))
+        return wide::Zero();
+    const quad d = static_cast<quad>(b) - static_cast<quad>(a);
+    const Value width = {wide::FromQuad(d).value, kU};
+    const Value head = wide::ExpNegOf(Exponent(parameters, a));
+    const Value tail = wide::OneMinusExpNegOf(wide::Mul(wide::FromExtended(parameters.lambda), width));
+    return wide::Mul(head, tail);
+}
+
+Value ExponentialDensity(const Parameters& parameters, extended x)
+{
+    if (x < 0.0L)
+        return wide::Zero();
+    return wide::Mul(wide::FromExtended(parameters.lambda), ExponentialUpper(parameters, x));
+}
+
+// -ln(1 - q) / lambda; below q = 2^-16000 -ln(1 - q) is q within q.
+extended ExponentialQuantile(const Parameters& parameters, extended q)
+{
+    const Value l = q < 0x1p-16000L ? wide::FromExtended(q) : wide::FromQuad(-wide::Ln1m(static_cast<quad>(q)));
+    return accurate::ToExtended(wide::Div(l, wide::FromExtended(parameters.lambda)).value);
+}
+
+}  // namespace
+
+Value ContinuousRange(const Parameters& parameters, extended a, extended b)
+{
+    if (a == b)
+        return wide::Zero();
+    if (parameters.group == FieldGroup::Normal)
+        return NormalRange(parameters, a, b);
+    return ExponentialRange(parameters, a, b);
+}
+
+Value ContinuousUpper(const Parameters& parameters, extended x)
+{
+    return parameters.group == FieldGroup::Normal ? NormalUpper(parameters, x) : ExponentialUpper(parameters, x);
+}
+
+Value ContinuousLower(const Parameters& parameters, extended x)
+{
+    return parameters.group == FieldGroup::Normal ? NormalLower(parameters, x) : ExponentialLower(parameters, x);
+}
+
+Value ContinuousDensity(const Parameters& parameters, extended x)
+{
+    return parameters.group == FieldGroup::Normal ? NormalDensity(parameters, x)
+                                                  : ExponentialDensity(parameters, x);
+}
+
+extended ContinuousQuantile(const Parameters& parameters, extended q)
+{
+    return parameters.group == FieldGroup::Normal ? NormalQuantile(parameters, q)
+                                                  : ExponentialQuantile(parameters, q);
+}
+
+}  // namespace kalmira::questions
