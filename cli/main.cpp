@@ -26,6 +26,7 @@
 
 #include "common/meldung.h"
 #include "cli/escaped_text.h"
+#include "cli/chart_option.h"
 #include "cli/question_options.h"
 #include "cli/separator_option.h"
 #include "common/run_control.h"
@@ -38,6 +39,7 @@
 #include "numbertext/number_texts.h"
 #include "platform/platform.h"
 #include "run/calculation_run.h"
+#include "chart/file_output.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
 
@@ -306,6 +308,26 @@ int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
     return OutputFailure();
 }
 
+// --chart=FILE: the questions' lines as without it, then the chart written
+// (cli/chart_option.h); exit code 1 with a Fehler line when the file cannot
+// be written, as when standard output cannot.
+int AnswerAndDraw(const Options& options, const QuestionOptions& questions, const std::string& file)
+{
+    if (AsksQuestions(questions))
+        if (const int answered = AnswerTheQuestions(options, questions); answered != 0)
+            return answered;
+    try {
+        WriteChartFile(file, questions, options.fields, DecimalSeparator());
+    } catch (const EFileError&) {
+        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+        return OutputFailure() != 0 ? OutputFailure() : 1;
+    } catch (...) {
+        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+        return OutputFailure() != 0 ? OutputFailure() : kRunEndedWithError;
+    }
+    return OutputFailure();
+}
+
 int Main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
@@ -319,6 +341,7 @@ int Main(int argc, char** argv)
 
     Options options;
     QuestionOptions questions;
+    std::optional<std::string> chartFile;
     for (const std::string& argument : platform::Utf8Arguments(argc, argv)) {
         const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
@@ -340,6 +363,10 @@ int Main(int argc, char** argv)
             SetDecimalSeparator(std::get<char>(separator));
             continue;
         }
+        if (auto file = ChartFileArgument(arg)) {
+            chartFile = std::move(file);
+            continue;
+        }
         if (std::string refusal; ParseQuestionOption(arg, questions, refusal)) {
             if (!refusal.empty())
                 return UsageError(refusal);
@@ -357,6 +384,11 @@ int Main(int argc, char** argv)
         options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
+    if (chartFile) {
+        if (const auto refusal = ChartUsageError(*chartFile, questions, options.check))
+            return UsageError(*refusal);
+        return AnswerAndDraw(options, questions, *chartFile);
+    }
     if (AsksQuestions(questions)) {
         if (const auto refusal = QuestionUsageError(questions, options.check))
             return UsageError(*refusal);
