@@ -142,24 +142,16 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     }
     chart.shownFrom = static_cast<extended>(from);
     chart.shownTo = static_cast<extended>(to);
-    chart.clipped = from > lowest || to < highest;
 
-    // 2. The notes, which take room below the plot.
-    std::vector<std::string> notes;
-    if (chart.clipped)
-        notes.push_back("gezeigt: k von " + WholeText(from) + " bis " + WholeText(to) +
-                        "; au\u00dferhalb zusammen < 10\u207b\u00b9\u00b2");
+    // 2. How many neighbouring k a bar holds: the plot's width (which the
+    // notes below it do not change) has room for so many bars.
     const std::int64_t count = to - from + 1;
-    Box plot = PlotBox(request, LinesAbove(request), static_cast<int>(notes.size()) + 1);
-    const auto mostBars = std::max<std::int64_t>(1, static_cast<std::int64_t>(plot.width / kNarrowestBar));
+    const double plotWidth = PlotBox(request, 0, 0).width;
+    const auto mostBars = std::max<std::int64_t>(1, static_cast<std::int64_t>(plotWidth / kNarrowestBar));
     if (count > mostBars) {
         const RoundStep step = RoundStepAtLeast(static_cast<extended>(count) / static_cast<extended>(mostBars));
         chart.valuesPerBar = static_cast<std::int64_t>(StepValue(step.exponent < 0 ? RoundStep{1, 0} : step));
-        notes.push_back("je " + WholeText(chart.valuesPerBar) +
-                        " Werte von k zu einem Balken zusammengefasst");
     }
-    plot = PlotBox(request, LinesAbove(request), static_cast<int>(notes.size()));
-    chart.plot = plot;
 
     // 3. The bars: groups of valuesPerBar neighbouring k that start at
     // multiples of it, so that the bars' ends are round numbers; the first
@@ -167,6 +159,7 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     const std::int64_t g = chart.valuesPerBar;
     const std::int64_t firstStart = (from >= 0 ? from / g : -((-from + g - 1) / g)) * g;
     extended tallest = 0;
+    extended shownProbability = 0;
     for (std::int64_t start = firstStart; start <= to; start += g) {
         Bar bar{};
         bar.first = std::max(start, from);
@@ -181,10 +174,26 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
         else
             bar.shaded = source.Between(inFirst, inLast);
         tallest = std::max(tallest, bar.probability);
+        shownProbability += bar.probability;
         chart.bars.push_back(bar);
     }
 
-    // 4. The vertical axis, then the bars' boxes: a bar spans its values
+    // 4. The notes, which take room below the plot. What lies outside is
+    // negligible where the tails were cut by the quantiles; where the
+    // largest k a field holds cut it (a geometric distribution with a tiny
+    // p), it may not be, and the note says how much it is.
+    const extended outside = 1 - shownProbability;
+    chart.clipped = from > lowest || to < highest || outside >= kNegligibleBars;
+    std::vector<std::string> notes;
+    if (chart.clipped)
+        notes.push_back("gezeigt: k von " + WholeText(from) + " bis " + WholeText(to) + "; au\u00dferhalb zusammen " +
+                        (outside < kNegligibleBars ? std::string("< 10\u207b\u00b9\u00b2") : ReellAlsText(outside, 3, 0)));
+    if (g > 1)
+        notes.push_back("je " + WholeText(g) + " Werte von k zu einem Balken zusammengefasst");
+    const Box plot = PlotBox(request, LinesAbove(request), static_cast<int>(notes.size()));
+    chart.plot = plot;
+
+    // 5. The vertical axis, then the bars' boxes: a bar spans its values
     // from first - 1/2 to last + 1/2, less a gap where bars are wide enough
     // to show one.
     const VerticalScale scale = VerticalAxis(tallest, plot);
@@ -202,12 +211,12 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
         bar.shadedBox = {bar.box.left, shadedTop, bar.box.width, bar.shaded > 0 ? bottom - shadedTop : 0};
     }
 
-    // 5. Ticks on k, whole numbers only.
+    // 6. Ticks on k, whole numbers only.
     const int mostX = std::max(2, static_cast<int>(plot.width / kTickSpacingX) + 1);
     for (const extended k : TicksOf(static_cast<extended>(from), static_cast<extended>(to), mostX, true).values)
         chart.xTicks.push_back({k, xOf(k), TickLabel(k)});
 
-    // 6. Names and notes.
+    // 7. Names and notes.
     AddLabels(chart, request, "k", g > 1 ? "P(X = k), je Balken summiert" : "P(X = k)", notes);
     return chart;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,13 +108,20 @@ WeightedSource Tailed()
     return WeightedSource(0, weights);
 }
 
+// A source made by `make`, kept behind a pointer so that rows can hold
+// sources of other kinds too.
+std::function<std::unique_ptr<WeightedSource>()> Whole(std::function<WeightedSource()> make)
+{
+    return [make] { return std::make_unique<WeightedSource>(make()); };
+}
+
 Area Interval(extended a, extended b) { return {AreaKind::Interval, a, b, 0}; }
 Area Upper(extended a) { return {AreaKind::Upper, a, 0, 0}; }
 Area UpTo(extended q) { return {AreaKind::Quantile, 0, 0, q}; }
 
 struct BarRow {
     const char* name;
-    std::function<WeightedSource()> source;
+    std::function<std::unique_ptr<WeightedSource>()> source;
     Area area;
     std::int64_t askedFirst, askedLast;  // the k the area holds
     std::int64_t from, to;
@@ -126,27 +134,32 @@ struct BarRow {
 // The chart is 640 units wide, its plot 640 - 80 - 24 = 536: up to 536 bars
 // of one unit. Values per bar: the smallest 1, 2, 5 x 10^n >= count / 536.
 const std::vector<BarRow> kBarRows = {
-    {"5 values, 1..3", [] { return test::Uniform(5); }, Interval(1, 3), 1, 3, 0, 4, false, 1, 5, {}},
-    {"10 values, upper tail from 7", [] { return test::Uniform(10); }, Upper(7), 7, 9, 0, 9, false, 1, 10, {}},
+    {"5 values, 1..3", Whole([] { return test::Uniform(5); }), Interval(1, 3), 1, 3, 0, 4, false, 1, 5, {}},
+    {"10 values, upper tail from 7", Whole([] { return test::Uniform(10); }), Upper(7), 7, 9, 0, 9, false, 1, 10, {}},
     // (k + 1) / 10 >= 0.35 first at k = 3.
-    {"10 values, up to the 0.35 quantile", [] { return test::Uniform(10); }, UpTo(0.35L), 0, 3, 0, 9, false, 1, 10,
+    {"10 values, up to the 0.35 quantile", Whole([] { return test::Uniform(10); }), UpTo(0.35L), 0, 3, 0, 9, false, 1, 10,
      {}},
     // 1000 / 536 = 1.87: two k a bar, 500 bars from 0-1 to 998-999.
-    {"1000 values, 101..350", [] { return test::Uniform(1000); }, Interval(101, 350), 101, 350, 0, 999, false, 2,
+    {"1000 values, 101..350", Whole([] { return test::Uniform(1000); }), Interval(101, 350), 101, 350, 0, 999, false, 2,
      500, {"je 2 Werte von k zu einem Balken zusammengefasst"}},
     // 10^6 / 536 = 1865.7: 2000 k a bar, 500 bars.
-    {"10^6 values, upper tail from 250001", [] { return test::Uniform(1000000); }, Upper(250001), 250001, 999999, 0,
+    {"10^6 values, upper tail from 250001", Whole([] { return test::Uniform(1000000); }), Upper(250001), 250001, 999999, 0,
      999999, false, 2000, 500, {"je 2000 Werte von k zu einem Balken zusammengefasst"}},
     // Clipped to 100..899, 800 values: two a bar. The median: q W = 100 + 400
     // * 2^50 is first reached at k = 100 + 399.
-    {"tails clipped, up to the median", Tailed, UpTo(0.5L), 0, 499, 100, 899, true, 2, 400,
+    {"tails clipped, up to the median", Whole(Tailed), UpTo(0.5L), 0, 499, 100, 899, true, 2, 400,
      {"gezeigt: k von 100 bis 899; au\u00dferhalb zusammen < 10\u207b\u00b9\u00b2",
       "je 2 Werte von k zu einem Balken zusammengefasst"}},
     // An asked range in the tail widens what is shown to it: 50..899, 850
     // values, two a bar from 50-51 on, 425 bars.
-    {"tails clipped, asked range in the left tail", Tailed, Interval(50, 60), 50, 60, 50, 899, true, 2, 425,
+    {"tails clipped, asked range in the left tail", Whole(Tailed), Interval(50, 60), 50, 60, 50, 899, true, 2, 425,
      {"gezeigt: k von 50 bis 899; au\u00dferhalb zusammen < 10\u207b\u00b9\u00b2",
       "je 2 Werte von k zu einem Balken zusammengefasst"}},
+    // 1000 values of weight 1 of which only 0..599 are admitted: 400/1000
+    // lies beyond, and the note says so; 600 values, two a bar.
+    {"the largest admitted k cuts off 0,4", [] { return std::make_unique<test::CutSource>(test::Uniform(1000), 599); },
+     Area{}, 1, 0, 0, 599, true, 2, 300,
+     {"gezeigt: k von 0 bis 599; au\u00dferhalb zusammen 0,4", "je 2 Werte von k zu einem Balken zusammengefasst"}},
 };
 
 std::vector<std::string> LabelTexts(const Chart& chart)
@@ -162,7 +175,8 @@ TEST(ChartBars, ShownRangeBarsAndShadedParts)
     SetDecimalSeparator(',');
     for (const BarRow& row : kBarRows) {
         SCOPED_TRACE(row.name);
-        const WeightedSource source = row.source();
+        const std::unique_ptr<WeightedSource> shared = row.source();
+        const WeightedSource& source = *shared;
         ChartRequest request;
         request.width = 640;
         request.height = 400;

@@ -30,6 +30,17 @@ private:
 // `count` values from 0 with weight 1 each.
 WeightedSource Uniform(std::int64_t count);
 
+// Weights whose upper part lies beyond the largest k the source admits, as
+// the geometric distribution's does beyond the largest k a field holds.
+class CutSource : public WeightedSource {
+public:
+    CutSource(WeightedSource whole, std::int64_t highest) : WeightedSource(std::move(whole)), highest(highest) {}
+    std::int64_t Highest() const override { return highest; }
+
+private:
+    std::int64_t highest;
+};
+
 // The density 1/2 on [0, 2]: P(X <= x) = x / 2.
 class HalfOnZeroToTwo : public ContinuousSource {
 public:
