@@ -52,17 +52,26 @@ void ChartView::SetMaker(ChartMaker newMaker)
 void ChartView::Remake()
 {
     chart = maker ? maker(width(), height()) : std::nullopt;
+    stale = false;
     update();
 }
 
+// A chart of a large distribution can take seconds (Poisson with a
+// thousand million as its mean); a window dragged larger gives many sizes in
+// a row, of which only the one painted is made.
 void ChartView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Remake();
+    stale = true;
+    update();
 }
 
 void ChartView::paintEvent(QPaintEvent*)
 {
+    if (stale) {
+        stale = false;
+        chart = maker ? maker(width(), height()) : std::nullopt;
+    }
     if (!chart)
         return;
     QPainter painter(this);

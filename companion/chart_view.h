@@ -31,6 +31,7 @@ private:
     void Remake();
     ChartMaker maker;
     std::optional<Chart> chart;
+    bool stale = false;  // made for another size than the widget's
 };
 
 // Draws a chart on any paint device (the view, a picture for tests).
