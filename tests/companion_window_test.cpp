@@ -28,8 +28,6 @@
 #include "companion/chart_view.h"
 #include "companion/table_view.h"
 #include "numbertext/decimal_separator.h"
-#include "questions/questions.h"
-#include "run/error_box_text.h"
 #include "window/UHauptfenster.h"
 #include "window/qt_text.h"
 #include "window_layout_table.h"
@@ -189,33 +187,33 @@ private slots:
         QVERIFY(boxes->meldungen.empty());
     }
 
+    // The refusals as kalmira-calc prints them after "Fehler: " for the same
+    // question (--dist=poisson --quantile=Q): the scan's EConvertError of
+    // the run, and the questions' refusal of a q outside (0, 1).
     void aRefusedQShowsItsMessage_data()
     {
         QTest::addColumn<QString>("q");
-        QTest::newRow("above 1") << "1,5";
-        QTest::newRow("0") << "0";
-        QTest::newRow("not a number") << "0,5a";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("above 1") << "1,5"
+                                 << QString::fromUtf8("q muss gr\u00f6\u00dfer als 0 und kleiner als 1 sein, ist aber 1,5.");
+        QTest::newRow("0") << "0" << QString::fromUtf8("q muss gr\u00f6\u00dfer als 0 und kleiner als 1 sein, ist aber 0.");
+        QTest::newRow("not a number") << "0,5a" << QString::fromUtf8("'0,5a' ist kein g\u00fcltiger Gleitkommawert.");
     }
 
     void aRefusedQShowsItsMessage()
     {
         QFETCH(QString, q);
+        QFETCH(QString, shown);
         CompanionWindow* c = OpenCompanion(*form, FieldGroup::Poisson);
         Part<QRadioButton>(c, "QuantileChoice")->setChecked(true);
         Part<QLineEdit>(c, "Q")->setText(q);
         QTest::mouseClick(Part<QAbstractButton>(c, "Ask"), Qt::LeftButton);
-        // The window shows exactly what the questions refuse with, as the
-        // error box would word it.
-        QString expected;
-        try {
-            const questions::Parameters parameters{FieldGroup::Poisson, 0, 0, 0, 8, 0, 4, 0, 0, 0};
-            questions::QuantileOf(parameters, questions::ReadProbability(Cp1252FromQString(q), ','), ',');
-        } catch (...) {
-            expected = QStringFromCp1252(ErrorBoxTextOf(std::current_exception()));
-        }
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(c->MessageText(), expected);
+        QCOMPARE(c->MessageText(), shown);
         QCOMPARE(c->AnswerText(), QString());
+        // The chart stays, without an asked area.
+        QVERIFY(c->Chart()->Current().has_value());
+        for (const Bar& bar : c->Chart()->Current()->bars)
+            QCOMPARE(bar.shaded, extended{0});
         QVERIFY(boxes->errorBoxes.empty());
         QVERIFY(boxes->meldungen.empty());
     }
