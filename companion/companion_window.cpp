@@ -421,7 +421,9 @@ void AttachCompanions(TForm1& form)
                                    FieldGroup::Geometric, FieldGroup::Normal, FieldGroup::Exponential}) {
         // The group's box is the parent of its fields.
         QWidget* box = form.Edit(PointField(group))->parentWidget();
-        auto* action = new QAction(QString::fromUtf8("Tabelle und Diagramm \u2026"), box);
+        // The key is named in the menu as German keyboards label it; Qt would
+        // name it in English without translations of its own installed.
+        auto* action = new QAction(QString::fromUtf8("Tabelle und Diagramm \u2026\tStrg+T"), box);
         action->setObjectName("CompanionAction");
         action->setShortcut(kCompanionShortcut);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -113,7 +113,7 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(menu->actions().size(), 1);
         QAction* entry = menu->actions().first();
-        QCOMPARE(entry->text(), QString::fromUtf8("Tabelle und Diagramm \u2026"));
+        QCOMPARE(entry->text(), QString::fromUtf8("Tabelle und Diagramm \u2026\tStrg+T"));
         QCOMPARE(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
         QVERIFY(entry->isShortcutVisibleInContextMenu());
         QTest::keyClick(menu, Qt::Key_Down);
