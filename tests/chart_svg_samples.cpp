@@ -2,7 +2,7 @@
 // Writes the SVG of three charts of the test distributions into the folder
 // given, for chart_svg_check.py to read back with an XML parser:
 //   bars.svg     10 values of weight 1, P(2 <= X <= 4) asked, a title and
-//                answer with XML's special characters and non-ASCII text;
+//                answer with the characters XML reserves and non-ASCII text;
 //   million.svg  10^6 values of weight 1, P(X >= 250001) asked;
 //   curve.svg    the density 1/2 on [0, 2], P(0,5 <= X <= 1,5) asked.
 #include <cstdio>

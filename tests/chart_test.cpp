@@ -15,6 +15,7 @@
 
 #include "chart/axis_ticks.h"
 #include "chart/chart.h"
+#include "chart/svg_writer.h"
 #include "chart_test_sources.h"
 #include "numbertext/decimal_separator.h"
 
@@ -289,6 +290,26 @@ TEST(ChartCurve, FlatDensityWithShadedInterval)
         EXPECT_GE(chart.shadedOutline[i].x, xOf(0.5) - 1e-9);
         EXPECT_LE(chart.shadedOutline[i].x, xOf(1.5) + 1e-9);
     }
+}
+
+// ---- SVG's own syntax ----
+
+TEST(ChartSvg, CoordinatesWithAPointInEveryLocale)
+{
+    // Hundredths, trailing zeros dropped; what the SVG parser reads back.
+    const struct {
+        double value;
+        const char* text;
+    } rows[] = {{0, "0"}, {12.5, "12.5"}, {-3, "-3"}, {0.07, "0.07"}, {-0.004, "0"}, {1234.567, "1234.57"}, {-0.5, "-0.5"}};
+    SetDecimalSeparator(',');
+    for (const auto& row : rows)
+        EXPECT_EQ(SvgNumber(row.value), row.text) << row.value;
+}
+
+TEST(ChartSvg, TextEscapedForXml)
+{
+    EXPECT_EQ(XmlEscaped("P(a \u2264 X) < 1 & \"q\" > 'p'"),
+              "P(a \u2264 X) &lt; 1 &amp; &quot;q&quot; &gt; &apos;p&apos;");
 }
 
 }  // namespace
