@@ -236,6 +236,16 @@ std::optional<unsigned __int128> Choose(std::int64_t a, std::int64_t b)
     return c;
 }
 
+// An integer below 2^113 as a quad, exactly: two 56-bit halves, each an
+// int64 (the conversions the discrete evaluator uses too), and a sum that
+// fits the 113 bits.
+quad ToQuad(unsigned __int128 c)
+{
+    const auto high = static_cast<std::int64_t>(c >> 56);
+    const auto low = static_cast<std::int64_t>(c & ((static_cast<unsigned __int128>(1) << 56) - 1));
+    return static_cast<quad>(high) * quad(0x1p56) + static_cast<quad>(low);
+}
+
 constexpr std::int64_t kMaxExactTerms = 4096;
 
 std::optional<quad> ExactBinomial(std::int32_t n, extended p, std::int64_t a, std::int64_t b)
@@ -261,7 +271,7 @@ std::optional<quad> ExactBinomial(std::int32_t n, extended p, std::int64_t a, st
         const auto c = Choose(n, j);
         if (!c)
             return std::nullopt;
-        const quad term = x.Mul(x.Mul(static_cast<quad>(*c), pw[static_cast<std::size_t>(j)]),
+        const quad term = x.Mul(x.Mul(ToQuad(*c), pw[static_cast<std::size_t>(j)]),
                                 qw[static_cast<std::size_t>(n - j)]);
         sum = x.Add(sum, term);
     }
@@ -286,9 +296,9 @@ std::optional<quad> ExactHypergeometric(std::int32_t n, std::int32_t NGr, std::i
         const auto c1 = Choose(M, j), c2 = Choose(NGr - M, n - j);
         if (!c1 || !c2)
             return std::nullopt;
-        sum = x.Add(sum, x.Mul(static_cast<quad>(*c1), static_cast<quad>(*c2)));
+        sum = x.Add(sum, x.Mul(ToQuad(*c1), ToQuad(*c2)));
     }
-    const quad value = x.Div(sum, static_cast<quad>(*total));
+    const quad value = x.Div(sum, ToQuad(*total));
     return x.exact ? std::optional<quad>(value) : std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "questions/questions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -28,18 +29,36 @@ constexpr extended kMaxPoissonMu = 1e9L;
 // \xDF sharp s, \xB5 micro sign.
 constexpr char kNotProven[] =
     "Der Wert liegt zu nahe an einer Rundungsgrenze, um seine 12 Stellen sicher anzugeben";
+// Where the bound itself is wider than the digits (a normal interval so
+// narrow that the difference of its tails loses them).
+constexpr char kNotAccurate[] =
+    "Der Wert l\xE4" "sst sich hier nicht genau genug berechnen, um 12 Stellen sicher anzugeben";
+// A bound below this is far narrower than the 12th digit (10^-12 of the
+// value at the least): only a rounding boundary inside it leaves a text open.
+constexpr double kNarrowBound = 1e-16;
 
 [[noreturn]] void Refuse(const std::string& message) { throw QuestionError(message); }
 
 std::string Real(extended value) { return ReellKurzText(value); }
 
-// What every answer begins with: the run's floating-point setting and the
-// separator of the call, for the scans and the texts.
+// What every answer begins and ends with: the run's floating-point setting,
+// and no fault flag left behind (an overflow in a table's x is read as
+// beyond its end, and a checked operation of the caller's must not see it).
+class FloatingPoint {
+public:
+    FloatingPoint() { EstablishFloatingPointSetting(); }
+    ~FloatingPoint() { ClearFaultFlags(); }
+    FloatingPoint(const FloatingPoint&) = delete;
+    FloatingPoint& operator=(const FloatingPoint&) = delete;
+};
+
+// And the separator of the call, for the scans and the texts.
 class Scope {
 public:
-    explicit Scope(char separator) : runSeparator(separator) { EstablishFloatingPointSetting(); }
+    explicit Scope(char separator) : runSeparator(separator) {}
 
 private:
+    FloatingPoint floatingPoint;
     RunSeparator runSeparator;
 };
 
@@ -97,7 +116,7 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
             text = TextOfExact(*x);
     }
     if (!text)
-        Refuse(kNotProven);
+        Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
     return {*text, wide::ToDouble(v.value)};
 }
 
@@ -135,6 +154,44 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
     return wide::Compare(f.value, target) >= 0;
 }
 
+// Where the quantile is likely to be, only to start the search near it:
+// the normal approximation with the distribution's mean and deviation
+// (geometric: its closed form).
+std::int64_t QuantileGuess(const Parameters& d, extended q)
+{
+    // z with P(Z > |z|) = min(q, 1 - q) by halving on the double erfc.
+    const double tail = static_cast<double>(q < 0.5L ? q : 1.0L - q);
+    double a = 0, b = 40;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (a + b) / 2;
+        (0.5 * std::erfc(mid / std::sqrt(2.0)) > tail ? a : b) = mid;
+    }
+    const double z = q < 0.5L ? -a : a;
+    double mean = 0, variance = 0;
+    switch (d.group) {
+    case FieldGroup::Binomial:
+        mean = d.n * static_cast<double>(d.p);
+        variance = mean * (1 - static_cast<double>(d.p));
+        break;
+    case FieldGroup::Hypergeometric: {
+        const double share = d.NGr > 0 ? static_cast<double>(d.M) / d.NGr : 0.0;
+        mean = d.n * share;
+        variance = d.NGr > 1 ? mean * (1 - share) * (d.NGr - d.n) / (d.NGr - 1.0) : 0.0;
+        break;
+    }
+    case FieldGroup::Poisson:
+        mean = variance = static_cast<double>(d.mu);
+        break;
+    default: {
+        const double l = std::log1p(-static_cast<double>(d.p));
+        mean = l < 0 ? std::ceil(std::log1p(-static_cast<double>(q)) / l) : 1.0;
+        break;
+    }
+    }
+    const double guess = std::round(mean + z * std::sqrt(variance));
+    return static_cast<std::int64_t>(std::clamp(guess, -1.0, 4e9));
+}
+
 std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool strict)
 {
     const Support s = DiscreteSupport(parameters);
@@ -143,6 +200,28 @@ std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool str
         if (strict)
             Refuse("Das Quantil liegt \xFC" "ber 2147483647");
         return hi;
+    }
+    // From the guess outward by doubling steps until the answer is
+    // bracketed: a few sums instead of one per bit of the support.
+    const std::int64_t guess = std::clamp(QuantileGuess(parameters, q), lo, hi);
+    if (ReachesQ(parameters, guess, q, strict)) {
+        hi = guess;
+        for (std::int64_t step = 1; hi - step >= lo; step *= 2) {
+            if (!ReachesQ(parameters, hi - step, q, strict)) {
+                lo = hi - step + 1;
+                break;
+            }
+            hi -= step;
+        }
+    } else {
+        lo = guess + 1;
+        for (std::int64_t step = 1; lo - 1 + step < hi; step *= 2) {
+            if (ReachesQ(parameters, lo - 1 + step, q, strict)) {
+                hi = lo - 1 + step;
+                break;
+            }
+            lo = lo + step;
+        }
     }
     while (lo < hi) {
         const std::int64_t mid = lo + (hi - lo) / 2;
@@ -392,7 +471,7 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 {
     if (k1 > k2)
         return 0.0;
-    EstablishFloatingPointSetting();
+    const FloatingPoint floatingPoint;
     if (!IsDiscrete(parameters.group))
         return wide::ToDouble(ContinuousRange(parameters, k1, k2).value);
     return wide::ToDouble(DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
@@ -400,7 +479,7 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 
 double PointValue(const Parameters& parameters, extended at)
 {
-    EstablishFloatingPointSetting();
+    const FloatingPoint floatingPoint;
     if (!IsDiscrete(parameters.group))
         return wide::ToDouble(ContinuousDensity(parameters, at).value);
     if (at != std::floor(at))
@@ -410,7 +489,7 @@ double PointValue(const Parameters& parameters, extended at)
 
 double QuantileValue(const Parameters& parameters, extended q)
 {
-    EstablishFloatingPointSetting();
+    const FloatingPoint floatingPoint;
     if (IsDiscrete(parameters.group))
         return static_cast<double>(DiscreteQuantile(parameters, q, false));
     return static_cast<double>(ContinuousQuantile(parameters, q));

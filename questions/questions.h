@@ -97,7 +97,9 @@ extended ReadProbability(const std::string& text, char separator);
 
 // ---------------------------------------------------------------------------
 // 4. Answers. Each checks its parameters first (QuestionError) and gives
-// either its complete answer or throws: never part of one.
+// either its complete answer or throws: never part of one. Every function
+// here (5. too) computes with the run's floating-point setting
+// (EstablishFloatingPointSetting) and leaves no x87 fault flag set.
 
 // A probability: the shown text (Windows-1252, proven, ReellAlsText(.., 12,
 // 11) form with the separator of the call) and a plain double near the

@@ -384,8 +384,8 @@ quad LaplaceFraction(quad t, int depth)
 // erfc(t) for t >= 2, t exact: e^-t^2 / sqrt(pi) times Laplace's continued
 // fraction, whose convergents (a Stieltjes fraction with positive elements)
 // lie alternately above and below its value: the value lies between two
-// neighbouring ones. Deepened until they agree to 10^-36 (at t = 2 some
-// hundred levels).
+// neighbouring ones. Deepened until they agree to 10^-36 (256 levels at
+// t = 2, 64 at t = 5, 32 from t = 10 on).
 Value ErfcFraction(quad t)
 {
     int depth = 32;
@@ -396,7 +396,10 @@ Value ErfcFraction(quad t)
         if (Abs(a - b) <= quad(1e-36) * a || depth >= (1 << 16))
             break;
     }
-    const double fractionRel = Mag((a - b) / a) * kBoundSlack + (2.0 * depth + 5) * kU;
+    // The value lies between the exact convergents, each within (2 depth + 1)u
+    // of the computed a and b: |value - a| <= |a - b| + 2 (2 depth + 1)u a,
+    // and the quotient below adds u.
+    const double fractionRel = Mag((a - b) / a) * kBoundSlack + (4.0 * depth + 8) * kU;
     const quad tt = t * t;
     const Value e = ExpNeg(tt, kU * Mag(tt));
     const Value constant = {Normalized(kInvSqrtPi, 0), kConstRel};
