@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "chart/axis_ticks.h"
@@ -334,14 +335,18 @@ void CompanionWindow::Answer(const questions::Parameters& parameters)
 
 void CompanionWindow::SetDefaultRange(const questions::Parameters& parameters)
 {
-    // The range the chart shows, at most 1000 rows: every k, or x at a
-    // round step giving about 20 rows.
+    // The middle of the range the chart shows: every k there, at most 51
+    // rows (a row of a distribution with large parameters can take a tenth
+    // of a second), or x at a round step giving about 20 rows.
     ChartRequest request;
     const kalmira::Chart shown = QuestionChart(parameters, request);
     const auto text = [](extended value) { return QStringFromCp1252(ReellAlsText(value, 15, 0)); };
     if (discrete) {
-        fromField->setText(text(shown.shownFrom));
-        toField->setText(text(std::min(shown.shownTo, shown.shownFrom + 999)));
+        constexpr extended kRows = 51;
+        const extended middle = std::floor((shown.shownFrom + shown.shownTo) / 2);
+        const extended from = std::max(shown.shownFrom, middle - (kRows - 1) / 2);
+        fromField->setText(text(from));
+        toField->setText(text(std::min(shown.shownTo, from + kRows - 1)));
         stepField->setText("1");
         return;
     }
