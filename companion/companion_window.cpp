@@ -2,6 +2,8 @@
 #include "companion/companion_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScopeGuard>
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -261,6 +263,10 @@ void CompanionWindow::ShowMessage(const QString& text)
 
 void CompanionWindow::Refresh()
 {
+    // The answers are computed here, on the window's thread: for large
+    // parameters that takes seconds, and the cursor says so.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     message->clear();
     answer->clear();
     // 1. The parameters, as a run reads them.

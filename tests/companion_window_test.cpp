@@ -274,6 +274,40 @@ private slots:
         QCOMPARE(Part<QLabel>(c, "Answer")->accessibleName(), QString("Antwort, Normalverteilung, Ergebnis"));
     }
 
+    void tabChainAndMnemonics()
+    {
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Binomial);
+        // The chain Tab follows, from the first stop round to it again.
+        QStringList chain;
+        QWidget* first = Part<QWidget>(c, "Refresh");
+        QWidget* w = first;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(c) && w->window() == c)
+                chain << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != first && chain.size() < 100);
+        QCOMPARE(chain, (QStringList{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A", "B", "Q", "Ask",
+                                     "From", "To", "Step", "Table", "SaveCsv", "Close"}));
+        // Each caption's letter leads to its field, and no letter is taken twice.
+        const QHash<QString, QString> buddies{{"&a:", "A"},         {"&b:", "B"},     {"&q:", "Q"},
+                                              {"&von:", "From"},    {"bi&s:", "To"},  {"Schritt&weite:", "Step"},
+                                              {"&Tabelle", "Table"}};
+        QStringList letters;
+        for (QLabel* label : c->findChildren<QLabel*>()) {
+            if (!label->text().contains('&'))
+                continue;
+            QVERIFY2(buddies.contains(label->text()), qPrintable(label->text()));
+            QVERIFY(label->buddy());
+            QCOMPARE(label->buddy()->objectName(), buddies.value(label->text()));
+            letters << label->text().mid(label->text().indexOf('&') + 1, 1).toLower();
+        }
+        for (QAbstractButton* button : c->findChildren<QAbstractButton*>())
+            if (button->text().contains('&'))
+                letters << button->text().mid(button->text().indexOf('&') + 1, 1).toLower();
+        QCOMPARE(letters.size(), 7 + 7);  // seven captions, four buttons, three choices
+        QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+    }
+
     void escapeCloses()
     {
         CompanionWindow* c = OpenCompanion(*form, FieldGroup::Geometric);
