@@ -92,12 +92,14 @@ std::optional<std::string> TextOf(const Value& v)
     return std::nullopt;
 }
 
-// The text of an exact value: its own where it is an extended, else that of
-// its two extended neighbours where they agree.
+// The text of an exact value: its own where it is an extended (or, below
+// the smallest normal extended, that of the denormal it rounds to, as the
+// window's values do), else that of its two extended neighbours where they
+// agree.
 std::optional<std::string> TextOfExact(quad x)
 {
     const extended e = static_cast<extended>(x);
-    if (static_cast<quad>(e) == x)
+    if (static_cast<quad>(e) == x || std::fabs(e) < LDBL_MIN)
         return ReellAlsText(e, 12, 11);
     const extended other = static_cast<quad>(e) < x ? std::nextafter(e, LDBL_MAX) : std::nextafter(e, 0.0L);
     const std::string text = ReellAlsText(e, 12, 11);
@@ -441,18 +443,33 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
     std::vector<TableRow> rows;
     rows.reserve(points.size());
     const bool discrete = IsDiscrete(parameters.group);
-    for (const extended at : points) {
+    // Discrete: P(X <= k) from the first row on, each row's the one before
+    // plus the terms between them, and P(X >= k) from the last row back the
+    // same way: sums of positive values, whose bounds grow by a rounding a
+    // row, and a few terms a row instead of a walk through the whole bulk.
+    const Support s = DiscreteSupport(parameters);
+    std::vector<Value> lower, upper;
+    if (discrete) {
+        const std::size_t last = points.size() - 1;
+        lower.resize(points.size());
+        upper.resize(points.size());
+        lower[0] = DiscreteRange(parameters, s.low, Integer(points[0]));
+        for (std::size_t i = 1; i <= last; ++i)
+            lower[i] = wide::Add(lower[i - 1], DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
+        upper[last] = DiscreteRange(parameters, Integer(points[last]), s.high);
+        for (std::size_t i = last; i-- > 0;)
+            upper[i] = wide::Add(upper[i + 1], DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const extended at = points[i];
         TableRow row;
         row.at = static_cast<double>(at);
         if (discrete) {
             const std::int64_t k = Integer(at);
-            const Support s = DiscreteSupport(parameters);
             row.atText = GanzAlsText(static_cast<std::int32_t>(k));
             row.point = Prove(DiscreteTerm(parameters, k), [&] { return ExactDiscreteRange(parameters, k, k); });
-            row.lower = Prove(DiscreteRange(parameters, s.low, k),
-                              [&] { return ExactDiscreteRange(parameters, s.low, k); });
-            row.upper = Prove(DiscreteRange(parameters, k, s.high),
-                              [&] { return ExactDiscreteRange(parameters, k, s.high); });
+            row.lower = Prove(lower[i], [&] { return ExactDiscreteRange(parameters, s.low, k); });
+            row.upper = Prove(upper[i], [&] { return ExactDiscreteRange(parameters, k, s.high); });
         } else {
             row.atText = ReellAlsText(at, 12, 11);
             row.point = Prove(ContinuousDensity(parameters, at));

@@ -169,12 +169,14 @@ Value Add(const Value& a, const Value& b)
     const Value& big = a.value.e >= b.value.e ? a : b;
     const Value& small = a.value.e >= b.value.e ? b : a;
     const std::int64_t d = big.value.e - small.value.e;
-    const double rel = std::max(big.relError, small.relError);
-    if (d > 16000)  // the smaller below 2^-15999 of the larger
-        return {big.value, (rel + 1e-300) * kBoundSlack};
-    const quad m = big.value.m + small.value.m * Pow2(static_cast<int>(-d));
-    // A sum of positive values: the larger of the two bounds, and one rounding.
-    return {Normalized(m, big.value.e), (rel + kU) * kBoundSlack};
+    if (d > 16000)  // the smaller, with its bound, below 2^-15998 of the larger
+        return {big.value, (big.relError + 1e-300 * (1 + small.relError)) * kBoundSlack};
+    const quad B = small.value.m * Pow2(static_cast<int>(-d));
+    const quad m = big.value.m + B;
+    // A sum of positive values: |error| <= ra A + rb B + u (A + B).
+    const double A = Mag(big.value.m), b2 = Mag(B);
+    const double rel = (big.relError * A + small.relError * b2) / (A + b2) + kU;
+    return {Normalized(m, big.value.e), rel * kBoundSlack};
 }
 
 Value Sub(const Value& a, const Value& b)

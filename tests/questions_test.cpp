@@ -399,6 +399,20 @@ TEST_F(Questions, TableRowsAreTheExactValuesTexts)
         EXPECT_EQ(discrete[k].lower.text, ExpectedText(exact::BinomialSum(20, k, 0.7L)));
         EXPECT_EQ(discrete[k].upper.text, ExpectedText(ExactRange(binomial, k, kToTheEnd)));
     }
+    // Rows around the mode of large distributions, where each row's sums
+    // are the neighbouring row's and a term, with a step of 3 too.
+    for (const Parameters& d : {Binomial(1000000, 0.5L), Poisson(1000.0L)}) {
+        const std::int64_t mode = d.group == FieldGroup::Binomial ? 500000 : 1000;
+        const std::vector<TableRow> big = Table(d, mode - 6, mode + 6, 3, ',');
+        ASSERT_EQ(big.size(), 5u);
+        for (std::size_t i = 0; i < big.size(); ++i) {
+            const std::int64_t k = mode - 6 + 3 * static_cast<std::int64_t>(i);
+            SCOPED_TRACE(k);
+            EXPECT_EQ(big[i].point.text, ExpectedText(ExactRange(d, k, k)));
+            EXPECT_EQ(big[i].lower.text, ExpectedText(ExactRange(d, -1, k)));
+            EXPECT_EQ(big[i].upper.text, ExpectedText(ExactRange(d, k, kToTheEnd)));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -472,10 +486,17 @@ void ExpectContinuousQuantile(const Parameters& d, extended q)
 {
     const Quantile answer = QuantileOf(d, q, ',');
     const Real x = Read(answer.text);
+    // 10^(E - 11), E the decimal exponent of the text's first digit (for a
+    // text 0: 10^-300).
     Real unit;
-    mpfr_set_si(unit.get(), mpfr_zero_p(x.get()) ? -300 : static_cast<long>(std::floor(
-                                 std::log10(std::fabs(mpfr_get_d(x.get(), MPFR_RNDN))))) - 11,
-                MPFR_RNDN);
+    if (mpfr_zero_p(x.get())) {
+        mpfr_set_si(unit.get(), -300, MPFR_RNDN);
+    } else {
+        mpfr_abs(unit.get(), x.get(), MPFR_RNDN);
+        mpfr_log10(unit.get(), unit.get(), MPFR_RNDN);
+        mpfr_floor(unit.get(), unit.get());
+        mpfr_sub_si(unit.get(), unit.get(), 11, MPFR_RNDN);
+    }
     mpfr_exp10(unit.get(), unit.get(), MPFR_RNDN);
     Real below, above, qq(q), one(1.0L);
     mpfr_sub(below.get(), x.get(), unit.get(), MPFR_RNDN);
@@ -504,6 +525,35 @@ TEST_F(Questions, ContinuousQuantiles)
     // = 34.657359027997265...
     EXPECT_EQ(QuantileOf(Normal(0.7L, 2.5L), 0.5L, ',').text, "0,7");
     EXPECT_EQ(QuantileOf(Exponential(0.02L), 0.5L, ',').text, "34,657359028");
+}
+
+// ---------------------------------------------------------------------------
+// The values for drawing.
+
+TEST_F(Questions, DrawingValuesAreNearTheExactOnes)
+{
+    // Within 10^-15 relatively of MPFR's value; the quantile as QuantileOf
+    // finds it.
+    const auto expectNear = [](double value, const Real& exact, const std::string& what) {
+        const double x = mpfr_get_d(exact.get(), MPFR_RNDN);
+        EXPECT_LE(std::fabs(value - x), 1e-15 * std::fabs(x)) << what << ": " << value << " against " << x;
+    };
+    const Parameters binomial = Binomial(1000, 0.5L), poisson = Poisson(4.0L), normal = Normal(0.7L, 2.5L),
+                     exponential = Exponential(0.02L);
+    expectNear(IntervalValue(binomial, 480, 520), ExactRange(binomial, 480, 520), "binomial interval");
+    expectNear(IntervalValue(binomial, 479.5L, 520.5L), ExactRange(binomial, 480, 520), "binomial half-way bounds");
+    expectNear(PointValue(binomial, 500), ExactRange(binomial, 500, 500), "binomial bar");
+    EXPECT_EQ(PointValue(binomial, 500.5L), 0.0);
+    expectNear(IntervalValue(poisson, 2, 6), ExactRange(poisson, 2, 6), "Poisson interval");
+    expectNear(IntervalValue(normal, -1.0L, 2.0L), ContinuousRange(normal, -1.0L, 2.0L), "normal interval");
+    expectNear(PointValue(normal, 1.5L), exact::NormalDensity(1.5L, 0.7L, 2.5L), "normal density");
+    expectNear(IntervalValue(exponential, 10.0L, 20.0L), ContinuousRange(exponential, 10.0L, 20.0L),
+               "exponential interval");
+    EXPECT_EQ(IntervalValue(binomial, 520, 480), 0.0);
+    for (const extended q : {0.05L, 0.5L, 0.95L}) {
+        EXPECT_EQ(QuantileValue(binomial, q), QuantileOf(binomial, q, ',').value);
+        EXPECT_EQ(QuantileValue(normal, q), QuantileOf(normal, q, ',').value);
+    }
 }
 
 // ---------------------------------------------------------------------------
