@@ -31,6 +31,10 @@ extended StepValue(RoundStep step, std::int64_t i)
 
 RoundStep RoundStepAtLeast(extended least)
 {
+    // Any step is at least nothing; 1 keeps the search below from running
+    // down the decades for ever.
+    if (!(least > 0))
+        return {1, 0};
     // 1. The decade: the smallest exponent e with 10^e >= least; then the
     // decade below may still hold a 2 or a 5 that is large enough.
     int exponent = 0;
@@ -50,6 +54,7 @@ AxisTicks TicksOf(extended low, extended high, int most, bool wholeNumbers)
     // most ticks span most - 1 steps; a step of (high - low) / (most - 1)
     // may still put one more tick in when low lies on a multiple, so the
     // step grows until the count fits.
+    // A single value (one k shown) has the step 1 and its one tick.
     RoundStep step = RoundStepAtLeast((high - low) / (most - 1));
     if (wholeNumbers && step.exponent < 0)
         step = {1, 0};

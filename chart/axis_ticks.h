@@ -16,13 +16,13 @@ struct RoundStep {
     int exponent;
 };
 
-// The smallest round step that is at least `least` (> 0).
+// The smallest round step that is at least `least`; 1 for least <= 0.
 RoundStep RoundStepAtLeast(extended least);
 
 // The step's value, and i steps: (i * mantissa) * 10^exponent, rounded once.
 extended StepValue(RoundStep step, std::int64_t i = 1);
 
-// The ticks of [low, high] (low < high): every multiple of the smallest
+// The ticks of [low, high] (low <= high): every multiple of the smallest
 // round step that puts at most `most` ticks (>= 2) there, from the first
 // multiple >= low to the last <= high. `wholeNumbers` keeps the step at 1 or
 // more (an axis of k).

@@ -256,6 +256,13 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
             from = std::min(from, std::max(end, lowest));
             to = std::max(to, end);
         }
+    // A deviation far below the spacing of numbers near the mean leaves a
+    // single x: a little room around it shows the spike there.
+    if (!(to > from)) {
+        const extended room = (from != 0 ? std::fabs(from) : 1) * 1e-6L;
+        from = from - room;
+        to = to + room;
+    }
     chart.shownFrom = from;
     chart.shownTo = to;
     const std::vector<std::string> notes{"gezeigt: x von " + RealText(from) + " bis " + RealText(to) +

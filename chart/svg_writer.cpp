@@ -56,6 +56,12 @@ std::string Text(const Point& at, std::string_view text, Anchor anchor, bool ver
 
 std::string SvgNumber(double value)
 {
+    // Far outside any picture (or no number at all, which a chart never
+    // gives): held at the edge of what a viewer draws.
+    if (!(value > -1e12))
+        value = -1e12;
+    if (!(value < 1e12))
+        value = 1e12;
     // Hundredths as a whole number, then its digits with a point put in.
     const std::int64_t hundredths = std::llround(value * 100);
     const bool negative = hundredths < 0;

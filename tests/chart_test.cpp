@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ const StepRow kSteps[] = {
     {"0.3 takes 0.5", 0.3L, 5, -1},
     {"0.00012 takes 0.0002", 0.00012L, 2, -4},
     {"1865.67 takes 2000", 1865.67L, 2, 3},
+    {"nothing takes 1", 0, 1, 0},
 };
 
 TEST(ChartTicks, RoundStepAtLeast)
@@ -70,6 +72,7 @@ const std::vector<TickRow> kTicks = {
     {"-3.2..4.1: step 2 (7.3 / 7 = 1.04)", -3.2L, 4.1L, 8, false, {"-2", "0", "2", "4"}},
     {"0..10^6: step 200000", 0, 1e6L, 6, false, {"0", "200000", "400000", "600000", "800000", "1000000"}},
     {"k 0..1: whole numbers keep step 1", 0, 1, 5, true, {"0", "1"}},
+    {"one value, 8..8: its one tick", 8, 8, 6, true, {"8"}},
     {"0..0.0007: step 0.0002, still fixed", 0, 0.0007L, 5, false, {"0", "0,0002", "0,0004", "0,0006"}},
     {"0..0.00007: step 0.00002, scientific", 0, 0.00007L, 5, false, {"0", "2E-5", "4E-5", "6E-5"}},
     {"0..1: 11 ticks fit 0.1 exactly", 0, 1, 11, false,
@@ -136,6 +139,8 @@ struct BarRow {
 // of one unit. Values per bar: the smallest 1, 2, 5 x 10^n >= count / 536.
 const std::vector<BarRow> kBarRows = {
     {"5 values, 1..3", Whole([] { return test::Uniform(5); }), Interval(1, 3), 1, 3, 0, 4, false, 1, 5, {}},
+    // All probability at one k (a binomial distribution with n = 0).
+    {"1 value, upper tail from 0", Whole([] { return test::Uniform(1); }), Upper(0), 0, 0, 0, 0, false, 1, 1, {}},
     {"10 values, upper tail from 7", Whole([] { return test::Uniform(10); }), Upper(7), 7, 9, 0, 9, false, 1, 10, {}},
     // (k + 1) / 10 >= 0.35 first at k = 3.
     {"10 values, up to the 0.35 quantile", Whole([] { return test::Uniform(10); }), UpTo(0.35L), 0, 3, 0, 9, false, 1, 10,
@@ -300,10 +305,35 @@ TEST(ChartSvg, CoordinatesWithAPointInEveryLocale)
     const struct {
         double value;
         const char* text;
-    } rows[] = {{0, "0"}, {12.5, "12.5"}, {-3, "-3"}, {0.07, "0.07"}, {-0.004, "0"}, {1234.567, "1234.57"}, {-0.5, "-0.5"}};
+    } rows[] = {{0, "0"},           {12.5, "12.5"},     {-3, "-3"},    {0.07, "0.07"},
+                {-0.004, "0"},      {1234.567, "1234.57"}, {-0.5, "-0.5"},
+                // Held at the edge a viewer still draws.
+                {1e300, "1000000000000"}, {-1e300, "-1000000000000"}};
     SetDecimalSeparator(',');
     for (const auto& row : rows)
         EXPECT_EQ(SvgNumber(row.value), row.text) << row.value;
+}
+
+// A density whose whole mass sits at one x, as a normal distribution with a
+// deviation far below the spacing of extended numbers near its mean.
+class Spike : public ContinuousSource {
+public:
+    extended Lowest() const override { return -std::numeric_limits<extended>::infinity(); }
+    extended Density(extended x) const override { return x == 0.7L ? 1e300L : 0; }
+    extended Quantile(extended) const override { return 0.7L; }
+    std::string DensityName() const override { return "Dichte \u03c6(x)"; }
+};
+
+TEST(ChartCurve, OneXGetsRoomAroundIt)
+{
+    const Chart chart = ContinuousChart(Spike(), ChartRequest{});
+    EXPECT_LT(chart.shownFrom, 0.7L);
+    EXPECT_GT(chart.shownTo, 0.7L);
+    for (const Point& p : chart.curve) {
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        EXPECT_GE(p.x, chart.plot.left - 1e-9);
+        EXPECT_LE(p.x, chart.plot.left + chart.plot.width + 1e-9);
+    }
 }
 
 TEST(ChartSvg, TextEscapedForXml)
