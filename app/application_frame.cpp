@@ -8,6 +8,7 @@
 #include "app/application_title.h"
 #include "app/message_boxes.h"
 #include "app/start_failure.h"
+#include "companion/companion_window.h"
 #include "numbertext/decimal_separator.h"
 #include "x87/fpu_setting.h"
 #include "run/error_box_text.h"
@@ -78,6 +79,7 @@ int RunApplication(int argc, char** argv)
     std::unique_ptr<TForm1> window;
     try {
         window = std::make_unique<TForm1>();
+        AttachCompanions(*window);
     } catch (...) {
         Form1 = nullptr;
         return ReportStartFailure(StartErrorMessage(std::current_exception()), ShowApplicationErrorBox);

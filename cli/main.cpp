@@ -26,6 +26,7 @@
 
 #include "common/meldung.h"
 #include "cli/escaped_text.h"
+#include "cli/chart_option.h"
 #include "cli/question_options.h"
 #include "cli/separator_option.h"
 #include "common/run_control.h"
@@ -38,6 +39,7 @@
 #include "numbertext/number_texts.h"
 #include "platform/platform.h"
 #include "run/calculation_run.h"
+#include "chart/file_output.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
 
@@ -62,15 +64,18 @@ constexpr const char* kUsage =
     "With --dist=NAME (binomial, hypergeometric, poisson, geometric, normal or\n"
     "exponential), answers the questions asked, in their order, from that\n"
     "distribution's fields, one line each (the value after the last \"=\"):\n"
-    "  --interval=A:B           P(A \u2264 X \u2264 B)=TEXT  (continuous: P(A < X < B))\n"
-    "  --upper                  P(X \u2265 k)=TEXT at the field's k, or P(X > x)=TEXT\n"
-    "  --quantile=Q             Quantil(Q)=K, the smallest k with P(X \u2264 k) \u2265 Q,\n"
-    "                           or Quantil(Q)=X with P(X \u2264 x) = Q  (0 < Q < 1)\n"
+    "  --interval=A:B           P(A ≤ X ≤ B)=TEXT  (continuous: P(A < X < B))\n"
+    "  --upper                  P(X ≥ k)=TEXT at the field's k, or P(X > x)=TEXT\n"
+    "  --quantile=Q             Quantil(Q)=K, the smallest k with P(X ≤ k) ≥ Q,\n"
+    "                           or Quantil(Q)=X with P(X ≤ x) = Q  (0 < Q < 1)\n"
     "  --table=FROM:TO[:STEP]   a CSV table with a header line: k, P(X = k),\n"
-    "                           P(X \u2264 k), P(X \u2265 k), or x, f(x), P(X \u2264 x),\n"
+    "                           P(X ≤ k), P(X ≥ k), or x, f(x), P(X ≤ x),\n"
     "                           P(X > x); STEP 1 if not given, at most 10000 rows;\n"
     "                           columns separated by \";\" with --sep=, (the\n"
     "                           default) and by \",\" otherwise\n"
+    "  --chart=FILE.svg         also the distribution's chart as SVG, the area of\n"
+    "                           the last --interval, --upper or --quantile\n"
+    "                           shaded (exit 1 if FILE cannot be written)\n"
     "Probabilities have 12 significant digits, every one of them right. A\n"
     "question that cannot be answered (a > b, a parameter outside its range)\n"
     "prints its Fehler line only and exits with 3.\n"
@@ -323,6 +328,26 @@ int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
     return OutputFailure();
 }
 
+// --chart=FILE: the questions' lines as without it, then the chart written
+// (cli/chart_option.h); exit code 1 with a Fehler line when the file cannot
+// be written, as when standard output cannot.
+int AnswerAndDraw(const Options& options, const QuestionOptions& questions, const std::string& file)
+{
+    if (AsksQuestions(questions))
+        if (const int answered = AnswerTheQuestions(options, questions); answered != 0)
+            return answered;
+    try {
+        WriteChartFile(file, questions, options.fields, DecimalSeparator());
+    } catch (const EFileError&) {
+        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+        return OutputFailure() != 0 ? OutputFailure() : 1;
+    } catch (...) {
+        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+        return OutputFailure() != 0 ? OutputFailure() : kRunEndedWithError;
+    }
+    return OutputFailure();
+}
+
 int Main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
@@ -336,6 +361,7 @@ int Main(int argc, char** argv)
 
     Options options;
     QuestionOptions questions;
+    std::optional<std::string> chartFile;
     for (const std::string& argument : platform::Utf8Arguments(argc, argv)) {
         const std::string_view arg = argument;
         if (arg == "--help" || arg == "-h") {
@@ -357,6 +383,10 @@ int Main(int argc, char** argv)
             SetDecimalSeparator(std::get<char>(separator));
             continue;
         }
+        if (auto file = ChartFileArgument(arg)) {
+            chartFile = std::move(file);
+            continue;
+        }
         if (std::string refusal; ParseQuestionOption(arg, questions, refusal)) {
             if (!refusal.empty())
                 return UsageError(refusal);
@@ -374,6 +404,11 @@ int Main(int argc, char** argv)
         options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
+    if (chartFile) {
+        if (const auto refusal = ChartUsageError(*chartFile, questions, options.check))
+            return UsageError(*refusal);
+        return AnswerAndDraw(options, questions, *chartFile);
+    }
     if (AsksQuestions(questions)) {
         if (const auto refusal = QuestionUsageError(questions, options.check))
             return UsageError(*refusal);

@@ -138,12 +138,12 @@ std::vector<QuestionLine> AnswerQuestions(const QuestionOptions& options,
             const extended a = ReadPoint(group, question.texts[0], separator);
             const extended b = ReadPoint(group, question.texts[1], separator);
             const Probability p = Interval(parameters, a, b, separator);
-            lines.push_back({"P(" + PointText(discrete, a) + " \u2264 X \u2264 " + PointText(discrete, b) + ")=", p.text});
+            lines.push_back({"P(" + PointText(discrete, a) + " ≤ X ≤ " + PointText(discrete, b) + ")=", p.text});
             break;
         }
         case Kind::Upper: {
             const Probability p = Upper(parameters, separator);
-            const std::string label = discrete ? "P(X \u2265 " + PointText(true, parameters.k) + ")="
+            const std::string label = discrete ? "P(X ≥ " + PointText(true, parameters.k) + ")="
                                                : "P(X > " + PointText(false, parameters.x) + ")=";
             lines.push_back({label, p.text});
             break;
@@ -160,8 +160,8 @@ std::vector<QuestionLine> AnswerQuestions(const QuestionOptions& options,
             const extended step = question.texts.size() > 2 ? ReadPoint(group, question.texts[2], separator) : 1.0L;
             const std::vector<TableRow> rows = Table(parameters, from, to, step, separator);
             const std::string column = separator == ',' ? ";" : ",";
-            lines.push_back({discrete ? "k" + column + "P(X = k)" + column + "P(X \u2264 k)" + column + "P(X \u2265 k)"
-                                      : "x" + column + "f(x)" + column + "P(X \u2264 x)" + column + "P(X > x)",
+            lines.push_back({discrete ? "k" + column + "P(X = k)" + column + "P(X ≤ k)" + column + "P(X ≥ k)"
+                                      : "x" + column + "f(x)" + column + "P(X ≤ x)" + column + "P(X > x)",
                              ""});
             for (const TableRow& row : rows)
                 lines.push_back({"", row.atText + column + row.point.text + column + row.lower.text + column +

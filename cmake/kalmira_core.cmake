@@ -11,6 +11,7 @@
 #   input          the fields' key filters and checks
 #   run            the calculation run and the fields
 #   questions      intervals, upper tails, quantiles and tables
+#   chart          a chart as data and as SVG, and its sources in the questions
 #   form           the toolkit-free description of the window
 # An include from a higher layer fails the build (cmake/check_layers.cmake),
 # and a call into one fails to link. kalmira_core is all of them.
@@ -20,7 +21,7 @@ get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUT
 
 option(KALMIRA_PLAIN_SUMS "Link the cumulative functions as their plain loops instead of the kernels" OFF)
 
-set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels accurate input run questions form)
+set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels accurate input run questions chart form)
 
 find_package(Threads REQUIRED)
 
@@ -114,8 +115,14 @@ kalmira_layer(questions
 )
 target_link_libraries(kalmira_questions PUBLIC kalmira_run)
 
+kalmira_layer(chart chart/axis_ticks.cpp chart/chart.cpp chart/svg_writer.cpp chart/file_output.cpp)
+target_link_libraries(kalmira_chart PUBLIC kalmira_questions)
+# The chart of the six distributions, answered by the questions.
+add_library(kalmira_question_chart STATIC ${KALMIRA_SOURCE_DIR}/chart/question_sources.cpp)
+target_link_libraries(kalmira_question_chart PUBLIC kalmira_chart)
+
 kalmira_layer(form form/main_form.cpp form/window_placement.cpp)
-target_link_libraries(kalmira_form PUBLIC kalmira_questions)
+target_link_libraries(kalmira_form PUBLIC kalmira_question_chart)
 
 add_library(kalmira_core INTERFACE)
 target_link_libraries(kalmira_core INTERFACE kalmira_form kalmira_platform)
@@ -126,6 +133,6 @@ add_custom_target(kalmira_layer_check ALL
           -P ${KALMIRA_SOURCE_DIR}/cmake/check_layers.cmake
   COMMENT "Checking that no layer includes a layer above it"
   VERBATIM)
-foreach(layer encoding x87 platform common numbertext distributions sums accurate input run questions form)
+foreach(layer encoding x87 platform common numbertext distributions sums accurate input run questions chart form)
   add_dependencies(kalmira_${layer} kalmira_layer_check)
 endforeach()

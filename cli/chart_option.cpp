@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/chart_option.h"
+
+#include <array>
+
+#include "chart/file_output.h"
+#include "chart/question_sources.h"
+#include "chart/svg_writer.h"
+#include "encoding/codepage.h"
+#include "numbertext/decimal_separator.h"
+#include "numbertext/number_texts.h"
+
+namespace kalmira {
+
+namespace {
+
+// The parameter fields with their initial texts, then the given ones.
+class GivenTexts : public FieldTexts {
+public:
+    explicit GivenTexts(const std::vector<std::pair<Field, std::string>>& given)
+    {
+        for (const FieldFacts& facts : kParameterFields)
+            texts[static_cast<std::size_t>(facts.field)] = std::string(facts.initialText);
+        for (const auto& [field, text] : given)
+            texts[static_cast<std::size_t>(field)] = text;
+    }
+    std::string Text(Field field) const override { return texts[static_cast<std::size_t>(field)]; }
+    void SetText(Field, const std::string&) override {}
+
+private:
+    std::array<std::string, kFieldCount> texts;
+};
+
+std::string Shown(extended value) { return Utf8FromCp1252(ReellAlsText(value, 15, 0)); }
+
+struct AskedArea {
+    Area area;
+    std::string answer;  // UTF-8
+};
+
+// The last question that names an area, answered as its line says it.
+AskedArea LastArea(const QuestionOptions& options, const questions::Parameters& parameters, char separator)
+{
+    using Kind = QuestionOptions::Kind;
+    const FieldGroup group = parameters.group;
+    const bool discrete = questions::IsDiscrete(group);
+    for (auto it = options.questions.rbegin(); it != options.questions.rend(); ++it) {
+        AskedArea asked;
+        switch (it->kind) {
+        case Kind::Interval: {
+            asked.area.kind = AreaKind::Interval;
+            asked.area.a = questions::ReadPoint(group, it->texts[0], separator);
+            asked.area.b = questions::ReadPoint(group, it->texts[1], separator);
+            const questions::Probability p = questions::Interval(parameters, asked.area.a, asked.area.b, separator);
+            asked.answer = "P(" + Shown(asked.area.a) + " ≤ X ≤ " + Shown(asked.area.b) + ") = " +
+                           Utf8FromCp1252(p.text);
+            return asked;
+        }
+        case Kind::Upper: {
+            asked.area.kind = AreaKind::Upper;
+            asked.area.a = discrete ? static_cast<extended>(parameters.k) : parameters.x;
+            const questions::Probability p = questions::Upper(parameters, separator);
+            asked.answer = std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(asked.area.a) + ") = " +
+                           Utf8FromCp1252(p.text);
+            return asked;
+        }
+        case Kind::Quantile: {
+            asked.area.kind = AreaKind::Quantile;
+            asked.area.q = questions::ReadProbability(it->texts[0], separator);
+            const questions::Quantile found = questions::QuantileOf(parameters, asked.area.q, separator);
+            asked.answer = "Quantil(" + Shown(asked.area.q) + ") = " + Utf8FromCp1252(found.text);
+            return asked;
+        }
+        case Kind::Table:
+            break;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string> ChartFileArgument(std::string_view argument)
+{
+    constexpr std::string_view kOption = "--chart=";
+    if (argument.substr(0, kOption.size()) != kOption)
+        return std::nullopt;
+    return std::string(argument.substr(kOption.size()));
+}
+
+std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options, bool check)
+{
+    if (file.empty())
+        return "--chart expects a file name, --chart=FILE.svg";
+    if (!options.distribution)
+        return "--chart needs --dist";
+    if (check)
+        return "--chart cannot be combined with --check";
+    return std::nullopt;
+}
+
+std::string ChartSvgFor(const questions::Parameters& parameters, const Area& area, const std::string& answer)
+{
+    ChartRequest request;
+    request.width = 640;
+    request.height = 400;
+    request.title = ChartTitle(parameters);
+    request.areaText = answer;
+    request.area = area;
+    return ChartSvg(QuestionChart(parameters, request));
+}
+
+void WriteChartFile(const std::string& file, const QuestionOptions& options,
+                    const std::vector<std::pair<Field, std::string>>& fields, char separator)
+{
+    const questions::Parameters parameters =
+        questions::ReadParameters(GivenTexts(fields), *options.distribution, separator);
+    // Tick labels and the title are written with the separator of the texts.
+    const RunSeparator texts(separator);
+    const AskedArea asked = LastArea(options, parameters, separator);
+    ReplaceFile(file, ChartSvgFor(parameters, asked.area, asked.answer));
+}
+
+}  // namespace kalmira

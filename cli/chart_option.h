@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// kalmira-calc --chart=FILE.svg: the chart of the --dist distribution, the
+// area of its last --interval, --upper or --quantile shaded with that
+// answer above it, written as SVG to the file the user names.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "chart/chart.h"
+#include "cli/question_options.h"
+#include "questions/questions.h"
+
+namespace kalmira {
+
+// FILE of "--chart=FILE" (UTF-8, as given); nothing for any other argument.
+std::optional<std::string> ChartFileArgument(std::string_view argument);
+
+// Why --chart cannot be served (an empty FILE, no --dist, --check), or
+// nothing.
+std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options, bool check);
+
+// The chart in SVG, 640 x 400: `answer` (UTF-8, may be empty) is the text
+// shown for the shaded area.
+std::string ChartSvgFor(const questions::Parameters& parameters, const Area& area, const std::string& answer);
+
+// Reads the parameters (the fields given, the rest with their initial
+// texts) and the last area question at `separator`, and writes the chart to
+// `file` through ReplaceFile. Throws the questions' errors as
+// AnswerQuestions does, and EFileError (German, naming the file) when the
+// file cannot be written.
+void WriteChartFile(const std::string& file, const QuestionOptions& options,
+                    const std::vector<std::pair<Field, std::string>>& fields, char separator);
+
+}  // namespace kalmira

@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window "Tabelle und Diagramm": opened from a group box's context menu
+// and with Ctrl+T in a field, following the group's fields, its refusals in
+// the window instead of boxes, copying and saving the table, names for
+// screen readers, and the main window's tab chain untouched.
+//
+// Expected probabilities are exact rationals of the binomial distribution
+// with n = 4, p = 1/2: P(X = k) = C(4, k) / 16, so P(X = 1) = 4/16 = 0,25,
+// P(X = 2) = 6/16 = 0,375, P(1 <= X <= 3) = 14/16 = 0,875, P(X <= 0) =
+// 1/16 = 0,0625; every one has a short exact decimal, which is its 12-digit
+// text.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "companion/companion_window.h"
+#include "companion/chart_view.h"
+#include "companion/table_view.h"
+#include "numbertext/decimal_separator.h"
+#include "window/UHauptfenster.h"
+#include "window/qt_text.h"
+#include "window_layout_table.h"
+#include "window_test_support.h"
+
+using namespace kalmira;
+
+Q_DECLARE_METATYPE(kalmira::FieldGroup)
+
+class CompanionWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<test::RecordedBoxes> boxes;
+
+    CompanionWindow* Companion(FieldGroup group) const
+    {
+        for (CompanionWindow* c : form->findChildren<CompanionWindow*>())
+            if (c->windowTitle() == CompanionTitle(group))
+                return c;
+        return nullptr;
+    }
+    template <class T>
+    static T* Part(CompanionWindow* c, const char* name)
+    {
+        return c->findChild<T*>(name);
+    }
+    // The binomial companion with n = 4, p = 0,5 and the table 0..4.
+    CompanionWindow* BinomialFourHalf()
+    {
+        form->Edit(Field::Edit_n_BinVert)->setText("4");
+        form->Edit(Field::Edit_p_BinVert)->setText("0,5");
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Binomial);
+        Part<QLineEdit>(c, "From")->setText("0");
+        Part<QLineEdit>(c, "To")->setText("4");
+        Part<QLineEdit>(c, "Step")->setText("1");
+        c->Refresh();
+        return c;
+    }
+
+private slots:
+    void init()
+    {
+        SetDecimalSeparator(',');
+        boxes = std::make_unique<test::RecordedBoxes>();
+        form = std::make_unique<TForm1>();
+        AttachCompanions(*form);
+        QVERIFY(test::ShowActive(*form));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        boxes.reset();
+    }
+
+    void openedFromTheContextMenu_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("binomial") << "GroupBoxBinVert" << QString::fromUtf8("Tabelle und Diagramm – Binomialverteilung");
+        QTest::newRow("hypergeometric") << "GroupBoxHyperGeo"
+                                        << QString::fromUtf8("Tabelle und Diagramm – Hypergeometrische Verteilung");
+        QTest::newRow("Poisson") << "GroupBoxPoissonVert" << QString::fromUtf8("Tabelle und Diagramm – Poissonverteilung");
+        QTest::newRow("geometric") << "GroupBoxGeometrischeV"
+                                   << QString::fromUtf8("Tabelle und Diagramm – Geometrische Verteilung");
+        QTest::newRow("normal") << "GroupBoxNormalVert" << QString::fromUtf8("Tabelle und Diagramm – Normalverteilung");
+        QTest::newRow("exponential") << "GroupBoxExponentialVert"
+                                     << QString::fromUtf8("Tabelle und Diagramm – Exponentialverteilung");
+    }
+
+    void openedFromTheContextMenu()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, title);
+        auto* group = form->findChild<QWidget*>(box);
+        QVERIFY(group);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(40, 40), group->mapToGlobal(QPoint(40, 40)));
+        QApplication::sendEvent(group, &event);
+        auto* menu = group->findChild<QMenu*>("CompanionMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* entry = menu->actions().first();
+        QCOMPARE(entry->text(), QString::fromUtf8("Tabelle und Diagramm …\tStrg+T"));
+        QCOMPARE(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        QVERIFY(entry->isShortcutVisibleInContextMenu());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(!menu->isVisible());
+        const QList<CompanionWindow*> opened = form->findChildren<CompanionWindow*>();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first()->windowTitle(), title);
+        QTRY_VERIFY(opened.first()->isVisible());
+        QVERIFY(boxes->errorBoxes.empty());
+        QVERIFY(boxes->meldungen.empty());
+    }
+
+    void openedWithTheShortcut_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<FieldGroup>("group");
+        QTest::newRow("binomial p") << "Edit_p_BinVert" << FieldGroup::Binomial;
+        QTest::newRow("hypergeometric k") << "Edit_kHyp" << FieldGroup::Hypergeometric;
+        QTest::newRow("Poisson read-out") << "Edit_PoissFmuekErg" << FieldGroup::Poisson;
+        QTest::newRow("geometric k") << "Edit_k_GeoVert" << FieldGroup::Geometric;
+        QTest::newRow("normal sigma") << "Edit_SigmNormalVert" << FieldGroup::Normal;
+        QTest::newRow("exponential x") << "Edit_xExpoVert" << FieldGroup::Exponential;
+    }
+
+    void openedWithTheShortcut()
+    {
+        QFETCH(QString, field);
+        QFETCH(FieldGroup, group);
+        auto* edit = form->findChild<QLineEdit*>(field);
+        edit->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        const QString before = edit->text();
+        QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(Companion(group));
+        QTRY_VERIFY(Companion(group)->isVisible());
+        QCOMPARE(edit->text(), before);
+        // Only that group's window opened.
+        QCOMPARE(form->findChildren<CompanionWindow*>().size(), 1);
+    }
+
+    void followsTheGroupsFields()
+    {
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Binomial);
+        Part<QRadioButton>(c, "IntervalChoice")->setChecked(true);
+        Part<QLineEdit>(c, "A")->setText("1");
+        Part<QLineEdit>(c, "B")->setText("3");
+        // Typing into the main window's fields answers anew at once.
+        form->Edit(Field::Edit_n_BinVert)->setText("4");
+        form->Edit(Field::Edit_p_BinVert)->setText("0,5");
+        QCOMPARE(c->MessageText(), QString());
+        QCOMPARE(c->AnswerText(), QString::fromUtf8("P(1 ≤ X ≤ 3) = 0,875"));
+        QCOMPARE(Part<QLabel>(c, "Parameters")->text(), QString("Binomialverteilung: n = 4, p = 0,5"));
+        // The chart follows: five bars, 1, 2 and 3 shaded.
+        QVERIFY(c->Chart()->Current().has_value());
+        const Chart& chart = *c->Chart()->Current();
+        QCOMPARE(chart.bars.size(), std::size_t{5});
+        for (const Bar& bar : chart.bars)
+            QCOMPARE(bar.shaded > 0, bar.first >= 1 && bar.first <= 3);
+    }
+
+    void aBadTextSaysWhatTheRunSays()
+    {
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Binomial);
+        form->Edit(Field::Edit_p_BinVert)->setText("0,7x");
+        // EConvertError's text for the field (x87/errors.h) with the
+        // error box's period.
+        QCOMPARE(c->MessageText(), QString::fromUtf8("'0,7x' ist kein gültiger Gleitkommawert."));
+        QCOMPARE(c->AnswerText(), QString());
+        QVERIFY(boxes->errorBoxes.empty());
+        QVERIFY(boxes->meldungen.empty());
+    }
+
+    // The refusals as kalmira-calc prints them after "Fehler: " for the same
+    // question (--dist=poisson --quantile=Q): the scan's EConvertError of
+    // the run, and the questions' refusal of a q outside (0, 1).
+    void aRefusedQShowsItsMessage_data()
+    {
+        QTest::addColumn<QString>("q");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("above 1") << "1,5"
+                                 << QString::fromUtf8("q muss größer als 0 und kleiner als 1 sein, ist aber 1,5.");
+        QTest::newRow("0") << "0" << QString::fromUtf8("q muss größer als 0 und kleiner als 1 sein, ist aber 0.");
+        QTest::newRow("not a number") << "0,5a" << QString::fromUtf8("'0,5a' ist kein gültiger Gleitkommawert.");
+    }
+
+    void aRefusedQShowsItsMessage()
+    {
+        QFETCH(QString, q);
+        QFETCH(QString, shown);
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Poisson);
+        Part<QRadioButton>(c, "QuantileChoice")->setChecked(true);
+        Part<QLineEdit>(c, "Q")->setText(q);
+        QTest::mouseClick(Part<QAbstractButton>(c, "Ask"), Qt::LeftButton);
+        QCOMPARE(c->MessageText(), shown);
+        QCOMPARE(c->AnswerText(), QString());
+        // The chart stays, without an asked area.
+        QVERIFY(c->Chart()->Current().has_value());
+        for (const Bar& bar : c->Chart()->Current()->bars)
+            QCOMPARE(bar.shaded, extended{0});
+        QVERIFY(boxes->errorBoxes.empty());
+        QVERIFY(boxes->meldungen.empty());
+    }
+
+    void copiesTheSelection()
+    {
+        CompanionWindow* c = BinomialFourHalf();
+        QCOMPARE(c->MessageText(), QString());
+        QCOMPARE(c->TableModel()->rowCount(), 5);
+        CopyingTableView* table = c->Table();
+        table->setFocus(Qt::OtherFocusReason);
+        // k and P(X = k) of k = 1 and 2.
+        table->selectionModel()->select(QItemSelection(c->TableModel()->index(1, 0), c->TableModel()->index(2, 1)),
+                                        QItemSelectionModel::ClearAndSelect);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("1\t0,25\n2\t0,375\n"));
+    }
+
+    void savesTheTableAsCsv()
+    {
+        CompanionWindow* c = BinomialFourHalf();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QString::fromUtf8("Tabelle ä.csv"));
+        QCOMPARE(c->SaveCsv(path), std::optional<QString>());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        // The byte order mark, the header, then k = 0: 1/16, 1/16, 1.
+        QCOMPARE(lines.value(0), QByteArray("\xEF\xBB\xBFk;P(X = k);P(X ≤ k);P(X ≥ k)\r"));
+        QCOMPARE(lines.value(1), QByteArray("0;0,0625;0,0625;1\r"));
+        QCOMPARE(lines.size(), 7);  // header, 5 rows, the empty rest after the last line end
+        // Nothing left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        // A folder cannot be written over: the message names it.
+        const std::optional<QString> refused = c->SaveCsv(dir.path());
+        QVERIFY(refused.has_value());
+        QVERIFY(refused->contains(dir.path()));
+    }
+
+    void everyControlHasAName()
+    {
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Normal);
+        int named = 0;
+        for (QWidget* w : c->findChildren<QWidget*>()) {
+            if (!(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QTableView*>(w) ||
+                  qobject_cast<ChartView*>(w)))
+                continue;
+            if (w->parentWidget() != c)
+                continue;  // the table's own scroll bars and header buttons
+            QVERIFY2(w->accessibleName().contains(", Normalverteilung"), qPrintable(w->objectName()));
+            ++named;
+        }
+        // a, b, q, table from, to, step; four buttons (Aktualisieren,
+        // Berechnen, Als CSV speichern, Schließen); three choices; table; chart.
+        QCOMPARE(named, 15);
+        QCOMPARE(Part<QLabel>(c, "Answer")->accessibleName(), QString("Antwort, Normalverteilung, Ergebnis"));
+    }
+
+    void tabChainAndMnemonics()
+    {
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Binomial);
+        // The chain Tab follows, from the first stop round to it again.
+        QStringList chain;
+        QWidget* first = Part<QWidget>(c, "Refresh");
+        QWidget* w = first;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(c) && w->window() == c)
+                chain << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != first && chain.size() < 100);
+        QCOMPARE(chain, (QStringList{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A", "B", "Q", "Ask",
+                                     "From", "To", "Step", "Table", "SaveCsv", "Close"}));
+        // Each caption's letter leads to its field, and no letter is taken twice.
+        const QHash<QString, QString> buddies{{"&a:", "A"},         {"&b:", "B"},     {"&q:", "Q"},
+                                              {"&von:", "From"},    {"bi&s:", "To"},  {"Schritt&weite:", "Step"},
+                                              {"&Tabelle", "Table"}};
+        QStringList letters;
+        for (QLabel* label : c->findChildren<QLabel*>()) {
+            if (!label->text().contains('&'))
+                continue;
+            QVERIFY2(buddies.contains(label->text()), qPrintable(label->text()));
+            QVERIFY(label->buddy());
+            QCOMPARE(label->buddy()->objectName(), buddies.value(label->text()));
+            letters << label->text().mid(label->text().indexOf('&') + 1, 1).toLower();
+        }
+        for (QAbstractButton* button : c->findChildren<QAbstractButton*>())
+            if (button->text().contains('&'))
+                letters << button->text().mid(button->text().indexOf('&') + 1, 1).toLower();
+        QCOMPARE(letters.size(), 7 + 7);  // seven captions, four buttons, three choices
+        QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+    }
+
+    void escapeCloses()
+    {
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Geometric);
+        // Escape in a field goes up to the window, which closes.
+        QTest::keyClick(Part<QLineEdit>(c, "A"), Qt::Key_Escape);
+        QTRY_VERIFY(!c->isVisible());
+    }
+
+    void theMainWindowsTabChainStays()
+    {
+        QStringList expected;
+        for (const std::string& name : test::kTabSequence)
+            expected << QString::fromStdString(name);
+        QCOMPARE(QApplication::focusWidget()->objectName(), expected.first());
+        for (qsizetype i = 1; i <= expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), expected[i % expected.size()]);
+        }
+    }
+};
+
+QTEST_MAIN(CompanionWindowTest)
+#include "companion_window_test.moc"
