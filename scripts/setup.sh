@@ -34,9 +34,10 @@ if $tests; then
     # the window read through the desktop's accessibility bus, as a screen
     # reader reads it
     at-spi2-core dbus-daemon python3-pyatspi
-    # fuzzing (libFuzzer), and checking the installation and the package
+    # fuzzing (libFuzzer), the sources' layout (clang-format), and checking the
+    # installation and the package
     # (CPack's DEB generator needs file; lintian judges the package)
-    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
+    clang libclang-rt-14-dev clang-format desktop-file-utils appstream dpkg-dev file lintian
     # the exact oracle that writes tests/data/distribution_vectors.txt
     python3-gmpy2
   )
