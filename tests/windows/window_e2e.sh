@@ -158,9 +158,10 @@ diff "$out/expected.txt" "$out/readouts.txt" >&2 || fail "the read-outs differ f
 
 # Started maximized, as a launcher asks on the command line. A long run: the
 # progress dialog comes up after half a second; Escape stops the run, and a
-# click on Abbrechen the next; then a run whose box comes up, and the window
-# closed over it.
-start readouts-2.txt --maximized
+# click on Abbrechen the next. Every run of this window is held at its
+# cumulative binomial (result 3) until it is stopped, however fast the
+# machine is.
+KALMIRA_TEST_HOLD_AT_RESULT=3 start readouts-2.txt --maximized
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
 maximized() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
 wait_until "--maximized did not maximize the window" maximized
@@ -185,7 +186,12 @@ progress=$(wait_for_window "^Rechner$") || fail "no progress dialog for Abbreche
 xdotool mousemove --window "$progress" 284 86 click 1
 wait_until "the progress dialog stayed after Abbrechen" no_box_open
 wait_until "the window takes no input after Abbrechen" input_taken_again 1000000
+xdotool key alt+F4
+expect_ended_with_0 "Alt+F4 after the stopped runs"
 
+# A run whose box comes up, and the window closed over it.
+start readouts-2b.txt
+window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
 xdotool windowactivate --sync "$window"
 xdotool key Tab
 xdotool type --delay 30 "20"        # n back to a short run
@@ -202,9 +208,9 @@ xdotool key alt+F4
 expect_ended_with_0 "closing the window over a box of the run"
 
 # Started minimized: the window is iconic; restored, "S t a r t" has the
-# focus (Tab reaches n). Once more a long run, and Alt+F4 while it computes:
-# the program ends at once, with exit code 0.
-start readouts-3.txt --minimized
+# focus (Tab reaches n). Once more a long run (held as above), and Alt+F4
+# while it computes: the program ends at once, with exit code 0.
+KALMIRA_TEST_HOLD_AT_RESULT=3 start readouts-3.txt --minimized
 window=""
 iconic() {
   window=$(xdotool search --name "Kalmira 2019" 2>/dev/null | head -1)
