@@ -272,6 +272,7 @@ private slots:
         QVERIFY(boxes->errorBoxes.empty());
     }
 
+    // 14 = 20 * 0,7, the initial texts' mean.
     void spaceAndClickPressTheButton()
     {
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Space);
@@ -292,6 +293,7 @@ private slots:
         QTRY_VERIFY(!form->Runner().Running());
         QCOMPARE(boxes->errorBoxes.size(), std::size_t{1});
         QCOMPARE(QStringFromCp1252(boxes->errorBoxes[0]), QString("Gleitkommadivision durch Null."));
+        // The initial texts' P(X <= 35) at p = 0,03 (tests/initial_results.h).
         QCOMPARE(Field("Edit_GeoFpkErg")->text(), QString("0,655641585696"));
         for (const char* name : {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
             QCOMPARE(Field(name)->text(), QString("alt"));
