@@ -53,7 +53,8 @@ inline extended FromBits(const std::string& signAndExponent, const std::string& 
 // The same 80 bits (the rest of the 16 bytes is padding).
 inline bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
-// Windows-1252 umlauts as they stand in the program's texts.
+// Windows-1252 umlauts as they stand in the program's texts (by the code
+// page's table: u-umlaut is FC, sharp s is DF).
 inline const std::string kUe = "\xFC";
 inline const std::string kSz = "\xDF";
 
