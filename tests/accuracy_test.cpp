@@ -261,7 +261,13 @@ INSTANTIATE_TEST_SUITE_P(Discrete, AccuracyTest, testing::ValuesIn(kDiscrete), C
 
 
 // The check itself can fail: texts off by a unit and a half, a 0 for a normal
-// value, the old approximations' texts.
+// value, the old approximations' texts. The exact values are written out by
+// hand around the unit of the last digit, or taken from elsewhere: Phi(0.32)
+// as distributions_test.cpp has it (mpmath at 40 digits), 1,08420217249E-19 is
+// 2^-63, Poisson(1000; 11400) = 2,20350183884E-3462 and the binomial term of
+// n = 79462, k = 39731, p = 0.29 is 5,99351893266E-3352 (mpmath at 60 digits;
+// "2,6E-1288" is a wrong text for it), 3,36E-4932 is the smallest normal.
+// The deviation's value is sqrt(4.2) = 2,0493901531919196767 to 8 digits.
 TEST(CheckText, RefusesWrongTexts)
 {
     EstablishFloatingPointSetting();
@@ -319,7 +325,10 @@ TEST(SpecialFunctions, ErfcWithinItsBound)
         ASSERT_LE(Units(got, e), 4.0 + 2.0 * static_cast<double>(a * a)) << "a = " << static_cast<double>(a);
         ++checked;
     }
+    // 4001 grid points and 2000 random ones.
     EXPECT_EQ(checked, 6001);
+    // erfc(0) = 1 by definition; erfc(108) is about 10^-5068 (mpmath), below
+    // the smallest denormal, 3,6E-4951.
     EXPECT_EQ(Erfc(0.0L), 1.0L);
     EXPECT_EQ(Erfc(108.0L), 0.0L);
     EXPECT_EQ(Erfc(1E4000L), 0.0L);
@@ -372,7 +381,8 @@ TEST(SpecialFunctions, ExponentialSwitchOver)
 }
 
 // Parameters outside their domain, through the run: one box per function
-// with the value and the condition, the result 0, and the run goes on.
+// with the value and the condition, the result 0, and the run goes on. The
+// boxes' texts are the program's defined ones, as docs/accuracy.md gives them.
 TEST(ParameterDomains, RefusedWithABoxAndZero)
 {
     test::SeparatorScope comma{','};

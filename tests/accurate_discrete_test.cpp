@@ -117,7 +117,8 @@ TEST_F(AccurateDiscrete, RowsOnceWrongAtScale)
     ExpectWithin(accurate::BinomialTerm(100000000, 89, 8.9E-7L), exact::BinomialTerm(100000000, 89, 8.9E-7L), "row 3");
     ExpectWithin(accurate::GeometricTerm(kMaxInt, 1.2E-9L), exact::GeometricTerm(kMaxInt, 1.2E-9L), "row 4");
     ExpectWithin(accurate::GeometricSum(kMaxInt, 1E-9L), exact::GeometricSum(kMaxInt, 1E-9L), "row 5");
-    // The table's exact digits, from 80-digit arithmetic.
+    // The table's exact digits, from 80-digit arithmetic (checked again with
+    // mpmath at 80 digits at the extended p: the same 15 digits).
     const auto digits = [](const Value& v) { return FromWide(v.value).Decimal(15); };
     EXPECT_EQ(digits(accurate::BinomialSum(kMaxInt, 1, 3.1E-9L)), "9.83750632475152e-03");
     EXPECT_EQ(digits(accurate::BinomialSum(kMaxInt, 0, 1E-13L)), "9.99785274692080e-01");
@@ -226,6 +227,7 @@ TEST_F(AccurateDiscrete, OutwardEndsHoldTheInterval)
     const long double x = accurate::ToExtended(v.value);
     EXPECT_LT(lo, x);
     EXPECT_GT(hi, x);
+    // Widened by 1E-15 each way: the two ends 2E-15 of x apart, by hand.
     EXPECT_NEAR(static_cast<double>((hi - lo) / x), 2e-15, 1e-17);
     const Value zero = accurate::BinomialTerm(20, 21, 0.7L);
     EXPECT_EQ(accurate::LowerExtended(zero, 0.1, -16440), 0.0L);

@@ -161,6 +161,7 @@ private slots:
         QTest::keyClick(form.Btn_Berechne_Verteilungen, Qt::Key_Space);
         QTRY_VERIFY(!form.Runner().Running());
         QCOMPARE(shown, QString("Gleitkommadivision durch Null."));
+        // The initial texts' P(X <= 35) at p = 0,03 (tests/initial_results.h).
         QCOMPARE(form.Edit(Field::Edit_GeoFpkErg)->text(), QString("0,655641585696"));
         QCOMPARE(form.Edit(Field::Edit_NormalvertErg)->text(), QString());
         QTRY_COMPARE(QApplication::focusWidget(), form.Btn_Berechne_Verteilungen);

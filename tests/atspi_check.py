@@ -9,6 +9,8 @@ import time
 
 import pyatspi
 
+# The 16 parameter fields and the 14 result fields, as the window's layout
+# has them (tests/window_layout_table.h).
 EXPECTED_FIELDS = 30
 EXPECTED_GROUPS = ["Verteilungen", "Binomialverteilung", "Hypergeometrische Verteilung", "Poissonverteilung",
                    "Geometrische Verteilung", "Normalverteilung", "Exponentialverteilung"]

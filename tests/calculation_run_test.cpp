@@ -100,7 +100,9 @@ TEST_F(CalculationRunTest, RefusedThreadStartsChangeNoResult)
         fields.texts["Edit_k_GeoVert"] = "200000";
         Run();
         ASSERT_EQ(fields.events.size(), kInitialResults.size()) << allowed;
-        // n = 3000, p = 0,7, k = 1400: computed with Python's fractions.
+        // n = 3000, p = 0,7, k = 1400: computed with Python's fractions (and
+        // again with mpmath at 80 digits at the extended p). 1 - 0,97^200000
+        // is 1 to far more than 12 digits.
         EXPECT_EQ(fields.events[3], "Edit_BinFnpkErg=1,23556335046E-155") << allowed;
         EXPECT_EQ(fields.events[9], "Edit_GeoFpkErg=1") << allowed;
         EXPECT_EQ(std::vector<std::string>(fields.events.begin() + 4, fields.events.begin() + 8),
@@ -108,6 +110,7 @@ TEST_F(CalculationRunTest, RefusedThreadStartsChangeNoResult)
     }
 }
 
+// "$14" is 1 * 16 + 4 = 20, the initial n.
 TEST_F(CalculationRunTest, HexadecimalCountIsReadAsTwenty)
 {
     fields.texts["Edit_n_BinVert"] = "$14";
@@ -122,6 +125,11 @@ struct StopCase {
     std::string error;
 };
 
+// The error texts are the program's defined messages with the error box's
+// closing period. How many results come first follows the run's defined
+// order: each group's fields are read before its first result, the mean and
+// the deviation are both computed before either is written (so a p that
+// faults the deviation leaves none), sigma = 0 faults the eleventh result.
 TEST_F(CalculationRunTest, StopsAtTheFirstErrorAndKeepsEarlierWrites)
 {
     const StopCase cases[] = {
@@ -166,6 +174,8 @@ TEST_F(CalculationRunTest, RefusedHypergeometricTermsShowBoxesAndTheRunGoesOn)
     EXPECT_EQ(fields.events, expected);
 }
 
+// e^-2,5 2,5^8 / 8! and the sum of the terms up to 8, by Python's fractions
+// and decimal at 60 digits (checked again with mpmath at 80).
 TEST_F(CalculationRunTest, PoissonMeanIsReal)
 {
     fields.texts["Edit_MuePoisson"] = "2,5";
@@ -175,6 +185,8 @@ TEST_F(CalculationRunTest, PoissonMeanIsReal)
     EXPECT_EQ(fields.events[7], "Edit_PoissFmuekErg=0,998859747167");
 }
 
+// n p = 1E-9 with two exponent digits; sqrt(1E-9 (1 - 1E-9)) = 3,16227764E-5
+// (mpmath) to 8 digits with three.
 TEST_F(CalculationRunTest, MeanAndDeviationPadTheirExponents)
 {
     fields.texts["Edit_n_BinVert"] = "1";
@@ -193,6 +205,9 @@ TEST_F(CalculationRunTest, PointLocaleRefusesTheInitialRealTexts)
     EXPECT_EQ(fields.events, std::vector<std::string>{"Fehler: '0,7' ist kein gültiger Gleitkommawert."_cp1252});
 }
 
+// The defined rule (run/error_box_text.h) by hand: a period after a text
+// whose last byte comes after "." in Windows-1252 (letters, digits, ":",
+// umlauts); none after ".", " ", "'", ")", "!", "," or "-", nor after nothing.
 TEST(ErrorBoxText, PeriodRule)
 {
     EXPECT_EQ(ErrorBoxText("Gleitkommadivision durch Null"), "Gleitkommadivision durch Null.");

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kalmira-calc as a user runs it: whole transcripts on standard output.
+// The lines' form, the escapes, the separator's rules and the exit statuses
+// are the tool's documented behaviour (docs/kalmira-calc.1); the result texts
+// are those of tests/initial_results.h, the messages the program's defined
+// texts.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -210,6 +214,9 @@ TEST(KalmiraCalc, InterruptStopsALongRun)
     ASSERT_GT(pid, 0);
     close(fds[1]);
     // The third line is out: the tool is inside the sum of half a million terms.
+    // Mean n p = 500000 and deviation sqrt(n p (1 - p)) = 500 by hand; the
+    // term C(10^6, 499004) / 2^(10^6) = 0,000109720074848 by mpmath at 60
+    // digits.
     const std::string before = "Edit_mue_BinVert=500000\nEdit_sigma_BinVert=500\nEdit_BinBnpkErg=0,000109720074848\n";
     std::string text;
     ReadLines(fds[0], text, 3);
@@ -302,6 +309,7 @@ TEST(KalmiraCalc, SeparatorRefusals)
         EXPECT_EQ(o.exitCode, 2) << refused;
         EXPECT_EQ(o.out, "") << refused;
     }
+    // The mean 21 * 0,25 = 5,25 by hand, written with the separator given.
     const struct {
         const char* argument;
         const char* mean;

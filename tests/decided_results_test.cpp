@@ -230,6 +230,8 @@ TEST_F(DecidedResults, TextsAreMonotoneInTheValue)
         std::replace(t.begin(), t.end(), ',', '.');
         return std::strtold(t.c_str(), nullptr);
     };
+    // Where the text's notation changes (1E-4, 1E-5) or its digits carry (a
+    // 5 in the 13th digit), and the smallest normal, 2^-16382.
     std::vector<extended> starts = {1.0L, 0.1L, 1e-4L, 1e-5L, 0.5L, 0.1234567890125L, 0.99999999999949999L,
                                     9.9999999999949999e-5L, 3.3621031431120935063e-4932L};
     for (int i = 0; i < 200; ++i)
@@ -271,6 +273,8 @@ TEST_F(DecidedResults, RowsOnceWrongTakeTheAccurateText)
     EXPECT_EQ(DecideBinomVert(100000000, 89, ReellAusText("8,9E-7")).by, DecidedBy::AccurateText);
     EXPECT_EQ(DecideGeoVert(2147483647, ReellAusText("1,2E-9")).by, DecidedBy::AccurateText);
     EXPECT_EQ(DecideGeoVertSumme(2147483647, ReellAusText("1E-9")).by, DecidedBy::AccurateText);
+    // The exact values, by mpmath at 80 digits at the extended p:
+    // 0,00983750632475152 and 0,883222357991764 (as in accurate_discrete_test.cpp).
     EXPECT_EQ(Text(DecideBinomVertSumme(2147483647, 1, ReellAusText("3,1E-9")).value), "0,00983750632475");
     EXPECT_EQ(Text(DecideGeoVertSumme(2147483647, ReellAusText("1E-9")).value), "0,883222357992");
 }

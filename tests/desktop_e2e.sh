@@ -75,6 +75,7 @@ input_taken_again() {  # the run has ended once Tab reaches n (it reads 30)
 
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear"
 xdotool windowactivate --sync "$window"
+# The window's caption and class as the program defines them.
 [ "$(xdotool getwindowname "$window")" = "   Kalmira 2019   " ] || fail "window caption '$(xdotool getwindowname "$window")'"
 xprop -id "$window" WM_CLASS | grep -q '"Rechner"' || fail "WM_CLASS $(xprop -id "$window" WM_CLASS)"
 shot 01-started
@@ -112,6 +113,7 @@ xdotool key Tab
 [ "$(read_field)" = "0,5" ] || fail "p is not 0,5"
 xdotool key Tab Tab
 mean=$(read_field)
+# n = 30, p = 0,5: mean 30 * 0.5 = 15 by hand.
 [ "$mean" = "15" ] || fail "the mean reads '$mean', not 15"
 
 # A run that ends in an error shows the error box captioned with the title.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Expected texts come from exact arithmetic (Python's fractions and decimal
-// modules at 60 digits), rounded to 12 significant digits by hand.
+// modules at 60 digits), rounded to 12 significant digits by hand; checked
+// again with mpmath at 60 digits at the extended inputs (0.7L, not 0.7), where
+// every text here is the same.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -43,7 +45,8 @@ struct ValueCase {
     const char* expected;
 };
 
-// The initial values of the window.
+// The initial values of the window (the window's initial texts; the same
+// texts as tests/initial_results.h).
 TEST_F(DistributionsTest, InitialValuesMatchTheExactExpressions)
 {
     const ValueCase cases[] = {
@@ -66,6 +69,8 @@ TEST_F(DistributionsTest, InitialValuesMatchTheExactExpressions)
     EXPECT_TRUE(meldungen.texts.empty());
 }
 
+// 0.3^20 = 3486784401 / 10^20 exactly; C(48, 4) C(2, 1) / C(50, 5) =
+// 9/49; e and log10(1000) = 3 by hand; the rest as the file says.
 TEST_F(DistributionsTest, FurtherValues)
 {
     const ValueCase cases[] = {
@@ -82,6 +87,8 @@ TEST_F(DistributionsTest, FurtherValues)
         EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
 }
 
+// By hand: C(n, k) p^k (1 - p)^(n - k) with 0^0 = 1 at p = 0 and p = 1,
+// e^0 mu^0 / 0! = 1, lambda e^0 = lambda; erf(10) = 1 - 2,1E-45 rounds to 1.
 TEST_F(DistributionsTest, ExactValuesAtTheEdges)
 {
     EXPECT_EQ(BinomVert(0, 0, 0.3L), 1.0L);
@@ -126,15 +133,12 @@ TEST_F(DistributionsTest, OutsideTheSupportIsZero)
     EXPECT_EQ(Text12(HypGeoVertSumme(5, 50, 30, 6)), "1");
     EXPECT_TRUE(meldungen.texts.empty());
     // A k beyond 2^30 is reduced in exact integers (2k does not fit in 32
-    // bits): C(n, n) is 1 at once.
+    // bits): C(n, n) is 1 at once, and C(n, n - 1) = n by hand.
     EXPECT_EQ(BinomKoeff(2147483647, 2147483647, ok), 1.0L);
     EXPECT_TRUE(ok);
     EXPECT_EQ(BinomKoeff(2147483647, 2147483646, ok), 2147483647.0L);
 }
 
-// Products that leave the range of extended on their way although the
-// result does not: the figures 12 significant digits of the exact value
-// (Python's mpmath at 60 digits, at the extended inputs).
 // BinomVert against the binomial term written out long-hand, independently
 // of the reduction, the scaled product and the guards it shares with the
 // kernels: C(n, k) as an exact integer (n <= 60 keeps it below 2^63), then
@@ -160,6 +164,9 @@ TEST_F(DistributionsTest, BinomVertAgreesWithTheTermWrittenOutLongHand)
     }
 }
 
+// Products that leave the range of extended on their way although the
+// result does not: the figures 12 significant digits of the exact value
+// (Python's mpmath at 60 digits through log-gamma, at the extended inputs).
 TEST_F(DistributionsTest, LongProductsKeepTheirExponent)
 {
     const ValueCase cases[] = {
@@ -174,6 +181,7 @@ TEST_F(DistributionsTest, LongProductsKeepTheirExponent)
         {"PoissonVert(1700, 1000)", [] { return PoissonVert(1700, 1000.0L); }, "1,69291559385E-90"},
         // Exactly 2^-(2^31 - 1): far below the denormals, so 0 without a fault.
         {"BinomVert(2^31 - 1, 2^31 - 1, 0.5)", [] { return BinomVert(2147483647, 2147483647, 0.5L); }, "0"},
+        // About 6,3E-15988 (mpmath): far below the denormals too.
         {"BinomVert(100000, 10000, 0.5)", [] { return BinomVert(100000, 10000, 0.5L); }, "0"},
     };
     for (const auto& c : cases)
@@ -197,7 +205,7 @@ TEST_F(DistributionsTest, BinomVertReportsProgressAndStops)
     {
         ScopedRunControl scope(&control);
         try {
-            // About 1.7E-5: computed, 2^30 passes.
+            // About 1.7E-5 (mpmath: 1,72E-5): computed, 2^30 passes.
             BinomVert(2147483647, 1073741823, 0.5L);
         } catch (const RunCancelled&) {
             cancelled = true;
@@ -210,6 +218,8 @@ TEST_F(DistributionsTest, BinomVertReportsProgressAndStops)
     EXPECT_LT(seen, 1.0);
 }
 
+// Whole powers by hand (2^34 = 17179869184, 0^0 = 1); 0^-1 divides by 0
+// and 10^5000 passes the largest extended, 1,19E4932.
 TEST_F(DistributionsTest, PowerFollowsTheBinaryMethod)
 {
     EXPECT_EQ(Power(2.0L, 34.0L), 17179869184.0L);
@@ -234,7 +244,8 @@ TEST_F(DistributionsTest, ExpAndLogFaults)
 {
     EXPECT_EQ(Exp(0.0L), 1.0L);
     EXPECT_EQ(Exp(-20000.0L), 0.0L);  // underflow is silent
-    // Below about -8.2E4931, x * log2(e) alone would overflow: still 0.
+    // Below about -8.2E4931 (1,19E4932 / log2(e) = 8,25E4931), x * log2(e)
+    // alone would overflow: still 0.
     EXPECT_EQ(Exp(-0x1p20L), 0.0L);
     EXPECT_EQ(Exp(-9E4931L), 0.0L);
     EXPECT_EQ(Exp(-std::numeric_limits<extended>::max()), 0.0L);
@@ -246,6 +257,10 @@ TEST_F(DistributionsTest, ExpAndLogFaults)
     EXPECT_THROW(Log10(-1.0L), EInvalidOp);
 }
 
+// The guard keeps every product below 10^Log10Grenze = 10^4932.0414 =
+// 1,1E4932 (distributions/UKombinatorikTools.h): 1754! = 1,97926189010501E4930
+// passes, 1755! = 3,47E4933 does not (mpmath at 30 digits); 10! by hand. The
+// messages are the program's defined texts.
 TEST_F(DistributionsTest, FakultaetGuard)
 {
     bool ok = false;
@@ -267,6 +282,12 @@ TEST_F(DistributionsTest, FakultaetGuard)
     EXPECT_EQ(meldungen.texts[1], "100000! zu groß für extended"_cp1252);
 }
 
+// The guard checks the last product before its division, k C(n, k): for
+// k = 8189 that is 9,49E4931 at n = 16378, below 1,1E4932, and 1,90E4932 at
+// n = 16379, above it, although C(16379, 8189) = 2,32E4928 itself would fit
+// (mpmath at 30 digits; C(16378, 8189) = 1,15896943737676E4928 the same way).
+// C(50, 5) = 2118760 by hand; k is reduced to n - k first, so C(30000, 20000)
+// is named "30000 über 10000".
 TEST_F(DistributionsTest, BinomKoeffGuard)
 {
     bool ok = true;
@@ -291,6 +312,8 @@ TEST_F(DistributionsTest, BinomKoeffGuard)
     EXPECT_EQ(meldungen.texts[2], "30000" + ueber + "10000" + tooLarge);
 }
 
+// The refusal's text is the program's defined message ("#13" as written in
+// it, not a line break).
 const std::string kHypCondition = "#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet";
 
 TEST_F(DistributionsTest, HypGeoVertRefusalMessage)
@@ -301,6 +324,8 @@ TEST_F(DistributionsTest, HypGeoVertRefusalMessage)
 }
 
 // Terms 0, 1 and 2 are refused for the same condition: one box, for k = 0.
+// The sum is that of the accepted terms 3 and 4, (C(48, 3) C(2, 2) +
+// C(48, 4) C(2, 1)) / C(50, 5) = 47/245 (Python's fractions).
 TEST_F(DistributionsTest, HypGeoVertSummeShowsOneMessagePerRunOfRefusedTerms)
 {
     EXPECT_EQ(Text12(HypGeoVertSumme(5, 50, 48, 4)), "0,191836734694");
@@ -308,7 +333,8 @@ TEST_F(DistributionsTest, HypGeoVertSummeShowsOneMessagePerRunOfRefusedTerms)
     EXPECT_EQ(meldungen.texts[0], "M=48  N=50  n=5  k=0" + kHypCondition);
 }
 
-// A refused divisor is followed by the division by its 0.
+// A refused divisor is followed by the division by its 0 (docs/accuracy.md,
+// the limits that remain: both messages are written there).
 TEST_F(DistributionsTest, RefusedDivisorsEndInFaults)
 {
     const std::string tooLarge = " zu groß für extended"_cp1252;
@@ -326,7 +352,8 @@ TEST_F(DistributionsTest, RefusedDivisorsEndInFaults)
 // Real parameters outside their domain: a box with the value and the
 // condition, then 0; the sums show it once. The parameter's box comes before
 // the factorial's guard, which then does not run. sigma = 0 is no refusal but
-// the division's fault; x < 0 lies outside the exponential's support.
+// the division's fault; x < 0 lies outside the exponential's support. The
+// messages are the program's defined texts, as docs/accuracy.md lists them.
 TEST_F(DistributionsTest, ParametersOutsideTheirDomainAreRefused)
 {
     EXPECT_EQ(GeoVert(20000, 3.0L), 0.0L);
@@ -366,7 +393,8 @@ TEST_F(DistributionsTest, ParametersOutsideTheirDomainAreRefused)
 
 TEST_F(DistributionsTest, ArithmeticFaults)
 {
-    // Only results above the range: C(4000, 2000) 100^2000 99^2000. (A
+    // Only results above the range: C(4000, 2000) 100^2000 99^2000, about
+    // 10^9193 (mpmath). (A
     // Poisson or geometric term above the range needs mu < 0 or p > 1, which
     // are refused now.)
     EXPECT_THROW(BinomVert(4000, 2000, 100.0L), EOverflow);

@@ -13,6 +13,8 @@
 namespace kalmira {
 namespace {
 
+// The messages are the program's defined texts (the error box shows them,
+// with a period, after a run that faulted).
 TEST(FaultClasses, MessagesAndHierarchy)
 {
     EXPECT_EQ(EInvalidOp().Message(), "Ungültige Gleitkommaoperation"_cp1252);
@@ -49,6 +51,7 @@ TEST(CheckedArithmetic, RaisesAtTheFaultingOperationAndRecovers)
 TEST(CheckedArithmetic, UnderflowDenormalsAndInexactAreSilent)
 {
     EstablishFloatingPointSetting();
+    // 1E-8000 lies far below the smallest denormal, 3,6E-4951: 0 by hand.
     EXPECT_EQ(Checked::Mul(1e-4000L, 1e-4000L), 0.0L);
     EXPECT_GT(Checked::Div(LDBL_MIN, 1024.0L), 0.0L);  // a denormal
     EXPECT_EQ(Checked::Mul(LDBL_TRUE_MIN, 2.0L), 2.0L * LDBL_TRUE_MIN);

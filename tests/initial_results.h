@@ -4,7 +4,9 @@
 // writes them: the tests of the run, the command line and the window expect
 // these. The values were checked against MPFR at 256 bits (the accuracy
 // tests hold the exact values of the same parameters) and are the texts the
-// program has always shown for them.
+// program has always shown for them; checked again with mpmath at 60 digits
+// at the extended inputs, to the same texts. The mean is 20 * 0,7 = 14 and
+// the deviation sqrt(4,2) = 2,0493901531919... by hand.
 
 #include <string>
 #include <vector>

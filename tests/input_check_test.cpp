@@ -31,6 +31,10 @@ const FilterCase kFilters[] = {
     {"TasteGanzzahl", TasteGanzzahl, std::string("\x08\x0D\x1B#$0123456789"), false},
 };
 
+// The sets are the documented ones (README, using the window; the filters in
+// input/UZahlenEditfeldCheck.h): digits, "#" and "$" in all, "," in the real
+// fields with "." turned into it, "-" only in the signed one; and the keys
+// backspace (8), Enter (13) and Escape (27).
 TEST(KeyFilters, EveryCodeAgainstTheSets)
 {
     for (const auto& f : kFilters) {
@@ -60,6 +64,9 @@ TEST(KeyFilters, EnterZumNaechstenMovesOnlyOnEnter)
     EXPECT_EQ(window.moves, 1);
 }
 
+// Positions by hand from the check's defined rule: every "," read as "."
+// by ScanReell's rules (see number_texts_test.cpp), and a text ending in the
+// separator refused at its last position ("5," at 2, "20," at 3).
 TEST(PruefeReellText, Examples)
 {
     const struct {
@@ -89,6 +96,7 @@ TEST(PruefeReellText, TooManyDigitsRaiseTheOverflow)
     EXPECT_THROW(PruefeReellText(std::string(5000, '7'), value, position), EOverflow);
 }
 
+// Positions and values by hand from ScanGanz's rules ("$20" is 32).
 TEST(PruefeGanzText, Examples)
 {
     const struct {
@@ -119,6 +127,8 @@ public:
     int focusReturns = 0;
 };
 
+// "Fehler an der Position <n>" is the documented box (README, using the
+// window); the positions as in the examples above.
 TEST(FieldChecks, BadTextNamesThePositionAndTakesTheFocusBack)
 {
     test::MeldungRecorder meldungen;

@@ -27,5 +27,6 @@ file_type=$(head -c 24 "$prefix/share/icons/hicolor/24x24/apps/kalmira.png" | od
 [ "${file_type:0:16}" = "89504e470d0a1a0a" ] || fail "the 24 x 24 icon is no PNG"
 ihdr=$(od -An -tx1 -j16 -N10 "$prefix/share/icons/hicolor/24x24/apps/kalmira.png" | tr -d ' \n')
 [ "$ihdr" = "00000018000000180806" ] || fail "the icon is not 24 x 24 true colour ($ihdr)"
+# The initial texts' mean, 20 * 0.7 = 14 by hand.
 [ "$("$prefix/bin/kalmira-calc" --sep=, | head -1)" = "Edit_mue_BinVert=14" ] || fail "installed kalmira-calc"
 echo "1 passed, 0 failed"

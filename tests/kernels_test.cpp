@@ -186,7 +186,10 @@ TEST(FastKernels, HypGeoVertSummeShowsOneBoxPerRunOfRefusals)
     }
 }
 
-// The trap: 10^9 terms below the support. One box, and the sum of nothing.
+// The trap: 10^9 terms below the support. One box, and the sum of nothing:
+// NGr - M = 1 < n - k for every k up to 999999998, so every term is refused
+// (by hand), and the sum's 80 bits are those of +0. The box is the program's
+// defined message for the first refused term.
 TEST(FastKernels, HypGeoVertSummeLeavesABillionRefusalsAtOneBox)
 {
     const Observed o = Observe([] { return HypGeoVertSumme(1000000000, 1000000001, 1000000000, 999999998); });

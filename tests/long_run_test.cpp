@@ -204,6 +204,7 @@ private slots:
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Runner().Running());
         qApp->removeEventFilter(&watch);
+        // The last initial result, 1 - e^(-0,4) (tests/initial_results.h).
         QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
         QCOMPARE(shown, 0);
     }
@@ -232,6 +233,7 @@ private slots:
         for (const auto& e : events)
             boxes += e.rfind("Meldung: ", 0) == 0 ? 1 : 0;
         QVERIFY(boxes <= 2);
+        // The last initial result, 1 - e^(-0,4) (tests/initial_results.h).
         QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
     }
 
@@ -328,6 +330,7 @@ private slots:
         MakeLong(*form);
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Edit(Field::Edit_mue_BinVert)->text().isEmpty());
+        // C(10^6, 499004) / 2^(10^6), by mpmath at 60 digits.
         QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0,000109720074848"));  // into the long sum
         QVERIFY(form->close());
         form.reset();  // waits for the run to stop

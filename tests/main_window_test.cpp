@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "initial_results.h"
 #include "common/meldung.h"
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
@@ -261,6 +262,10 @@ private slots:
         QVERIFY(calc.waitForFinished(10000));
         const QStringList lines = QString::fromUtf8(calc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 14);
+        // The command line runs the same code as the window: its lines are
+        // held to the independently checked results first.
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i], QString::fromStdString(test::kInitialResults[static_cast<std::size_t>(i)]));
 
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Return);
         QTRY_VERIFY(!form->Runner().Running());
@@ -272,6 +277,7 @@ private slots:
         QVERIFY(boxes->errorBoxes.empty());
     }
 
+    // 14 = 20 * 0,7, the initial texts' mean.
     void spaceAndClickPressTheButton()
     {
         QTest::keyClick(form->Btn_Berechne_Verteilungen, Qt::Key_Space);
@@ -292,6 +298,7 @@ private slots:
         QTRY_VERIFY(!form->Runner().Running());
         QCOMPARE(boxes->errorBoxes.size(), std::size_t{1});
         QCOMPARE(QStringFromCp1252(boxes->errorBoxes[0]), QString("Gleitkommadivision durch Null."));
+        // The initial texts' P(X <= 35) at p = 0,03 (tests/initial_results.h).
         QCOMPARE(Field("Edit_GeoFpkErg")->text(), QString("0,655641585696"));
         for (const char* name : {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
             QCOMPARE(Field(name)->text(), QString("alt"));

@@ -38,7 +38,14 @@ struct FormatCase {
 // then changes with every build.
 void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name << " -> " << c.comma; }
 
-// Expected texts worked out by hand or with Python's decimal module.
+// Expected texts worked out by hand or with Python's decimal module, by the
+// format's rules: fixed notation from 1E-4 up to 10^precision, scientific
+// below and above, trailing zeros dropped; anything below the smallest normal
+// written as 0. The ends of the range are 2^-16382 = 3,3621031431120935063E-4932
+// and (2 - 2^-63) 2^16383 = 1,189731495357231765E4932 (decimal at 40 digits).
+// sqrt(4.2) = 2,0493901531919196767 (the literal below differs in its last
+// digits, which the 8 shown do not see); 2/3 and 1/3 in extended are
+// 0,66666666666666666668 and 0,33333333333333333334, 0.1 is 0,1000000000000000000014.
 const FormatCase kFormatCases[] = {
     {"one half", 0.5L, 12, 11, "0,5"},
     {"fourteen at 8", 14.0L, 8, 2, "14"},
@@ -104,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReellAlsTextTest, testing::ValuesIn(kFormatCases
                              return n;
                          });
 
+// ReellKurzText is ReellAlsText at 15 digits: whole numbers below 10^15 by
+// hand (1755 and 16379 are the first refused factorial and coefficient).
 TEST(ReellKurzText, WholeNumbersBelow1e15AreWrittenInFull)
 {
     SeparatorScope comma(',');
@@ -113,6 +122,7 @@ TEST(ReellKurzText, WholeNumbersBelow1e15AreWrittenInFull)
     EXPECT_EQ(ReellKurzText(-2147483648.0L), "-2147483648");
 }
 
+// By hand; INT_MAX and INT_MIN are 2^31 - 1 and -2^31.
 TEST(GanzAlsText, Table)
 {
     EXPECT_EQ(GanzAlsText(0), "0");
@@ -123,7 +133,9 @@ TEST(GanzAlsText, Table)
 }
 
 // The decimal exponent decides fixed or scientific notation and the digits; it
-// must be exact right at the powers of ten.
+// must be exact right at the powers of ten. Expected by hand: the exponent is
+// the d with 10^(d-1) <= v < 10^d; 10^27 = 2^27 5^27 and 5^27 < 2^64, so it
+// is exact; LDBL_MAX = 1,19E4932 and LDBL_MIN = 3,36E-4932 (see above).
 TEST(DecimalExponent, ExactAtPowersOfTen)
 {
     EXPECT_EQ(DecimalExponent(1.0L), 1);
@@ -194,6 +206,16 @@ TEST(DecimalExponent, EstimateAgreesWithExactComparisonNearPowersOfTen)
 
 // ---------------------------------------------------------------- ScanGanz
 
+// Positions by hand from the scan's rules (numbertext/number_texts.h): the
+// 1-based position of the first character that cannot continue a number, the
+// length + 1 for a text that ends too early. A decimal digit is bad when the
+// value before it is above 214748364, a hexadecimal one when it is above
+// $FFFFFFF ("99999999999" at its tenth character, "10000000000" and
+// "$100000000" at their eleventh and tenth); a decimal value above 2^31 - 1
+// (2^31 with a minus) is refused at the length + 1 ("2147483648"), while
+// hexadecimal is the 32-bit pattern ("$FFFFFFFF" is -1, "$80000000" and
+// "-$80000000" are -2^31). "$14" is 1 * 16 + 4 = 20.
+
 struct GanzScanCase {
     const char* text;
     std::int32_t position;
@@ -256,6 +278,7 @@ TEST(GanzAusText, AcceptsWhatTheScanAccepts)
     }
 }
 
+// The messages are the program's defined text, the field's text quoted whole.
 TEST(GanzAusText, MessageQuotesTheWholeText)
 {
     const auto message = [](const std::string& text) {
@@ -284,6 +307,9 @@ std::string ConvertMessage(const std::string& text)
     return "accepted";
 }
 
+// Values by hand; the range ends are those of extended: 1E4932 fits below
+// 1,19E4932, 2E4932 does not, and 1,5E-4950 lies above the smallest denormal
+// (3,6E-4951) while 1E-4999 lies below it.
 TEST(ReellAusText, AcceptedTextsUnderComma)
 {
     SeparatorScope comma(',');
@@ -354,6 +380,10 @@ TEST(ReellAusText, LeavesControlWordAndFlagsAsItFoundThem)
 
 // ---------------------------------------------------------------- ScanReell
 
+// Positions by hand from the same rules as ScanGanz's, with "." as the
+// separator and no blanks after the number: a lone "." or an exponent with no
+// mantissa digits is 0, an exponent without digits ends too early (length + 1).
+
 TEST(ScanReell, Positions)
 {
     const struct {
@@ -389,6 +419,9 @@ TEST(ScanReell, OverflowIsRaisedNotReported)
 }
 
 // ---------------------------------------------------------------- Code page
+
+// Windows-1252 by its published table: a-umlaut U+00E4 is E4, the euro sign
+// U+20AC is 80; the arrow U+2192 has no place in it.
 
 TEST(Codepage, RoundTripAndReplacement)
 {

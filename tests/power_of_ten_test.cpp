@@ -44,6 +44,8 @@ TEST(PowerOfTenTables, EveryEntryIsTheNearestExtended)
         ExpectNearest(kPow10FiveTwelves[i], 512 * i);
 }
 
+// By hand: 10^4932 is below the largest extended, 1,19E4932, and 10^4933
+// above; 10^-5000 and 10^300 * 10^-5120 below the smallest denormal, 3,6E-4951.
 TEST(ScalePow10, ShortCutsAndRange)
 {
     EXPECT_EQ(ScalePow10<Checked>(7.0L, 0), 7.0L);

@@ -130,7 +130,8 @@ TEST(HelperThreads, ARunStartsThreadsOnlyForHeavySums)
         {"the window's first texts", {}, 0},
         // The accurate evaluator settles these sums' texts: no loop, no thread.
         {"a binomial sum settled without the loop", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, 0},
-        // Terms below 500 refused (one box): the loop runs, on all cores.
+        // Terms below 500 refused (one box; NGr - M = 7500 < n - k for k below
+        // 500, by hand): the loop runs, on all cores.
         {"a heavy hypergeometric sum", {{"Edit_M_Hyp", "8500"}, {"Edit_NGross_Hyp", "16000"}, {"Edit_nHyp", "8000"}, {"Edit_kHyp", "4000"}}, all},
     };
     for (const auto& c : cases) {
@@ -156,7 +157,11 @@ std::exception_ptr Thrown(E e)
     return std::make_exception_ptr(std::move(e));
 }
 
-// The same text for the same error, wherever it left a run.
+// The same text for the same error, wherever it left a run. The texts are
+// the defined ones (run/error_box_text.h): the program's own message, "Zu
+// wenig Arbeitsspeicher", a library's text converted to Windows-1252 with "?"
+// for what the code page lacks, "Unbekannter Fehler", each with the box's
+// period.
 TEST(ErrorMessage, OnePolicyForEveryError)
 {
     const char* previous = std::setlocale(LC_CTYPE, nullptr);

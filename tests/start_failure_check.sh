@@ -8,6 +8,7 @@ set -euo pipefail
 program=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The program's defined message for a start without a graphical session.
 expected="kalmira: Keine grafische Sitzung gefunden: Das Fenster kann nicht geöffnet werden (DISPLAY bzw. WAYLAND_DISPLAY ist nicht gesetzt oder nicht erreichbar).
 Dieselbe Berechnung ohne Fenster: kalmira-calc (kalmira-calc --help sagt, wie)."
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "initial_results.h"
 #include "encoding/cp1252_literal.h"
 #include "common/meldung.h"
 #include "common/run_control.h"
@@ -429,6 +430,18 @@ TEST_F(Win32WindowTest, StartFillsAllFourteenFieldsAsTheCalculationRunDoes)
 {
     const std::map<Field, std::string> expected = ResultsOfTheInitialTexts();
     ASSERT_EQ(expected.size(), 14u);
+    // The run is the code the window calls: its texts are held to the
+    // independently checked results first.
+    for (const std::string& line : test::kInitialResults) {
+        const std::string name = line.substr(0, line.find('='));
+        bool found = false;
+        for (const auto& [f, text] : expected)
+            if (Facts(f).name == name) {
+                EXPECT_EQ(text, line.substr(line.find('=') + 1)) << name;
+                found = true;
+            }
+        EXPECT_TRUE(found) << name;
+    }
     // Spot values by hand: 20 * 0,7 = 14; 1 - 0,97^35 = 0,65564158569...
     EXPECT_EQ(expected.at(Field::Edit_mue_BinVert), "14");
     EXPECT_EQ(expected.at(Field::Edit_GeoFpkErg), "0,655641585696");

@@ -3,7 +3,9 @@
 // The main window's layout as its tables give it, written out once for the
 // tests of both windows (Qt and Win32), apart from the form description they
 // check: every control's name, kind, box, place, caption or initial text and
-// font, and the tab chain.
+// font, and the tab chain. The numbers are the designed layout, the same as
+// form/main_form.cpp holds them; nothing outside the program states them, so
+// the table keeps the layout from changing unnoticed rather than proving it.
 
 #include <string>
 #include <vector>

@@ -54,6 +54,7 @@ code=0
 wait "$app" || code=$?
 [ "$code" -eq 0 ] || fail "the installed kalmira.exe ended with $code"
 results=$(wine "$installed/kalmira-calc.exe" --sep=,)
+# The initial texts' mean, 20 * 0.7 = 14 by hand.
 [ "${results%%$'\n'*}" = "Edit_mue_BinVert=14" ] || fail "the installed kalmira-calc.exe does not calculate"
 
 # 3. The newer installer replaces the older one.
