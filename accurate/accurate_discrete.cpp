@@ -44,7 +44,10 @@ quad FromBits(unsigned __int128 b)
 }
 
 // 2^e for -16382 <= e <= 16383, exactly.
-quad Pow2(int e) { return FromBits(static_cast<unsigned __int128>(e + 16383) << 112); }
+quad Pow2(int e)
+{
+    return FromBits(static_cast<unsigned __int128>(e + 16383) << 112);
+}
 
 // x > 0 finite: x = m 2^e with m in [1/2, 1), exactly.
 quad Frexp(quad x, std::int64_t& e)
@@ -63,15 +66,20 @@ quad Frexp(quad x, std::int64_t& e)
     return FromBits((b & ~exponentField) | (static_cast<unsigned __int128>(16382) << 112));
 }
 
-quad Abs(quad x) { return x < 0 ? -x : x; }
+quad Abs(quad x)
+{
+    return x < 0 ? -x : x;
+}
 
 // |x| as a double, for bounds (x of moderate size; beyond DBL_MAX infinity).
-double Mag(quad x) { return static_cast<double>(Abs(x)); }
+double Mag(quad x)
+{
+    return static_cast<double>(Abs(x));
+}
 
 Wide Normalized(quad x, std::int64_t e)
 {
-    if (x == 0)
-        return {};
+    if (x == 0) return {};
     std::int64_t shift = 0;
     const quad m = Frexp(x, shift);
     return {m, e + shift};
@@ -80,16 +88,26 @@ Wide Normalized(quad x, std::int64_t e)
 const Wide kOne = {quad(0.5), 1};
 
 // A value far below every text but "0": at most 2^(-2^46) (see Value).
-Value Negligible() { return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0}; }
-Value Exact(const Wide& w) { return {w, 0.0}; }
-Value Unusable() { return {kOne, kInf}; }
+Value Negligible()
+{
+    return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
+}
+Value Exact(const Wide& w)
+{
+    return {w, 0.0};
+}
+Value Unusable()
+{
+    return {kOne, kInf};
+}
 
 // ln 2 = kLn2Hi + kLn2Lo + d, kLn2Hi with 64 significant bits (so e kLn2Hi is
 // exact for |e| < 2^49), |kLn2Lo| < 2^-65 rounded to 64 bits: |d| < 2^-129.
 const quad kLn2Hi = 0xb.17217f7d1cf79acp-4L;
 const quad kLn2Lo = -0xd.871319ff0342543p-70L;
 // ln sqrt(2 pi), within 2^-113 relative (hi + lo rounded once).
-const quad kLnSqrtTwoPi = static_cast<quad>(0xe.b3f8e4325f5a535p-4L) + static_cast<quad>(-0xd.686dffd77cdbfb8p-69L);
+const quad kLnSqrtTwoPi =
+    static_cast<quad>(0xe.b3f8e4325f5a535p-4L) + static_cast<quad>(-0xd.686dffd77cdbfb8p-69L);
 const quad kSqrtHalf = 0.7071067811865475244L;
 const quad kInvLn2 = 1.4426950408889634074L;  // only picks the reduction's k
 
@@ -107,7 +125,10 @@ Q Add(Q a, Q b)
     const quad v = a.v + b.v;
     return {v, a.e + b.e + kU * Mag(v)};
 }
-Q Sub(Q a, Q b) { return Add(a, {-b.v, b.e}); }
+Q Sub(Q a, Q b)
+{
+    return Add(a, {-b.v, b.e});
+}
 // c a for an exact c (a count).
 Q Times(std::int64_t c, Q a)
 {
@@ -127,8 +148,7 @@ quad TwoAtanh(quad s)
 {
     const quad z = s * s;
     quad a = quad(1) / quad(45);
-    for (int j = 21; j >= 0; --j)
-        a = quad(1) / quad(2 * j + 1) + z * a;
+    for (int j = 21; j >= 0; --j) a = quad(1) / quad(2 * j + 1) + z * a;
     return (s + s) * a;
 }
 
@@ -162,8 +182,7 @@ struct Ln1mResult {
 };
 Ln1mResult Ln1m(quad p)
 {
-    if (p == 0)
-        return {{0, 0.0}, 0.0};
+    if (p == 0) return {{0, 0.0}, 0.0};
     if (p < quad(0.25)) {
         const quad v = TwoAtanh(-p / (2 - p));
         // The absolute bound never under 10^-300 (Mag underflows for tiny v).
@@ -183,12 +202,9 @@ Ln1mResult Ln1m(quad p)
 // expm1(L.e + error of r) (1 + 8192u) + 8192u.
 Value ExpOf(Q L)
 {
-    if (!(L.e < 1.0) || !(Abs(L.v) < quad(0x1p60)))
-        return Unusable();
-    if (L.v < -quad(0x1p46))
-        return Negligible();  // e^(L + 1) < 2^(-2^46)
-    if (L.v > quad(0x1p46))
-        return Unusable();
+    if (!(L.e < 1.0) || !(Abs(L.v) < quad(0x1p60))) return Unusable();
+    if (L.v < -quad(0x1p46)) return Negligible();  // e^(L + 1) < 2^(-2^46)
+    if (L.v > quad(0x1p46)) return Unusable();
     const quad t = L.v * kInvLn2;
     const std::int64_t k = static_cast<std::int64_t>(t < 0 ? t - quad(0.5) : t + quad(0.5));
     const quad kq = static_cast<quad>(k);
@@ -197,13 +213,10 @@ Value ExpOf(Q L)
     const quad y = r * Pow2(-8);
     quad inverseFactorial[13];
     inverseFactorial[0] = 1;
-    for (int j = 1; j <= 12; ++j)
-        inverseFactorial[j] = inverseFactorial[j - 1] / quad(j);
+    for (int j = 1; j <= 12; ++j) inverseFactorial[j] = inverseFactorial[j - 1] / quad(j);
     quad p = inverseFactorial[12];
-    for (int j = 11; j >= 0; --j)
-        p = p * y + inverseFactorial[j];
-    for (int i = 0; i < 8; ++i)
-        p = p * p;
+    for (int j = 11; j >= 0; --j) p = p * y + inverseFactorial[j];
+    for (int i = 0; i < 8; ++i) p = p * p;
     const double rel = std::expm1(L.e + rErr) * (1 + 8192 * kU) * (1 + 1e-12) + 8192 * kU;
     return {Normalized(p, k), rel};
 }
@@ -222,18 +235,16 @@ Value ExpOf(Q L)
 // + 4) + 0.18 / m^17.
 Q LnFactorial(std::int64_t m)
 {
-    if (m < 2)
-        return {0, 0.0};
+    if (m < 2) return {0, 0.0};
     if (m < 64) {
         quad f = 1;
-        for (std::int64_t i = 2; i <= m; ++i)
-            f *= static_cast<quad>(i);
+        for (std::int64_t i = 2; i <= m; ++i) f *= static_cast<quad>(i);
         Q l = Ln(f);
         l.e += 2 * static_cast<double>(m) * kU;
         return l;
     }
     static const quad kStirling[8] = {
-        quad(1) / quad(12),   quad(-1) / quad(360),    quad(1) / quad(1260), quad(-1) / quad(1680),
+        quad(1) / quad(12),   quad(-1) / quad(360),      quad(1) / quad(1260), quad(-1) / quad(1680),
         quad(1) / quad(1188), quad(-691) / quad(360360), quad(1) / quad(156),  quad(-3617) / quad(122400)};
     const quad mq = static_cast<quad>(m);
     const Q lm = Ln(mq);
@@ -241,8 +252,7 @@ Q LnFactorial(std::int64_t m)
     const quad w = quad(1) / mq;
     const quad w2 = w * w;
     quad s = kStirling[7];
-    for (int j = 6; j >= 0; --j)
-        s = kStirling[j] + w2 * s;
+    for (int j = 6; j >= 0; --j) s = kStirling[j] + w2 * s;
     s *= w;
     const quad v = ((a - mq) + kLnSqrtTwoPi) + s;
     const double md = static_cast<double>(m);
@@ -261,17 +271,12 @@ Q LnChoose(std::int64_t a, std::int64_t b)
 
 Value BinomialTermWide(std::int64_t n, std::int64_t k, quad p)
 {
-    if (k < 0 || k > n)
-        return Exact({});
-    if (p == 0)
-        return Exact(k == 0 ? kOne : Wide{});
-    if (p == 1)
-        return Exact(k == n ? kOne : Wide{});
+    if (k < 0 || k > n) return Exact({});
+    if (p == 0) return Exact(k == 0 ? kOne : Wide{});
+    if (p == 1) return Exact(k == n ? kOne : Wide{});
     Q L = LnChoose(n, k);
-    if (k > 0)
-        L = Add(L, Times(k, Ln(p)));
-    if (n - k > 0)
-        L = Add(L, Times(n - k, Ln1m(p).q));
+    if (k > 0) L = Add(L, Times(k, Ln(p)));
+    if (n - k > 0) L = Add(L, Times(n - k, Ln1m(p).q));
     return ExpOf(L);
 }
 
@@ -279,15 +284,11 @@ Value BinomialTermWide(std::int64_t n, std::int64_t k, quad p)
 // < 2^32 * 35 - 2^50 < -2^49).
 Value PoissonTermWide(std::int64_t k, quad mu)
 {
-    if (k < 0)
-        return Exact({});
-    if (mu == 0)
-        return Exact(k == 0 ? kOne : Wide{});
-    if (!(mu < quad(0x1p50)))
-        return Negligible();
+    if (k < 0) return Exact({});
+    if (mu == 0) return Exact(k == 0 ? kOne : Wide{});
+    if (!(mu < quad(0x1p50))) return Negligible();
     Q L = {-mu, 0.0};
-    if (k > 0)
-        L = Add(L, Times(k, Ln(mu)));
+    if (k > 0) L = Add(L, Times(k, Ln(mu)));
     return ExpOf(Sub(L, LnFactorial(k)));
 }
 
@@ -302,8 +303,7 @@ HypSupport Support(std::int64_t n, std::int64_t NGr, std::int64_t M)
 Value HypergeometricTermWide(std::int64_t n, std::int64_t NGr, std::int64_t M, std::int64_t k)
 {
     const HypSupport s = Support(n, NGr, M);
-    if (k < s.low || k > s.high)
-        return Exact({});
+    if (k < s.low || k > s.high) return Exact({});
     return ExpOf(Sub(Add(LnChoose(M, k), LnChoose(NGr - M, n - k)), LnChoose(NGr, n)));
 }
 
@@ -344,8 +344,7 @@ Tail SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, con
         t *= r;
         s += t;
         i += step;
-        if (++steps > kMaxSteps)
-            return {s, kInf};
+        if (++steps > kMaxSteps) return {s, kInf};
     }
     const double n = static_cast<double>(steps);
     return {s, (n * (ratioRel + kU) + n * kU) * 1.01 + truncation};
@@ -354,8 +353,7 @@ Tail SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, con
 // start * tail.sum.
 Value Scaled(const Value& start, const Tail& tail)
 {
-    if (start.value.m == 0)
-        return start;
+    if (start.value.m == 0) return start;
     const Wide w = Normalized(start.value.m * tail.sum, start.value.e);
     const double a = start.relError, b = tail.rel;
     return {w, (a + b + a * b + kU) * (1 + 1e-12)};
@@ -365,8 +363,7 @@ Value Scaled(const Value& start, const Tail& tail)
 // to a bound of it as a double, 0).
 quad ToQuad(const Wide& w)
 {
-    if (w.m == 0 || w.e < -16300)
-        return 0;
+    if (w.m == 0 || w.e < -16300) return 0;
     return w.m * Pow2(static_cast<int>(w.e));
 }
 
@@ -375,14 +372,11 @@ quad ToQuad(const Wide& w)
 // 10^-300).
 Value OneMinus(const Value& upper)
 {
-    if (!(upper.relError < 1.0) && upper.value.e > -(std::int64_t{1} << 40))
-        return Unusable();
+    if (!(upper.relError < 1.0) && upper.value.e > -(std::int64_t{1} << 40)) return Unusable();
     const quad uq = ToQuad(upper.value);
-    if (uq == 0)
-        return {kOne, 1e-300};
+    if (uq == 0) return {kOne, 1e-300};
     const quad s = 1 - uq;
-    if (!(s > 0))
-        return Unusable();
+    if (!(s > 0)) return Unusable();
     const double rel = (Mag(uq / s) * upper.relError + kU) * (1 + 1e-12);
     return {Normalized(s, 0), rel};
 }
@@ -399,17 +393,13 @@ Value BinomialTerm(std::int32_t n, std::int32_t k, extended p)
 
 Value BinomialSum(std::int32_t n, std::int32_t k, extended p)
 {
-    if (k < 0)
-        return Exact({});
-    if (k >= n || p == 0)
-        return Exact(kOne);
-    if (p == 1)
-        return Exact({});
+    if (k < 0) return Exact({});
+    if (k >= n || p == 0) return Exact(kOne);
+    if (p == 1) return Exact({});
     const quad pq = p;
     // 1 - p within u; the ratio's constant within 3u, each ratio within 5u.
     const quad q = 1 - pq;
-    if (k == 0)
-        return BinomialTermWide(n, 0, pq);
+    if (k == 0) return BinomialTermWide(n, 0, pq);
     // Down from k while t(k - 1) / t(k) = k q / ((n - k + 1) p) < 1 (k below
     // the mode); otherwise 1 minus the terms from k + 1 up.
     if (static_cast<quad>(k) * q < static_cast<quad>(n - k + 1) * pq) {
@@ -434,12 +424,9 @@ Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
 Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
     const HypSupport s = Support(n, NGr, M);
-    if (k < s.low)
-        return Exact({});
-    if (k >= s.high)
-        return Exact(kOne);
-    if (k == s.low)
-        return HypergeometricTermWide(n, NGr, M, k);
+    if (k < s.low) return Exact({});
+    if (k >= s.high) return Exact(kOne);
+    if (k == s.low) return HypergeometricTermWide(n, NGr, M, k);
     const std::int64_t rest = std::int64_t{NGr} - M - n;  // NGr - M - n
     // The ratios' integer products are exact (below 2^63 < 2^113); one
     // rounded quotient each.
@@ -457,18 +444,18 @@ Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
     return OneMinus(Scaled(HypergeometricTermWide(n, NGr, M, std::int64_t{k} + 1), tail));
 }
 
-Value PoissonTerm(std::int32_t k, extended mu) { return PoissonTermWide(k, static_cast<quad>(mu)); }
+Value PoissonTerm(std::int32_t k, extended mu)
+{
+    return PoissonTermWide(k, static_cast<quad>(mu));
+}
 
 Value PoissonSum(std::int32_t k, extended mu)
 {
-    if (k < 0)
-        return Exact({});
+    if (k < 0) return Exact({});
     const quad m = mu;
-    if (m == 0)
-        return Exact(kOne);
+    if (m == 0) return Exact(kOne);
     // P(X <= k) <= (k + 1) * the largest term, each below 2^(-2^49).
-    if (!(m < quad(0x1p50)))
-        return Negligible();
+    if (!(m < quad(0x1p50))) return Negligible();
     if (static_cast<quad>(k) < m) {
         const Tail tail = SumOutward(k, 0, -1, kU, [&](std::int64_t i) { return static_cast<quad>(i) / m; });
         return Scaled(PoissonTermWide(k, m), tail);
@@ -480,14 +467,11 @@ Value PoissonSum(std::int32_t k, extended mu)
 
 Value GeometricTerm(std::int32_t k, extended p)
 {
-    if (k <= 0 || p == 0)
-        return Exact({});
-    if (p == 1)
-        return Exact(k == 1 ? kOne : Wide{});
+    if (k <= 0 || p == 0) return Exact({});
+    if (p == 1) return Exact(k == 1 ? kOne : Wide{});
     const quad pq = p;
     Q L = Ln(pq);
-    if (k > 1)
-        L = Add(L, Times(std::int64_t{k} - 1, Ln1m(pq).q));
+    if (k > 1) L = Add(L, Times(std::int64_t{k} - 1, Ln1m(pq).q));
     return ExpOf(L);
 }
 
@@ -500,18 +484,15 @@ Value GeometricTerm(std::int32_t k, extended p)
 // e^y / (1 - e^y) < 1.6, plus u.
 Value GeometricSum(std::int32_t k, extended p)
 {
-    if (k <= 0 || p == 0)
-        return Exact({});
-    if (p == 1)
-        return Exact(kOne);
+    if (k <= 0 || p == 0) return Exact({});
+    if (p == 1) return Exact(kOne);
     const Ln1mResult l = Ln1m(static_cast<quad>(p));
     const quad y = static_cast<quad>(k) * l.q.v;
     const double ry = l.rel + kU;
     if (y >= quad(-0.5)) {
         const quad a = -y;
         quad h = 1;
-        for (int j = 30; j >= 2; --j)
-            h = 1 - a * h / quad(j);
+        for (int j = 30; j >= 2; --j) h = 1 - a * h / quad(j);
         const quad s = a * h;
         return {Normalized(s, 0), (128 * kU + ry * (1 + ry)) * (1 + 1e-12)};
     }
@@ -524,14 +505,11 @@ Value GeometricSum(std::int32_t k, extended p)
 
 extended ToExtended(const Wide& w)
 {
-    if (w.m == 0 || w.e < -16448)
-        return 0.0L;
-    if (w.e > 16384)
-        return std::numeric_limits<extended>::infinity();
+    if (w.m == 0 || w.e < -16448) return 0.0L;
+    if (w.e > 16384) return std::numeric_limits<extended>::infinity();
     // Normal: exact scaling, one rounding to 64 bits. Below 2^-16382 the
     // second scaling and the conversion round twice (all such texts are "0").
-    if (w.e >= -16381)
-        return static_cast<extended>(w.m * Pow2(static_cast<int>(w.e)));
+    if (w.e >= -16381) return static_cast<extended>(w.m * Pow2(static_cast<int>(w.e)));
     return static_cast<extended>(w.m * Pow2(-16382) * Pow2(static_cast<int>(w.e + 16382)));
 }
 
@@ -561,13 +539,10 @@ extended Outward(const Wide& w, quad factor, double log2Eta, int dir)
     if (log2Eta > -16480)
         eta += Pow2(-16382) * Pow2(std::min(0, static_cast<int>(std::ceil(log2Eta)) + 16382));
     x = dir < 0 ? x - eta : x + eta;
-    if (dir < 0 && !(x > 0))
-        return 0.0L;
+    if (dir < 0 && !(x > 0)) return 0.0L;
     extended r = static_cast<extended>(x);
-    if (dir < 0 && static_cast<quad>(r) > x)
-        r = std::nextafter(r, 0.0L);
-    if (dir > 0 && static_cast<quad>(r) < x)
-        r = std::nextafter(r, std::numeric_limits<extended>::infinity());
+    if (dir < 0 && static_cast<quad>(r) > x) r = std::nextafter(r, 0.0L);
+    if (dir > 0 && static_cast<quad>(r) < x) r = std::nextafter(r, std::numeric_limits<extended>::infinity());
     return r;
 }
 
@@ -575,8 +550,7 @@ extended Outward(const Wide& w, quad factor, double log2Eta, int dir)
 
 extended LowerExtended(const Value& v, double widen, double log2Eta)
 {
-    if (v.relError >= 1 || widen >= 1)
-        return Outward(v.value, 0, log2Eta, -1);
+    if (v.relError >= 1 || widen >= 1) return Outward(v.value, 0, log2Eta, -1);
     return Outward(v.value, (1 - quad(v.relError)) * (1 - quad(widen)), log2Eta, -1);
 }
 
@@ -593,8 +567,7 @@ double LnChooseUpper(std::int64_t a, std::int64_t b)
 
 double Log10Of(const Wide& w)
 {
-    if (w.m == 0)
-        return -kInf;
+    if (w.m == 0) return -kInf;
     return std::log10(static_cast<double>(w.m)) + static_cast<double>(w.e) * 0.30102999566398119521;
 }
 

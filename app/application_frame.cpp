@@ -10,11 +10,11 @@
 #include "app/start_failure.h"
 #include "companion/companion_window.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/fpu_setting.h"
 #include "run/error_box_text.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -85,15 +85,15 @@ int RunApplication(int argc, char** argv)
         return ReportStartFailure(StartErrorMessage(std::current_exception()), ShowApplicationErrorBox);
     }
     switch (RequestedShowState(QApplication::arguments())) {
-    case ShowState::Maximized:
-        window->showMaximized();
-        break;
-    case ShowState::Minimized:
-        window->showMinimized();
-        break;
-    case ShowState::Normal:
-        window->show();
-        break;
+        case ShowState::Maximized:
+            window->showMaximized();
+            break;
+        case ShowState::Minimized:
+            window->showMinimized();
+            break;
+        case ShowState::Normal:
+            window->show();
+            break;
     }
     return app.exec();
 }

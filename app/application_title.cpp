@@ -14,11 +14,9 @@ QString ApplicationTitle(const QString& programFile)
     QString name = programFile.mid(slash + 1);
     // 2. Cut at the first period.
     const qsizetype period = name.indexOf('.');
-    if (period >= 0)
-        name.truncate(period);
+    if (period >= 0) name.truncate(period);
     // 3. The first character keeps its case.
-    if (name.isEmpty())
-        return name;
+    if (name.isEmpty()) return name;
     return name.left(1) + name.mid(1).toLower();
 }
 
@@ -26,8 +24,7 @@ QString ProgramFilePath(const QString& fallback)
 {
     std::array<char, 4096> buffer{};
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return fallback;
+    if (n <= 0) return fallback;
     return QString::fromLocal8Bit(buffer.data(), n);
 }
 

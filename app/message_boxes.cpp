@@ -13,9 +13,9 @@
 #include <QWindow>
 
 #include "common/meldung.h"
+#include "window/UHauptfenster.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
-#include "window/UHauptfenster.h"
 #include "window/run_boxes.h"
 
 namespace kalmira {

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/start_failure.h"
 
+#include <unistd.h>
+
 #include <QMessageBox>
 #include <QtGlobal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 #include "run/error_box_text.h"
@@ -46,8 +47,7 @@ void WriteAll(const char* text, std::size_t length) noexcept
 {
     while (length > 0) {
         const ssize_t written = ::write(STDERR_FILENO, text, length);
-        if (written <= 0)
-            return;
+        if (written <= 0) return;
         text += written;
         length -= static_cast<std::size_t>(written);
     }
@@ -67,19 +67,22 @@ void ToolkitStartWatch::Started()
     std::vector<HeldMessage>* messages = nullptr;
     {
         std::lock_guard guard(heldLock);
-        if (held == nullptr)
-            return;
+        if (held == nullptr) return;
         qInstallMessageHandler(previousHandler);
         std::swap(messages, held);
     }
     for (const HeldMessage& m : *messages) {
-        const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(), m.category.constData());
+        const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                         m.category.constData());
         qt_message_output(m.type, context, m.text);
     }
     delete messages;
 }
 
-ToolkitStartWatch::~ToolkitStartWatch() { Started(); }
+ToolkitStartWatch::~ToolkitStartWatch()
+{
+    Started();
+}
 
 const char* NoGraphicalSessionText()
 {

@@ -2,8 +2,8 @@
 #include "bench/bench_cases.h"
 
 #include "distributions/UDiskrVerteilungen.h"
-#include "kernels/cumulative_sums.h"
 #include "distributions/plain_sums.h"
+#include "kernels/cumulative_sums.h"
 
 namespace kalmira::bench {
 

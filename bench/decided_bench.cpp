@@ -45,7 +45,8 @@ Figures Measure(const std::vector<Sample>& samples)
     for (const Sample& s : samples) {
         const auto start = std::chrono::steady_clock::now();
         const Decided d = s.decide();
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         times.push_back(us);
         if (us >= f.worstUs) {
             f.worstUs = us;
@@ -73,12 +74,16 @@ std::string Time(double us)
 
 void Row(const char* output, const char* range, const Figures& f, int n)
 {
-    std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range, Time(f.medianUs).c_str(),
-                Time(f.worstUs).c_str(), f.settled, n, f.accurate, n, f.loops, n, f.outside, n);
+    std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range,
+                Time(f.medianUs).c_str(), Time(f.worstUs).c_str(), f.settled, n, f.accurate, n, f.loops, n,
+                f.outside, n);
     std::fflush(stdout);
 }
 
-std::string P(extended p) { return ReellKurzText(p); }
+std::string P(extended p)
+{
+    return ReellKurzText(p);
+}
 
 }  // namespace
 
@@ -87,15 +92,18 @@ int DecidedBench(int samples)
     EstablishFloatingPointSetting();
     SetDecimalSeparator(',');
     std::mt19937_64 random(2026);
-    const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(random);
+    };
     // p as a field gives it: a decimal text of up to three digits, or a power
     // of ten times a digit.
     const auto typicalP = [&] { return ReellAusText("0," + std::to_string(1 + random() % 999)); };
     const auto extremeP = [&] {
         return ReellAusText(std::to_string(1 + random() % 9) + "E-" + std::to_string(1 + random() % 12));
     };
-    std::printf("| Output | Range | median | worst | settled from the interval | accurate text | loop needed | "
-                "outside (the loop as it is) |\n");
+    std::printf(
+        "| Output | Range | median | worst | settled from the interval | accurate text | loop needed | "
+        "outside (the loop as it is) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (int range = 0; range < 2; ++range) {
         const bool extreme = range == 1;
@@ -111,7 +119,8 @@ int DecidedBench(int samples)
             if (extreme) {
                 const double mean = n * static_cast<double>(p);
                 const double sd = std::sqrt(mean * (1 - static_cast<double>(p)));
-                k = static_cast<std::int32_t>(std::clamp(std::round(mean + uniform(-40, 40) * sd), 0.0, double(n)));
+                k = static_cast<std::int32_t>(
+                    std::clamp(std::round(mean + uniform(-40, 40) * sd), 0.0, double(n)));
             } else {
                 k = static_cast<std::int32_t>(uniform(0, n + 1));
             }
@@ -140,8 +149,8 @@ int DecidedBench(int samples)
                 hk = mean + uniform(-40, 40) * sd;
             }
             const auto k2 = static_cast<std::int32_t>(std::clamp(std::floor(hk), low, high));
-            const std::string hwhat = "n=" + std::to_string(hn) + " NGr=" + std::to_string(NGr) + " M=" +
-                                      std::to_string(M) + " k=" + std::to_string(k2);
+            const std::string hwhat = "n=" + std::to_string(hn) + " NGr=" + std::to_string(NGr) +
+                                      " M=" + std::to_string(M) + " k=" + std::to_string(k2);
             hypTerm.push_back({[=] { return DecideHypGeoVert(hn, NGr, M, k2, false); }, hwhat});
             hypSum.push_back({[=] { return DecideHypGeoVertSumme(hn, NGr, M, k2, false); }, hwhat});
         }
@@ -153,8 +162,9 @@ int DecidedBench(int samples)
         Row("hypergeometric P(X≤k)", name, f, samples);
         Row("geometric P(X=k)", name, c, samples);
         Row("geometric P(X≤k)", name, d, samples);
-        std::fprintf(stderr, "%s worst: %s | %s | %s | %s | %s | %s\n", name, a.worstCase.c_str(), b.worstCase.c_str(),
-                     c.worstCase.c_str(), d.worstCase.c_str(), e.worstCase.c_str(), f.worstCase.c_str());
+        std::fprintf(stderr, "%s worst: %s | %s | %s | %s | %s | %s\n", name, a.worstCase.c_str(),
+                     b.worstCase.c_str(), c.worstCase.c_str(), d.worstCase.c_str(), e.worstCase.c_str(),
+                     f.worstCase.c_str());
     }
 
     // The named large cases, each decided 5 times (the least and the most time).
@@ -165,16 +175,23 @@ int DecidedBench(int samples)
     } named[] = {
         {"(10^6, 5·10^5, 0,5)", [] { return DecideBinomVertSumme(1000000, 500000, 0.5L, false); }},
         {"(10^6, 5·10^5, 0,5)", [] { return DecideBinomVert(1000000, 500000, 0.5L, false); }},
-        {"(10^8, 10^7, 0,1)", [] { return DecideBinomVertSumme(100000000, 10000000, ReellAusText("0,1"), false); }},
-        {"(10^8, 10^7, 0,1)", [] { return DecideBinomVert(100000000, 10000000, ReellAusText("0,1"), false); }},
+        {"(10^8, 10^7, 0,1)",
+         [] { return DecideBinomVertSumme(100000000, 10000000, ReellAusText("0,1"), false); }},
+        {"(10^8, 10^7, 0,1)",
+         [] { return DecideBinomVert(100000000, 10000000, ReellAusText("0,1"), false); }},
         {"(2^31 − 1, 2^30, 0,5)", [] { return DecideBinomVertSumme(2147483647, 1073741824, 0.5L, false); }},
         {"(2^31 − 1, 2^30, 0,5)", [] { return DecideBinomVert(2147483647, 1073741824, 0.5L, false); }},
-        {"BinomVert(2^31 − 1, 1000, 10^−6)", [] { return DecideBinomVert(2147483647, 1000, ReellAusText("1E-6"), false); }},
-        {"geometric (2^31 − 1, 10^−9)", [] { return DecideGeoVertSumme(2147483647, ReellAusText("1E-9"), false); }},
-        {"geometric (2^31 − 1, 10^−9)", [] { return DecideGeoVert(2147483647, ReellAusText("1E-9"), false); }},
-        {"hypergeometric (3000, 20000, 10000, 1400)", [] { return DecideHypGeoVertSumme(3000, 20000, 10000, 1400, false); }},
+        {"BinomVert(2^31 − 1, 1000, 10^−6)",
+         [] { return DecideBinomVert(2147483647, 1000, ReellAusText("1E-6"), false); }},
+        {"geometric (2^31 − 1, 10^−9)",
+         [] { return DecideGeoVertSumme(2147483647, ReellAusText("1E-9"), false); }},
+        {"geometric (2^31 − 1, 10^−9)",
+         [] { return DecideGeoVert(2147483647, ReellAusText("1E-9"), false); }},
+        {"hypergeometric (3000, 20000, 10000, 1400)",
+         [] { return DecideHypGeoVertSumme(3000, 20000, 10000, 1400, false); }},
     };
-    const char* outputs[] = {"P(X≤k)", "P(X=k)", "P(X≤k)", "P(X=k)", "P(X≤k)", "P(X=k)", "P(X=k)", "P(X≤k)", "P(X=k)", "P(X≤k)"};
+    const char* outputs[] = {"P(X≤k)", "P(X=k)", "P(X≤k)", "P(X=k)", "P(X≤k)",
+                             "P(X=k)", "P(X=k)", "P(X≤k)", "P(X=k)", "P(X≤k)"};
     int i = 0;
     for (const auto& c : named) {
         double least = 1e300, most = 0;
@@ -182,7 +199,8 @@ int DecidedBench(int samples)
         for (int r = 0; r < 5; ++r) {
             const auto start = std::chrono::steady_clock::now();
             d = c.decide();
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             least = std::min(least, us);
             most = std::max(most, us);
         }
@@ -190,8 +208,11 @@ int DecidedBench(int samples)
                          : d.by == DecidedBy::Outside      ? "outside: the loop as it is"
                          : d.by == DecidedBy::AccurateText ? "accurate text"
                                                            : "loop's text, settled";
-        std::printf("| %s | %s | %s | %s | %s%s |\n", c.name, outputs[i++], Time(least).c_str(), Time(most).c_str(), by,
-                    d.by == DecidedBy::Loop || d.by == DecidedBy::Outside ? "" : (": " + ReellAlsText(d.value, 12, 11)).c_str());
+        std::printf("| %s | %s | %s | %s | %s%s |\n", c.name, outputs[i++], Time(least).c_str(),
+                    Time(most).c_str(), by,
+                    d.by == DecidedBy::Loop || d.by == DecidedBy::Outside
+                        ? ""
+                        : (": " + ReellAlsText(d.value, 12, 11)).c_str());
         std::fflush(stdout);
     }
     return 0;

@@ -2,13 +2,14 @@
 // The benchmark's counts of needed work, against counts made by hand from the
 // rules in needed_work.h.
 #include "bench/needed_work.h"
-#include "bench/machine_floor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+
+#include "bench/machine_floor.h"
 
 namespace kalmira::bench {
 namespace {
@@ -134,6 +135,5 @@ TEST(MachineFloor, CombinesTheOperationsAsMeasured)
     work.chainNs = 1000;
     EXPECT_STREQ(FloorOf(work, speed, Cores::One).SetBy(), "chain");
 }
-
 
 }  // namespace kalmira::bench

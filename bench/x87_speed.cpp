@@ -273,9 +273,15 @@ OpSpeed Quicker(const OpSpeed& a, const OpSpeed& b)
 
 }  // namespace
 
-OpSpeed X87Speed::FastestDiv() const { return Quicker(div, intDiv); }
+OpSpeed X87Speed::FastestDiv() const
+{
+    return Quicker(div, intDiv);
+}
 
-OpSpeed X87Speed::FastestMul() const { return Quicker(mul, mulWithVector); }
+OpSpeed X87Speed::FastestMul() const
+{
+    return Quicker(mul, mulWithVector);
+}
 
 X87Speed MeasureX87Speed()
 {
@@ -342,8 +348,10 @@ std::string X87SpeedTable(const X87Speed& speed)
     out += "\nAll-core figures are per operation of all cores together; the floor uses the smaller.\n";
     if (speed.vectorUnit)
         out +=
-            "The last row: multiplications by one factor rounded to 64 bits, 56 on the x87 unit and 24 on the "
-            "vector unit a pass (the binomial sum's step 4; its latency column is fmul's); the floor counts every "
+            "The last row: multiplications by one factor rounded to 64 bits, 56 on the x87 unit and 24 on "
+            "the "
+            "vector unit a pass (the binomial sum's step 4; its latency column is fmul's); the floor counts "
+            "every "
             "multiplication at the quicker of the two fmul rows.\n";
     out +=
         "\n| mixed loop, one core | measured a pass | if side by side | if taking turns | counted as |\n"

@@ -21,8 +21,7 @@ public:
     {
         for (const FieldFacts& facts : kParameterFields)
             texts[static_cast<std::size_t>(facts.field)] = std::string(facts.initialText);
-        for (const auto& [field, text] : given)
-            texts[static_cast<std::size_t>(field)] = text;
+        for (const auto& [field, text] : given) texts[static_cast<std::size_t>(field)] = text;
     }
     std::string Text(Field field) const override { return texts[static_cast<std::size_t>(field)]; }
     void SetText(Field, const std::string&) override {}
@@ -31,7 +30,10 @@ private:
     std::array<std::string, kFieldCount> texts;
 };
 
-std::string Shown(extended value) { return Utf8FromCp1252(ReellAlsText(value, 15, 0)); }
+std::string Shown(extended value)
+{
+    return Utf8FromCp1252(ReellAlsText(value, 15, 0));
+}
 
 struct AskedArea {
     Area area;
@@ -47,32 +49,33 @@ AskedArea LastArea(const QuestionOptions& options, const questions::Parameters& 
     for (auto it = options.questions.rbegin(); it != options.questions.rend(); ++it) {
         AskedArea asked;
         switch (it->kind) {
-        case Kind::Interval: {
-            asked.area.kind = AreaKind::Interval;
-            asked.area.a = questions::ReadPoint(group, it->texts[0], separator);
-            asked.area.b = questions::ReadPoint(group, it->texts[1], separator);
-            const questions::Probability p = questions::Interval(parameters, asked.area.a, asked.area.b, separator);
-            asked.answer = "P(" + Shown(asked.area.a) + " ≤ X ≤ " + Shown(asked.area.b) + ") = " +
-                           Utf8FromCp1252(p.text);
-            return asked;
-        }
-        case Kind::Upper: {
-            asked.area.kind = AreaKind::Upper;
-            asked.area.a = discrete ? static_cast<extended>(parameters.k) : parameters.x;
-            const questions::Probability p = questions::Upper(parameters, separator);
-            asked.answer = std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(asked.area.a) + ") = " +
-                           Utf8FromCp1252(p.text);
-            return asked;
-        }
-        case Kind::Quantile: {
-            asked.area.kind = AreaKind::Quantile;
-            asked.area.q = questions::ReadProbability(it->texts[0], separator);
-            const questions::Quantile found = questions::QuantileOf(parameters, asked.area.q, separator);
-            asked.answer = "Quantil(" + Shown(asked.area.q) + ") = " + Utf8FromCp1252(found.text);
-            return asked;
-        }
-        case Kind::Table:
-            break;
+            case Kind::Interval: {
+                asked.area.kind = AreaKind::Interval;
+                asked.area.a = questions::ReadPoint(group, it->texts[0], separator);
+                asked.area.b = questions::ReadPoint(group, it->texts[1], separator);
+                const questions::Probability p =
+                    questions::Interval(parameters, asked.area.a, asked.area.b, separator);
+                asked.answer = "P(" + Shown(asked.area.a) + " ≤ X ≤ " + Shown(asked.area.b) +
+                               ") = " + Utf8FromCp1252(p.text);
+                return asked;
+            }
+            case Kind::Upper: {
+                asked.area.kind = AreaKind::Upper;
+                asked.area.a = discrete ? static_cast<extended>(parameters.k) : parameters.x;
+                const questions::Probability p = questions::Upper(parameters, separator);
+                asked.answer = std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(asked.area.a) +
+                               ") = " + Utf8FromCp1252(p.text);
+                return asked;
+            }
+            case Kind::Quantile: {
+                asked.area.kind = AreaKind::Quantile;
+                asked.area.q = questions::ReadProbability(it->texts[0], separator);
+                const questions::Quantile found = questions::QuantileOf(parameters, asked.area.q, separator);
+                asked.answer = "Quantil(" + Shown(asked.area.q) + ") = " + Utf8FromCp1252(found.text);
+                return asked;
+            }
+            case Kind::Table:
+                break;
         }
     }
     return {};
@@ -83,19 +86,16 @@ AskedArea LastArea(const QuestionOptions& options, const questions::Parameters& 
 std::optional<std::string> ChartFileArgument(std::string_view argument)
 {
     constexpr std::string_view kOption = "--chart=";
-    if (argument.substr(0, kOption.size()) != kOption)
-        return std::nullopt;
+    if (argument.substr(0, kOption.size()) != kOption) return std::nullopt;
     return std::string(argument.substr(kOption.size()));
 }
 
-std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options, bool check)
+std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options,
+                                           bool check)
 {
-    if (file.empty())
-        return "--chart expects a file name, --chart=FILE.svg";
-    if (!options.distribution)
-        return "--chart needs --dist";
-    if (check)
-        return "--chart cannot be combined with --check";
+    if (file.empty()) return "--chart expects a file name, --chart=FILE.svg";
+    if (!options.distribution) return "--chart needs --dist";
+    if (check) return "--chart cannot be combined with --check";
     return std::nullopt;
 }
 

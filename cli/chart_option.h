@@ -21,7 +21,8 @@ std::optional<std::string> ChartFileArgument(std::string_view argument);
 
 // Why --chart cannot be served (an empty FILE, no --dist, --check), or
 // nothing.
-std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options, bool check);
+std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options,
+                                           bool check);
 
 // The chart in SVG, 640 x 400: `answer` (UTF-8, may be empty) is the text
 // shown for the shaded area.

@@ -7,7 +7,10 @@ namespace kalmira {
 
 namespace {
 
-bool IsControl(char32_t u) { return u < 32 || (u >= 127 && u < 160); }
+bool IsControl(char32_t u)
+{
+    return u < 32 || (u >= 127 && u < 160);
+}
 
 void AppendHexEscape(std::string& out, unsigned char c)
 {
@@ -22,23 +25,22 @@ void AppendHexEscape(std::string& out, unsigned char c)
 bool AppendEscape(std::string& out, char32_t u, unsigned char byte)
 {
     switch (u) {
-    case '\\':
-        out += "\\\\";
-        return true;
-    case '\t':
-        out += "\\t";
-        return true;
-    case '\n':
-        out += "\\n";
-        return true;
-    case '\r':
-        out += "\\r";
-        return true;
-    default:
-        if (!IsControl(u))
-            return false;
-        AppendHexEscape(out, byte);
-        return true;
+        case '\\':
+            out += "\\\\";
+            return true;
+        case '\t':
+            out += "\\t";
+            return true;
+        case '\n':
+            out += "\\n";
+            return true;
+        case '\r':
+            out += "\\r";
+            return true;
+        default:
+            if (!IsControl(u)) return false;
+            AppendHexEscape(out, byte);
+            return true;
     }
 }
 
@@ -50,8 +52,7 @@ std::string EscapedText(std::string_view cp1252)
     out.reserve(cp1252.size());
     for (const char ch : cp1252) {
         const auto c = static_cast<unsigned char>(ch);
-        if (!AppendEscape(out, UnicodeFromCp1252(c), c))
-            out += ch;
+        if (!AppendEscape(out, UnicodeFromCp1252(c), c)) out += ch;
     }
     return out;
 }

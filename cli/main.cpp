@@ -18,30 +18,30 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "common/meldung.h"
-#include "cli/escaped_text.h"
+#include "chart/file_output.h"
 #include "cli/chart_option.h"
+#include "cli/escaped_text.h"
 #include "cli/question_options.h"
 #include "cli/separator_option.h"
+#include "common/meldung.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
-#include "input/UZahlenEditfeldCheck.h"
 #include "encoding/codepage.h"
+#include "input/UZahlenEditfeldCheck.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "platform/platform.h"
 #include "run/calculation_run.h"
-#include "chart/file_output.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
+#include "x87/errors.h"
+#include "x87/fpu_setting.h"
 
 namespace {
 
@@ -115,8 +115,7 @@ constexpr int kRunEndedWithError = 3;
 // atomics and the platform's immediate exit only.
 void OnInterrupt()
 {
-    if (RunControl* control = interruptible.load())
-        control->RequestCancel();
+    if (RunControl* control = interruptible.load()) control->RequestCancel();
     if (writing.load()) {
         platform::WriteErrorAndExit(kInterrupted, sizeof kInterrupted - 1, 130);
     }
@@ -134,17 +133,16 @@ void ClearProgressLine()
 void PrintLine(std::string_view prefix, const std::string& cp1252Text)
 {
     std::lock_guard guard(outputLock);
-    if (outputError != 0)
-        return;
+    if (outputError != 0) return;
     ClearProgressLine();
     const std::string line = std::string(prefix) + Utf8FromCp1252(EscapedText(cp1252Text)) + "\n";
     writing.store(true);
-    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+    const bool written =
+        std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
     writing.store(false);
     if (!written) {
         outputError = errno != 0 ? errno : EIO;
-        if (RunControl* control = interruptible.load())
-            control->RequestCancel();
+        if (RunControl* control = interruptible.load()) control->RequestCancel();
     }
 }
 
@@ -152,10 +150,8 @@ void PrintLine(std::string_view prefix, const std::string& cp1252Text)
 int OutputFailure()
 {
     std::lock_guard guard(outputLock);
-    if (outputError == 0 && std::fflush(stdout) != 0)
-        outputError = errno != 0 ? errno : EIO;
-    if (outputError == 0)
-        return 0;
+    if (outputError == 0 && std::fflush(stdout) != 0) outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0) return 0;
     std::fprintf(stderr, "kalmira-calc: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(outputError));
     return 1;
 }
@@ -167,8 +163,7 @@ public:
     {
         // Without a thread of its own (the system refused it) there is no
         // progress line; the run goes on all the same.
-        if (platform::StandardErrorIsTerminal())
-            thread = TryStartThread([this] { Show(); });
+        if (platform::StandardErrorIsTerminal()) thread = TryStartThread([this] { Show(); });
     }
     ~ProgressLine()
     {
@@ -177,8 +172,7 @@ public:
             done = true;
         }
         wake.notify_all();
-        if (thread)
-            thread->join();
+        if (thread) thread->join();
         std::lock_guard guard(outputLock);
         ClearProgressLine();
     }
@@ -189,8 +183,7 @@ private:
         const auto start = std::chrono::steady_clock::now();
         std::unique_lock guard(lock);
         while (!wake.wait_for(guard, std::chrono::milliseconds(200), [this] { return done; })) {
-            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
-                continue;
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) continue;
             std::lock_guard out(outputLock);
             std::fprintf(stderr, "\rBerechnung läuft … %3d %% (Strg+C bricht ab)",
                          static_cast<int>(control.Progress() * 100.0));
@@ -210,8 +203,7 @@ void PrintUsage(std::FILE* to)
     std::fputs(kUsage, to);
     for (const auto& field : kParameterFields)
         std::fprintf(to, "  %.*s (initial \"%.*s\")\n", static_cast<int>(field.name.size()),
-                     field.name.data(), static_cast<int>(field.initialText.size()),
-                     field.initialText.data());
+                     field.name.data(), static_cast<int>(field.initialText.size()), field.initialText.data());
 }
 
 // `what` may hold an argument as typed: its control characters are escaped,
@@ -228,8 +220,7 @@ class PrintingFields : public FieldTexts {
 public:
     PrintingFields()
     {
-        for (const auto& field : kParameterFields)
-            texts[Index(field.field)] = std::string(field.initialText);
+        for (const auto& field : kParameterFields) texts[Index(field.field)] = std::string(field.initialText);
     }
     void Set(Field field, std::string text) { texts[Index(field)] = std::move(text); }
     std::string Text(Field field) const override { return texts[Index(field)]; }
@@ -280,8 +271,7 @@ int RunChecks(const Options& options)
 int RunOneCalculation(const Options& options)
 {
     PrintingFields fields;
-    for (const auto& [field, text] : options.fields)
-        fields.Set(field, text);
+    for (const auto& [field, text] : options.fields) fields.Set(field, text);
     ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
     RunControl control;
     ScopedRunControl scope(&control);
@@ -302,10 +292,8 @@ int RunOneCalculation(const Options& options)
     platform::StopCatchingInterrupt();
     interruptible.store(nullptr);
     // A run stopped because its output failed ends with that failure.
-    if (const int failed = OutputFailure(); failed != 0)
-        return failed;
-    if (code == 130)
-        std::fputs(kInterrupted, stderr);
+    if (const int failed = OutputFailure(); failed != 0) return failed;
+    if (code == 130) std::fputs(kInterrupted, stderr);
     return code;
 }
 
@@ -319,12 +307,10 @@ int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
         lines = AnswerQuestions(questions, options.fields, DecimalSeparator());
     } catch (...) {
         PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
-        if (const int failed = OutputFailure(); failed != 0)
-            return failed;
+        if (const int failed = OutputFailure(); failed != 0) return failed;
         return kRunEndedWithError;
     }
-    for (const QuestionLine& line : lines)
-        PrintLine(line.utf8Prefix, line.cp1252Text);
+    for (const QuestionLine& line : lines) PrintLine(line.utf8Prefix, line.cp1252Text);
     return OutputFailure();
 }
 
@@ -334,8 +320,7 @@ int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
 int AnswerAndDraw(const Options& options, const QuestionOptions& questions, const std::string& file)
 {
     if (AsksQuestions(questions))
-        if (const int answered = AnswerTheQuestions(options, questions); answered != 0)
-            return answered;
+        if (const int answered = AnswerTheQuestions(options, questions); answered != 0) return answered;
     try {
         WriteChartFile(file, questions, options.fields, DecimalSeparator());
     } catch (const EFileError&) {
@@ -378,8 +363,7 @@ int Main(int argc, char** argv)
         }
         if (arg.starts_with("--sep=")) {
             const auto separator = SeparatorFromArgument(arg.substr(6));
-            if (const auto* refusal = std::get_if<std::string>(&separator))
-                return UsageError(*refusal);
+            if (const auto* refusal = std::get_if<std::string>(&separator)) return UsageError(*refusal);
             SetDecimalSeparator(std::get<char>(separator));
             continue;
         }
@@ -388,19 +372,16 @@ int Main(int argc, char** argv)
             continue;
         }
         if (std::string refusal; ParseQuestionOption(arg, questions, refusal)) {
-            if (!refusal.empty())
-                return UsageError(refusal);
+            if (!refusal.empty()) return UsageError(refusal);
             continue;
         }
-        if (arg.starts_with("-"))
-            return UsageError("unknown option '" + std::string(arg) + "'");
+        if (arg.starts_with("-")) return UsageError("unknown option '" + std::string(arg) + "'");
         const auto eq = arg.find('=');
         if (eq == std::string_view::npos)
             return UsageError("expected FIELD=TEXT, got '" + std::string(arg) + "'");
         const std::string_view name = arg.substr(0, eq);
         const std::optional<Field> field = ParameterFieldNamed(name);
-        if (!field)
-            return UsageError("unknown field '" + std::string(name) + "'");
+        if (!field) return UsageError("unknown field '" + std::string(name) + "'");
         options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
@@ -410,8 +391,7 @@ int Main(int argc, char** argv)
         return AnswerAndDraw(options, questions, *chartFile);
     }
     if (AsksQuestions(questions)) {
-        if (const auto refusal = QuestionUsageError(questions, options.check))
-            return UsageError(*refusal);
+        if (const auto refusal = QuestionUsageError(questions, options.check)) return UsageError(*refusal);
         return AnswerTheQuestions(options, questions);
     }
     return options.check ? RunChecks(options) : RunOneCalculation(options);

@@ -33,8 +33,7 @@ std::vector<std::string> Parts(std::string_view value)
     for (;;) {
         const auto colon = value.find(':');
         parts.push_back(Cp1252FromUtf8(value.substr(0, colon)));
-        if (colon == std::string_view::npos)
-            return parts;
+        if (colon == std::string_view::npos) return parts;
         value.remove_prefix(colon + 1);
     }
 }
@@ -46,8 +45,7 @@ public:
     {
         for (const auto& field : kParameterFields)
             texts[static_cast<std::size_t>(field.field)] = std::string(field.initialText);
-        for (const auto& [field, text] : given)
-            texts[static_cast<std::size_t>(field)] = text;
+        for (const auto& [field, text] : given) texts[static_cast<std::size_t>(field)] = text;
     }
     std::string Text(Field field) const override { return texts[static_cast<std::size_t>(field)]; }
     void SetText(Field, const std::string&) override {}
@@ -60,7 +58,8 @@ private:
 // digits as a result's.
 std::string PointText(bool discrete, extended value)
 {
-    return Utf8FromCp1252(discrete ? GanzAlsText(static_cast<std::int32_t>(value)) : ReellAlsText(value, 12, 11));
+    return Utf8FromCp1252(discrete ? GanzAlsText(static_cast<std::int32_t>(value))
+                                   : ReellAlsText(value, 12, 11));
 }
 
 }  // namespace
@@ -86,8 +85,7 @@ bool ParseQuestionOption(std::string_view argument, QuestionOptions& options, st
     }
     if (argument.starts_with("--interval=")) {
         std::vector<std::string> parts = Parts(argument.substr(11));
-        if (parts.size() != 2)
-            usageError = "--interval expects A:B, got '" + std::string(argument) + "'";
+        if (parts.size() != 2) usageError = "--interval expects A:B, got '" + std::string(argument) + "'";
         options.questions.push_back({Kind::Interval, std::move(parts)});
         return true;
     }
@@ -112,10 +110,8 @@ bool AsksQuestions(const QuestionOptions& options)
 
 std::optional<std::string> QuestionUsageError(const QuestionOptions& options, bool check)
 {
-    if (check)
-        return "--check cannot be combined with --dist and its questions";
-    if (!options.distribution)
-        return "--interval, --upper, --quantile and --table need --dist=NAME";
+    if (check) return "--check cannot be combined with --dist and its questions";
+    if (!options.distribution) return "--interval, --upper, --quantile and --table need --dist=NAME";
     if (options.questions.empty())
         return "--dist needs a question: --interval=A:B, --upper, --quantile=Q or --table=FROM:TO[:STEP]";
     return std::nullopt;
@@ -134,40 +130,43 @@ std::vector<QuestionLine> AnswerQuestions(const QuestionOptions& options,
     std::vector<QuestionLine> lines;
     for (const QuestionOptions::Question& question : options.questions) {
         switch (question.kind) {
-        case Kind::Interval: {
-            const extended a = ReadPoint(group, question.texts[0], separator);
-            const extended b = ReadPoint(group, question.texts[1], separator);
-            const Probability p = Interval(parameters, a, b, separator);
-            lines.push_back({"P(" + PointText(discrete, a) + " ≤ X ≤ " + PointText(discrete, b) + ")=", p.text});
-            break;
-        }
-        case Kind::Upper: {
-            const Probability p = Upper(parameters, separator);
-            const std::string label = discrete ? "P(X ≥ " + PointText(true, parameters.k) + ")="
-                                               : "P(X > " + PointText(false, parameters.x) + ")=";
-            lines.push_back({label, p.text});
-            break;
-        }
-        case Kind::Quantile: {
-            const extended q = ReadProbability(question.texts[0], separator);
-            const Quantile answer = QuantileOf(parameters, q, separator);
-            lines.push_back({"Quantil(" + PointText(false, q) + ")=", answer.text});
-            break;
-        }
-        case Kind::Table: {
-            const extended from = ReadPoint(group, question.texts[0], separator);
-            const extended to = ReadPoint(group, question.texts[1], separator);
-            const extended step = question.texts.size() > 2 ? ReadPoint(group, question.texts[2], separator) : 1.0L;
-            const std::vector<TableRow> rows = Table(parameters, from, to, step, separator);
-            const std::string column = separator == ',' ? ";" : ",";
-            lines.push_back({discrete ? "k" + column + "P(X = k)" + column + "P(X ≤ k)" + column + "P(X ≥ k)"
-                                      : "x" + column + "f(x)" + column + "P(X ≤ x)" + column + "P(X > x)",
-                             ""});
-            for (const TableRow& row : rows)
-                lines.push_back({"", row.atText + column + row.point.text + column + row.lower.text + column +
-                                         row.upper.text});
-            break;
-        }
+            case Kind::Interval: {
+                const extended a = ReadPoint(group, question.texts[0], separator);
+                const extended b = ReadPoint(group, question.texts[1], separator);
+                const Probability p = Interval(parameters, a, b, separator);
+                lines.push_back(
+                    {"P(" + PointText(discrete, a) + " ≤ X ≤ " + PointText(discrete, b) + ")=", p.text});
+                break;
+            }
+            case Kind::Upper: {
+                const Probability p = Upper(parameters, separator);
+                const std::string label = discrete ? "P(X ≥ " + PointText(true, parameters.k) + ")="
+                                                   : "P(X > " + PointText(false, parameters.x) + ")=";
+                lines.push_back({label, p.text});
+                break;
+            }
+            case Kind::Quantile: {
+                const extended q = ReadProbability(question.texts[0], separator);
+                const Quantile answer = QuantileOf(parameters, q, separator);
+                lines.push_back({"Quantil(" + PointText(false, q) + ")=", answer.text});
+                break;
+            }
+            case Kind::Table: {
+                const extended from = ReadPoint(group, question.texts[0], separator);
+                const extended to = ReadPoint(group, question.texts[1], separator);
+                const extended step =
+                    question.texts.size() > 2 ? ReadPoint(group, question.texts[2], separator) : 1.0L;
+                const std::vector<TableRow> rows = Table(parameters, from, to, step, separator);
+                const std::string column = separator == ',' ? ";" : ",";
+                lines.push_back({discrete
+                                     ? "k" + column + "P(X = k)" + column + "P(X ≤ k)" + column + "P(X ≥ k)"
+                                     : "x" + column + "f(x)" + column + "P(X ≤ x)" + column + "P(X > x)",
+                                 ""});
+                for (const TableRow& row : rows)
+                    lines.push_back({"", row.atText + column + row.point.text + column + row.lower.text +
+                                             column + row.upper.text});
+                break;
+            }
         }
     }
     return lines;

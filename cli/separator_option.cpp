@@ -10,23 +10,23 @@ namespace kalmira {
 std::variant<char, std::string> SeparatorFromArgument(std::string_view utf8)
 {
     const std::string cp1252 = Cp1252FromUtf8(utf8);
-    if (cp1252.size() != 1)
-        return std::string("--sep takes exactly one character");
+    if (cp1252.size() != 1) return std::string("--sep takes exactly one character");
     const char c = cp1252[0];
     // "?" is what every character outside the code page and every malformed
     // byte of the arguments turns into, so as a separator it would make them
     // all decimal separators.
     if (c == '?') {
-        if (utf8 != "?")
-            return std::string("--sep: the character is not in the Windows-1252 code page");
+        if (utf8 != "?") return std::string("--sep: the character is not in the Windows-1252 code page");
         return std::string("--sep cannot be '?': it stands for every character outside the code page");
     }
     const char32_t u = UnicodeFromCp1252(static_cast<unsigned char>(c));
     // The soft hyphen (U+00AD) is invisible where it is not at a line break.
     const bool controlOrBlank = u <= 32 || (u >= 127 && u <= 160) || u == 0xAD;
-    if (controlOrBlank || (c >= '0' && c <= '9') || std::string_view("+-Ee#$").find(c) != std::string_view::npos)
-        return std::string("--sep cannot be a digit, a blank, an invisible or control character, '+', '-', 'E', "
-                           "'e', '#' or '$'");
+    if (controlOrBlank || (c >= '0' && c <= '9') ||
+        std::string_view("+-Ee#$").find(c) != std::string_view::npos)
+        return std::string(
+            "--sep cannot be a digit, a blank, an invisible or control character, '+', '-', 'E', "
+            "'e', '#' or '$'");
     return c;
 }
 

@@ -76,7 +76,10 @@ void HelperThreads::Run(std::size_t count, const std::function<void(std::size_t)
     job = nullptr;
 }
 
-HelperThreads* CurrentHelperThreads() { return ThisThreadsRun().helpers; }
+HelperThreads* CurrentHelperThreads()
+{
+    return ThisThreadsRun().helpers;
+}
 
 HelperThreads* AvailableHelpers()
 {

@@ -19,6 +19,9 @@ AdoptedRunContext::AdoptedRunContext(const RunContext& caller) : previous(ThisTh
     ThisThreadsRun().helpersBusy = true;
 }
 
-AdoptedRunContext::~AdoptedRunContext() { ThisThreadsRun() = previous; }
+AdoptedRunContext::~AdoptedRunContext()
+{
+    ThisThreadsRun() = previous;
+}
 
 }  // namespace kalmira

@@ -23,11 +23,11 @@ class HelperThreads;
 using MeldungSink = std::function<void(const std::string& text)>;
 
 struct RunContext {
-    char separator = 0;                    // 0: no run, the process-wide separator
-    RunControl* control = nullptr;         // nullptr: nobody stops or watches
+    char separator = 0;                      // 0: no run, the process-wide separator
+    RunControl* control = nullptr;           // nullptr: nobody stops or watches
     const MeldungSink* meldungen = nullptr;  // nullptr: the process-wide sink
-    HelperThreads* helpers = nullptr;      // nullptr: the sums run on this thread
-    bool helpersBusy = false;              // the helpers already work for this thread
+    HelperThreads* helpers = nullptr;        // nullptr: the sums run on this thread
+    bool helpersBusy = false;                // the helpers already work for this thread
 };
 
 // This thread's context.

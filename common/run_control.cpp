@@ -31,22 +31,26 @@ int HeldResult()
 
 }  // namespace
 
-RunControl* CurrentRunControl() { return ThisThreadsRun().control; }
+RunControl* CurrentRunControl()
+{
+    return ThisThreadsRun().control;
+}
 
 void PollCancel()
 {
     const RunControl* control = CurrentRunControl();
-    if (control != nullptr && control->CancelRequested())
-        throw RunCancelled();
+    if (control != nullptr && control->CancelRequested()) throw RunCancelled();
 }
 
 void ReportFraction(double fraction)
 {
-    if (RunControl* control = CurrentRunControl())
-        control->SetFraction(fraction);
+    if (RunControl* control = CurrentRunControl()) control->SetFraction(fraction);
 }
 
-void HoldRunsAtResult(int index) { heldResult.store(index < 0 ? kNoHold : index); }
+void HoldRunsAtResult(int index)
+{
+    heldResult.store(index < 0 ? kNoHold : index);
+}
 
 void WaitWhileHeld(int index)
 {

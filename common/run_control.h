@@ -58,8 +58,7 @@ void PollCancel();
 // Cheap enough for inner loops: polls once every 65536 calls of the counter.
 inline void PollCancelEvery(std::uint64_t& counter)
 {
-    if ((++counter & 0xFFFF) == 0)
-        PollCancel();
+    if ((++counter & 0xFFFF) == 0) PollCancel();
 }
 
 // Reports the share done of the current result, if a run control is set.

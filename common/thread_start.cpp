@@ -14,10 +14,8 @@ bool TakeAllowedStart()
 {
     int left = allowedStarts.load();
     while (left >= 0) {
-        if (left == 0)
-            return false;
-        if (allowedStarts.compare_exchange_weak(left, left - 1))
-            return true;
+        if (left == 0) return false;
+        if (allowedStarts.compare_exchange_weak(left, left - 1)) return true;
     }
     return true;
 }
@@ -25,8 +23,7 @@ bool TakeAllowedStart()
 
 std::optional<std::thread> TryStartThread(std::function<void()> work)
 {
-    if (!TakeAllowedStart())
-        return std::nullopt;
+    if (!TakeAllowedStart()) return std::nullopt;
     try {
         return std::thread(std::move(work));
     } catch (const std::system_error&) {
@@ -36,8 +33,14 @@ std::optional<std::thread> TryStartThread(std::function<void()> work)
 
 ScopedThreadStartLimit::ScopedThreadStartLimit(int allowed) : previous(allowedStarts.exchange(allowed)) {}
 
-int ScopedThreadStartLimit::Left() const { return allowedStarts.load(); }
+int ScopedThreadStartLimit::Left() const
+{
+    return allowedStarts.load();
+}
 
-ScopedThreadStartLimit::~ScopedThreadStartLimit() { allowedStarts.store(previous); }
+ScopedThreadStartLimit::~ScopedThreadStartLimit()
+{
+    allowedStarts.store(previous);
+}
 
 }  // namespace kalmira

@@ -3,10 +3,10 @@
 
 #include "common/meldung.h"
 #include "distributions/count_arithmetic.h"
-#include "x87/primitives.h"
-#include "x87/fpu_setting.h"
-#include "numbertext/number_texts.h"
 #include "encoding/cp1252_literal.h"
+#include "numbertext/number_texts.h"
+#include "x87/fpu_setting.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 
@@ -25,8 +25,7 @@ extended Fakultaet(std::int32_t n, bool& ok)
 {
     // 1. 0! and 1! are 1.
     ok = true;
-    if (n < 2)
-        return 1.0L;
+    if (n < 2) return 1.0L;
     // 2. The test comes before every multiplication.
     extended r = 1.0L;
     for (std::int64_t i = 2; i <= n; ++i) {
@@ -52,13 +51,10 @@ extended BinomKoeff(std::int32_t n, std::int32_t k, bool& ok)
         return 0.0L;
     }
     // 3. The smaller half, in exact integers: 2k may not fit in 32 bits.
-    if (std::int64_t{n} < 2 * std::int64_t{k})
-        k = n - k;
+    if (std::int64_t{n} < 2 * std::int64_t{k}) k = n - k;
     // 4. C(n, 0) = 1 and C(n, 1) = n need no pass.
-    if (k == 0)
-        return 1.0L;
-    if (k == 1)
-        return static_cast<extended>(n);
+    if (k == 0) return 1.0L;
+    if (k == 1) return static_cast<extended>(n);
     // 5. After the pass for i, v = C(n - k + i, i).
     const std::int32_t nMinusK = WrapSub(n, k);
     extended v = static_cast<extended>(WrapAdd(nMinusK, 1));

@@ -5,10 +5,10 @@
 #include <limits>
 #include <optional>
 
-#include "distributions/parameter_domains.h"
-#include "x87/primitives.h"
 #include "distributions/accurate_functions.h"
+#include "distributions/parameter_domains.h"
 #include "x87/fpu_setting.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 
@@ -31,20 +31,17 @@ constexpr extended kDensityIsZeroFrom = 215.0L;
 // and Phi is 0 or 1. sigma = 0 faults as the plain division does.
 extended StandardScore(extended x, extended mu, extended sigma)
 {
-    if (sigma == 0.0L)
-        return Checked::Div(Checked::Sub(x, mu), sigma);
+    if (sigma == 0.0L) return Checked::Div(Checked::Sub(x, mu), sigma);
     ClearFaultFlags();
     Pin(x);
     const extended z = Unchecked::Div(Unchecked::Sub(x, mu), sigma);
-    if (!FaultedBy(z))
-        return z;
+    if (!FaultedBy(z)) return z;
     ClearFaultFlags();
     Pin(x);
     const extended half = Unchecked::Div(Unchecked::Sub(x * 0.5L, mu * 0.5L), sigma);
     const extended scaled = half * 2.0L;
     // Read after the product, so the flags it may raise are cleared too.
-    if (FaultedBy(scaled))
-        ClearFaultFlags();
+    if (FaultedBy(scaled)) ClearFaultFlags();
     return scaled;
 }
 
@@ -67,8 +64,7 @@ constexpr extended kSubtractionKeepsDigitsFrom = 1e-8L;
 // density 0 and the distribution function 1.
 std::optional<extended> ExpoExponent(extended lambda, extended x)
 {
-    if (RefusesExpoLambda(lambda) || x < 0.0L)
-        return std::nullopt;
+    if (RefusesExpoLambda(lambda) || x < 0.0L) return std::nullopt;
     ClearFaultFlags();
     Pin(lambda);
     const extended y = Unchecked::Mul(lambda, x);
@@ -82,11 +78,9 @@ std::optional<extended> ExpoExponent(extended lambda, extended x)
 
 extended NormalVertDichte(extended x, extended mu, extended sigma)
 {
-    if (RefusesNormalSigma(sigma))
-        return 0.0L;
+    if (RefusesNormalSigma(sigma)) return 0.0L;
     const extended z = StandardScore(x, mu, sigma);
-    if (std::fabs(z) >= kDensityIsZeroFrom)
-        return 0.0L;
+    if (std::fabs(z) >= kDensityIsZeroFrom) return 0.0L;
     const extended t = Checked::Div(Checked::Mul(-z, z), 2.0L);
     const extended g = Exp(t);
     // Where e^t is below the normal range (its lost bits would show after the
@@ -103,16 +97,14 @@ extended NormalVertDichte(extended x, extended mu, extended sigma)
 
 extended NormalVertPhi(extended x, extended mu, extended sigma)
 {
-    if (RefusesNormalSigma(sigma))
-        return 0.0L;
+    if (RefusesNormalSigma(sigma)) return 0.0L;
     return StdNormalPhi(StandardScore(x, mu, sigma));
 }
 
 extended StdNormalPhi(extended z)
 {
     // 1 + erf(z / sqrt 2) would cancel in the left tail; erfc does not.
-    if (z < 0.0L)
-        return Checked::Div(Erfc(Checked::Div(-z, Sqrt(2.0L))), 2.0L);
+    if (z < 0.0L) return Checked::Div(Erfc(Checked::Div(-z, Sqrt(2.0L))), 2.0L);
     const extended erf = GaussFehlerFkt(Checked::Div(z, Sqrt(2.0L)));
     return Checked::Div(Checked::Add(erf, 1.0L), 2.0L);
 }
@@ -130,27 +122,22 @@ extended GaussFehlerFkt(extended x)
 extended ExpoVertDichte(extended lambda, extended x)
 {
     const std::optional<extended> y = ExpoExponent(lambda, x);
-    if (!y || std::isinf(*y))
-        return 0.0L;
+    if (!y || std::isinf(*y)) return 0.0L;
     const extended g = Exp(-*y);
     // Below the smallest normal e^(-y) has lost bits that a large lambda
     // would bring back into view; the logarithm of lambda joins the exponent
     // instead (its rounding costs at most 11357 * 2^-64 relative).
-    if (g < kSmallestNormal && lambda > 1.0L)
-        return Exp(Checked::Sub(Ln(lambda), *y));
+    if (g < kSmallestNormal && lambda > 1.0L) return Exp(Checked::Sub(Ln(lambda), *y));
     return Checked::Mul(g, lambda);
 }
 
 extended ExpoVertVerteilung(extended lambda, extended x)
 {
     const std::optional<extended> y = ExpoExponent(lambda, x);
-    if (!y)
-        return 0.0L;
-    if (std::isinf(*y))
-        return 1.0L;
+    if (!y) return 0.0L;
+    if (std::isinf(*y)) return 1.0L;
     const extended f = Checked::Sub(1.0L, Exp(-*y));
-    if (f >= kSubtractionKeepsDigitsFrom)
-        return f;
+    if (f >= kSubtractionKeepsDigitsFrom) return f;
     return OneMinusExpOfSmall(*y);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "distributions/accurate_functions.h"
 
-#include "x87/primitives.h"
 #include "x87/fpu_setting.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 
@@ -34,8 +34,7 @@ extended ErfBySeries(extended a)
     extended divisors[kSeriesTerms + 1];
     extended factorial = 1.0L;
     for (int i = 0; i <= kSeriesTerms; ++i) {
-        if (i > 0)
-            factorial = Checked::Mul(factorial, static_cast<extended>(i));
+        if (i > 0) factorial = Checked::Mul(factorial, static_cast<extended>(i));
         divisors[i] = Checked::Mul(factorial, static_cast<extended>(2 * i + 1));
     }
     extended h = Checked::Div(1.0L, divisors[kSeriesTerms]);
@@ -58,10 +57,8 @@ extended ErfcByContinuedFraction(extended a)
 
 extended Erfc(extended a)
 {
-    if (a >= kErfcIsZeroFrom)
-        return 0.0L;
-    if (a < kFractionFrom)
-        return Checked::Sub(1.0L, ErfBySeries(a));
+    if (a >= kErfcIsZeroFrom) return 0.0L;
+    if (a < kFractionFrom) return Checked::Sub(1.0L, ErfBySeries(a));
     return ErfcByContinuedFraction(a);
 }
 

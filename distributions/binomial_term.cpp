@@ -41,15 +41,14 @@ bool BinomialNegligible(const BinomialTerm& term)
     const std::int64_t m = n - k;
     const extended p = std::fabs(term.p);
     const extended q = std::fabs(1.0L - term.p);
-    if ((k > 0 && p == 0.0L) || (m > 0 && q == 0.0L))
-        return true;  // exactly 0
+    if ((k > 0 && p == 0.0L) || (m > 0 && q == 0.0L)) return true;  // exactly 0
     extended bound = 1.0L;
     if (k > 0)
-        bound += static_cast<extended>(k) * (std::log2(static_cast<extended>(n) / static_cast<extended>(k)) +
-                                             std::log2(p));
+        bound += static_cast<extended>(k) *
+                 (std::log2(static_cast<extended>(n) / static_cast<extended>(k)) + std::log2(p));
     if (m > 0)
-        bound += static_cast<extended>(m) * (std::log2(static_cast<extended>(n) / static_cast<extended>(m)) +
-                                             std::log2(q));
+        bound += static_cast<extended>(m) *
+                 (std::log2(static_cast<extended>(n) / static_cast<extended>(m)) + std::log2(q));
     return bound < -16446.0L - 8.0L;
 }
 
@@ -76,8 +75,7 @@ BinomialState BinomialPasses(const BinomialTerm& term, BinomialState state, std:
     std::int64_t shifts = state.shifts;
     const auto checkpoint = [&](double done) {
         PollCancel();
-        if (reportProgress && allWork > 0.0)
-            ReportFraction(done / allWork);
+        if (reportProgress && allWork > 0.0) ReportFraction(done / allWork);
     };
     // 3. Every pass multiplies r by (n - j) / (k - j) * pm * qm, between 1
     // and 2^33 in size, so r stays at least 1 and the rescaling every 64
@@ -91,8 +89,7 @@ BinomialState BinomialPasses(const BinomialTerm& term, BinomialState state, std:
         }
         if ((j & 0x3F) == 0x3F) {
             RescaleIfLarge(r, shifts);
-            if ((j & 0xFFFF) == 0xFFFF)
-                checkpoint(passWork * j);
+            if ((j & 0xFFFF) == 0xFFFF) checkpoint(passWork * j);
         }
     }
     // 4. Multiplying by +-1 changes nothing but the sign.
@@ -101,8 +98,7 @@ BinomialState BinomialPasses(const BinomialTerm& term, BinomialState state, std:
             r = qm * r;
             if ((t & 0x3F) == 0x3F) {
                 RescaleIfLarge(r, shifts);
-                if ((t & 0xFFFF) == 0xFFFF)
-                    checkpoint(passWork * k + t);
+                if ((t & 0xFFFF) == 0xFFFF) checkpoint(passWork * k + t);
             }
         }
     }
@@ -115,11 +111,10 @@ ScaledProduct BinomialValue(const BinomialTerm& term, const BinomialState& state
     const std::int64_t rest = std::int64_t{term.n} - 2 * k;
     extended r = state.r;
     // The signs of the factors the passes left out.
-    if (term.passExact && term.pSplit.significand * term.qSplit.significand < 0.0L && (k & 1) != 0)
-        r = -r;
-    if (term.stepFourExact && term.qSplit.significand < 0.0L && (rest & 1) != 0)
-        r = -r;
-    return {r, state.shifts + k * (term.pSplit.exponent + term.qSplit.exponent) + rest * term.qSplit.exponent};
+    if (term.passExact && term.pSplit.significand * term.qSplit.significand < 0.0L && (k & 1) != 0) r = -r;
+    if (term.stepFourExact && term.qSplit.significand < 0.0L && (rest & 1) != 0) r = -r;
+    return {r,
+            state.shifts + k * (term.pSplit.exponent + term.qSplit.exponent) + rest * term.qSplit.exponent};
 }
 
 }  // namespace kalmira

@@ -60,8 +60,7 @@ template <class Ops>
 extended BinomialTermValue(std::int32_t n, std::int32_t k, extended p, bool reportProgress)
 {
     const BinomialTerm term = ReduceBinomial(n, k, p);
-    if (BinomialNegligible(term))
-        return BinomialZero(term);
+    if (BinomialNegligible(term)) return BinomialZero(term);
     return RoundedValue<Ops>(BinomialValue(term, BinomialPasses(term, {}, 0, 0, reportProgress)));
 }
 

@@ -17,6 +17,9 @@ inline std::int32_t WrapSub(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-inline std::int32_t WrapTwice(std::int32_t a) { return WrapAdd(a, a); }
+inline std::int32_t WrapTwice(std::int32_t a)
+{
+    return WrapAdd(a, a);
+}
 
 }  // namespace kalmira

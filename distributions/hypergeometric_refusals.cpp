@@ -11,16 +11,14 @@ namespace kalmira {
 
 HypRefusal HypGeoRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
-    if (M < k)
-        return HypRefusal::MBelowK;
-    if (WrapSub(NGr, M) < WrapSub(n, k))
-        return HypRefusal::RestBelowNMinusK;
-    if (n > NGr)
-        return HypRefusal::NAboveNGr;
+    if (M < k) return HypRefusal::MBelowK;
+    if (WrapSub(NGr, M) < WrapSub(n, k)) return HypRefusal::RestBelowNMinusK;
+    if (n > NGr) return HypRefusal::NAboveNGr;
     return HypRefusal::None;
 }
 
-std::int64_t EndOfSameRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int64_t i, std::int64_t last)
+std::int64_t EndOfSameRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int64_t i,
+                              std::int64_t last)
 {
     // Over the terms 0 .. 2^31 - 1 the three conditions can change only at a
     // few points: M < j from j = M + 1 on; n - j, wrapped to 32 bits, falls by
@@ -36,10 +34,8 @@ std::int64_t EndOfSameRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, 
     std::sort(changes.begin(), changes.end());
     const HypRefusal first = HypGeoRefusal(n, NGr, M, static_cast<std::int32_t>(i));
     for (const std::int64_t j : changes) {
-        if (j <= i || j > last)
-            continue;
-        if (HypGeoRefusal(n, NGr, M, static_cast<std::int32_t>(j)) != first)
-            return j - 1;
+        if (j <= i || j > last) continue;
+        if (HypGeoRefusal(n, NGr, M, static_cast<std::int32_t>(j)) != first) return j - 1;
     }
     return last;
 }

@@ -16,9 +16,9 @@ namespace kalmira {
 // order the function checks them, in 32-bit wrapping arithmetic.
 enum class HypRefusal : std::uint8_t {
     None,
-    MBelowK,         // M < k
+    MBelowK,           // M < k
     RestBelowNMinusK,  // NGr - M < n - k
-    NAboveNGr,       // n > NGr
+    NAboveNGr,         // n > NGr
 };
 
 HypRefusal HypGeoRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
@@ -26,6 +26,7 @@ HypRefusal HypGeoRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
 // The last term j (i <= j <= last) such that every term of i .. j has the same
 // HypGeoRefusal as term i: for a refused term the end of its run, for an
 // accepted one the end of its stretch of accepted terms. Constant time.
-std::int64_t EndOfSameRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int64_t i, std::int64_t last);
+std::int64_t EndOfSameRefusal(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int64_t i,
+                              std::int64_t last);
 
 }  // namespace kalmira

@@ -18,12 +18,24 @@ bool Refuse(const char* name, extended value, const char* condition)
 
 }  // namespace
 
-bool RefusesPoissonMu(extended mu) { return mu < 0.0L && Refuse("mu", mu, "mu >= 0"); }
+bool RefusesPoissonMu(extended mu)
+{
+    return mu < 0.0L && Refuse("mu", mu, "mu >= 0");
+}
 
-bool RefusesGeoP(extended p) { return (p < 0.0L || p > 1.0L) && Refuse("p", p, "0 <= p <= 1"); }
+bool RefusesGeoP(extended p)
+{
+    return (p < 0.0L || p > 1.0L) && Refuse("p", p, "0 <= p <= 1");
+}
 
-bool RefusesNormalSigma(extended sigma) { return sigma < 0.0L && Refuse("sigma", sigma, "sigma > 0"); }
+bool RefusesNormalSigma(extended sigma)
+{
+    return sigma < 0.0L && Refuse("sigma", sigma, "sigma > 0");
+}
 
-bool RefusesExpoLambda(extended lambda) { return lambda < 0.0L && Refuse("lambda", lambda, "lambda >= 0"); }
+bool RefusesExpoLambda(extended lambda)
+{
+    return lambda < 0.0L && Refuse("lambda", lambda, "lambda >= 0");
+}
 
 }  // namespace kalmira

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "x87/primitives.h"
 #include "distributions/scaled_product.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 
@@ -38,10 +38,8 @@ inline ScaledProduct ScaledExpMinus(extended mu)
 // mu^k by Power's cases and binary method, as a scaled product (k >= 0).
 inline ScaledProduct ScaledPower(extended mu, std::int32_t k)
 {
-    if (k == 0)
-        return {1.0L, 0};
-    if (mu == 0.0L)
-        return {0.0L, 0};
+    if (k == 0) return {1.0L, 0};
+    if (mu == 0.0L) return {0.0L, 0};
     return ScaledIntPower(mu, static_cast<std::uint32_t>(k));
 }
 

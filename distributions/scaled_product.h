@@ -26,8 +26,7 @@ struct ScaledProduct {
 // x (finite) as m * 2^e with 1 <= |m| < 2, exactly; 0 stays 0 with exponent 0.
 inline ScaledProduct Split(extended x)
 {
-    if (x == 0.0L || !std::isfinite(x))
-        return {x, 0};
+    if (x == 0.0L || !std::isfinite(x)) return {x, 0};
     // A denormal is normalized by the library (fxtract would flag it).
     if (std::fabs(x) < 0x1p-16382L) {
         const int e = std::ilogb(x);
@@ -68,8 +67,7 @@ inline ScaledProduct ScaledIntPower(extended b, std::uint32_t m)
         m >>= 1;
         if (bit) {
             result = Times(result, x);
-            if (m == 0)
-                break;
+            if (m == 0) break;
         }
         x = Times(x, x);
     }
@@ -99,13 +97,11 @@ inline void RescaleIfLarge(extended& significand, std::int64_t& exponent)
 template <class Ops>
 extended RoundedValue(ScaledProduct v)
 {
-    if (v.significand == 0.0L || !std::isfinite(v.significand))
-        return v.significand;
+    if (v.significand == 0.0L || !std::isfinite(v.significand)) return v.significand;
     v = Normalized(v);
     if (v.exponent > 16383)  // at least 2^16384: the multiplication overflows
         return Ops::Mul(TimesPowerOfTwo(v.significand, 16383), 2.0L);
-    if (v.exponent >= -16382)
-        return TimesPowerOfTwo(v.significand, v.exponent);
+    if (v.exponent >= -16382) return TimesPowerOfTwo(v.significand, v.exponent);
     // Below the normal range: m * 2^-16382 is exact, and the multiplication
     // by the remaining power of two (itself normal) rounds once onto the
     // denormal grid. Below 2^-32764 both factors are clamped, the product is

@@ -7,15 +7,24 @@
 
 namespace kalmira {
 
-extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p) { return plain::BinomVertSumme(n, k, p); }
+extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p)
+{
+    return plain::BinomVertSumme(n, k, p);
+}
 
 extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
     return plain::HypGeoVertSumme(n, NGr, M, k);
 }
 
-extended PoissonVertSumme(std::int32_t k, extended mu) { return plain::PoissonVertSumme(k, mu); }
+extended PoissonVertSumme(std::int32_t k, extended mu)
+{
+    return plain::PoissonVertSumme(k, mu);
+}
 
-extended GeoVertSumme(std::int32_t k, extended p) { return plain::GeoVertSumme(k, p); }
+extended GeoVertSumme(std::int32_t k, extended p)
+{
+    return plain::GeoVertSumme(k, p);
+}
 
 }  // namespace kalmira

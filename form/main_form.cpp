@@ -18,18 +18,18 @@ constexpr std::string_view kOuterBox = "GroupBox_Verteilungen";
 constexpr std::string_view GroupBoxOf(FieldGroup group)
 {
     switch (group) {
-    case FieldGroup::Binomial:
-        return "GroupBoxBinVert";
-    case FieldGroup::Hypergeometric:
-        return "GroupBoxHyperGeo";
-    case FieldGroup::Poisson:
-        return "GroupBoxPoissonVert";
-    case FieldGroup::Geometric:
-        return "GroupBoxGeometrischeV";
-    case FieldGroup::Normal:
-        return "GroupBoxNormalVert";
-    case FieldGroup::Exponential:
-        break;
+        case FieldGroup::Binomial:
+            return "GroupBoxBinVert";
+        case FieldGroup::Hypergeometric:
+            return "GroupBoxHyperGeo";
+        case FieldGroup::Poisson:
+            return "GroupBoxPoissonVert";
+        case FieldGroup::Geometric:
+            return "GroupBoxGeometrischeV";
+        case FieldGroup::Normal:
+            return "GroupBoxNormalVert";
+        case FieldGroup::Exponential:
+            break;
     }
     return "GroupBoxExponentialVert";
 }
@@ -39,36 +39,66 @@ constexpr std::string_view GroupBoxOf(FieldGroup group)
 constexpr std::string_view AccessibleNameOf(Field field)
 {
     switch (field) {
-    case Field::Edit_n_BinVert: return "n, Binomialverteilung";
-    case Field::Edit_p_BinVert: return "p, Binomialverteilung";
-    case Field::Edit_k_BinVert: return "k, Binomialverteilung";
-    case Field::Edit_mue_BinVert: return "Erwartungswert μ, Binomialverteilung, Ergebnis";
-    case Field::Edit_sigma_BinVert: return "Standardabweichung σ, Binomialverteilung, Ergebnis";
-    case Field::Edit_BinBnpkErg: return "P(X = k), Binomialverteilung, Ergebnis";
-    case Field::Edit_BinFnpkErg: return "P(X ≤ k), Binomialverteilung, Ergebnis";
-    case Field::Edit_NGross_Hyp: return "N, Hypergeometrische Verteilung";
-    case Field::Edit_M_Hyp: return "M, Hypergeometrische Verteilung";
-    case Field::Edit_nHyp: return "n, Hypergeometrische Verteilung";
-    case Field::Edit_kHyp: return "k, Hypergeometrische Verteilung";
-    case Field::Edit_HypergeoErg: return "P(X = k), Hypergeometrische Verteilung, Ergebnis";
-    case Field::Edit_HypoFMNnkErg: return "P(X ≤ k), Hypergeometrische Verteilung, Ergebnis";
-    case Field::Edit_MuePoisson: return "λ, Poissonverteilung";
-    case Field::Edit_kPoisson: return "k, Poissonverteilung";
-    case Field::Edit_PoissonErg: return "P(X = k), Poissonverteilung, Ergebnis";
-    case Field::Edit_PoissFmuekErg: return "P(X ≤ k), Poissonverteilung, Ergebnis";
-    case Field::Edit_p_GeoVert: return "p, Geometrische Verteilung";
-    case Field::Edit_k_GeoVert: return "k, Geometrische Verteilung";
-    case Field::Edit_GeometrErg: return "P(X = k), Geometrische Verteilung, Ergebnis";
-    case Field::Edit_GeoFpkErg: return "P(X ≤ k), Geometrische Verteilung, Ergebnis";
-    case Field::Edit_xNormalVert: return "x, Normalverteilung";
-    case Field::Edit_MueNormalVert: return "μ, Normalverteilung";
-    case Field::Edit_SigmNormalVert: return "σ, Normalverteilung";
-    case Field::Edit_NormalvertErg: return "Dichte φ(x), Normalverteilung, Ergebnis";
-    case Field::Edit_PhiNormalVErg: return "Φ(x) = P(X ≤ x), Normalverteilung, Ergebnis";
-    case Field::Edit_LambdaExpoVert: return "λ, Exponentialverteilung";
-    case Field::Edit_xExpoVert: return "x, Exponentialverteilung";
-    case Field::Edit_ExponentialErg: return "Dichte f(x), Exponentialverteilung, Ergebnis";
-    case Field::Edit_ExpoFxLambdaErg: return "P(X ≤ x), Exponentialverteilung, Ergebnis";
+        case Field::Edit_n_BinVert:
+            return "n, Binomialverteilung";
+        case Field::Edit_p_BinVert:
+            return "p, Binomialverteilung";
+        case Field::Edit_k_BinVert:
+            return "k, Binomialverteilung";
+        case Field::Edit_mue_BinVert:
+            return "Erwartungswert μ, Binomialverteilung, Ergebnis";
+        case Field::Edit_sigma_BinVert:
+            return "Standardabweichung σ, Binomialverteilung, Ergebnis";
+        case Field::Edit_BinBnpkErg:
+            return "P(X = k), Binomialverteilung, Ergebnis";
+        case Field::Edit_BinFnpkErg:
+            return "P(X ≤ k), Binomialverteilung, Ergebnis";
+        case Field::Edit_NGross_Hyp:
+            return "N, Hypergeometrische Verteilung";
+        case Field::Edit_M_Hyp:
+            return "M, Hypergeometrische Verteilung";
+        case Field::Edit_nHyp:
+            return "n, Hypergeometrische Verteilung";
+        case Field::Edit_kHyp:
+            return "k, Hypergeometrische Verteilung";
+        case Field::Edit_HypergeoErg:
+            return "P(X = k), Hypergeometrische Verteilung, Ergebnis";
+        case Field::Edit_HypoFMNnkErg:
+            return "P(X ≤ k), Hypergeometrische Verteilung, Ergebnis";
+        case Field::Edit_MuePoisson:
+            return "λ, Poissonverteilung";
+        case Field::Edit_kPoisson:
+            return "k, Poissonverteilung";
+        case Field::Edit_PoissonErg:
+            return "P(X = k), Poissonverteilung, Ergebnis";
+        case Field::Edit_PoissFmuekErg:
+            return "P(X ≤ k), Poissonverteilung, Ergebnis";
+        case Field::Edit_p_GeoVert:
+            return "p, Geometrische Verteilung";
+        case Field::Edit_k_GeoVert:
+            return "k, Geometrische Verteilung";
+        case Field::Edit_GeometrErg:
+            return "P(X = k), Geometrische Verteilung, Ergebnis";
+        case Field::Edit_GeoFpkErg:
+            return "P(X ≤ k), Geometrische Verteilung, Ergebnis";
+        case Field::Edit_xNormalVert:
+            return "x, Normalverteilung";
+        case Field::Edit_MueNormalVert:
+            return "μ, Normalverteilung";
+        case Field::Edit_SigmNormalVert:
+            return "σ, Normalverteilung";
+        case Field::Edit_NormalvertErg:
+            return "Dichte φ(x), Normalverteilung, Ergebnis";
+        case Field::Edit_PhiNormalVErg:
+            return "Φ(x) = P(X ≤ x), Normalverteilung, Ergebnis";
+        case Field::Edit_LambdaExpoVert:
+            return "λ, Exponentialverteilung";
+        case Field::Edit_xExpoVert:
+            return "x, Exponentialverteilung";
+        case Field::Edit_ExponentialErg:
+            return "Dichte f(x), Exponentialverteilung, Ergebnis";
+        case Field::Edit_ExpoFxLambdaErg:
+            return "P(X ≤ x), Exponentialverteilung, Ergebnis";
     }
     return {};
 }
@@ -79,8 +109,16 @@ constexpr Control EditOf(Field field, Geometry place)
 {
     const FieldFacts& facts = Facts(field);
     const Colour colour = facts.kind == FieldKind::ReadOut ? Colour::clCream : Colour::clWindow;
-    return {ControlKind::Edit, facts.name,  GroupBoxOf(facts.group), place, facts.initialText, kGroupFont, colour,
-            field,             false,       AccessibleNameOf(field)};
+    return {ControlKind::Edit,
+            facts.name,
+            GroupBoxOf(facts.group),
+            place,
+            facts.initialText,
+            kGroupFont,
+            colour,
+            field,
+            false,
+            AccessibleNameOf(field)};
 }
 
 // A group box or button with the name a screen reader says for it.
@@ -99,30 +137,63 @@ constexpr Control ReadOnly(Control edit)
 constexpr auto kControls = std::to_array<Control>({
     // The outer box is the one with the light blue everything inside it
     // shows.
-    Named({ControlKind::GroupBox, kOuterBox, "", {4, 5, 885, 724}, "  Verteilungen  ", {"Arial", 19, FontStyle::Bold},
+    Named({ControlKind::GroupBox,
+           kOuterBox,
+           "",
+           {4, 5, 885, 724},
+           "  Verteilungen  ",
+           {"Arial", 19, FontStyle::Bold},
            Colour::GroupColour},
           "Verteilungen"),
     // Spoken as the word, not letter by letter as its spaced caption would be.
-    Named({ControlKind::Button, "Btn_Berechne_Verteilungen", kOuterBox, {744, 624, 121, 65}, "S t a r t",
+    Named({ControlKind::Button,
+           "Btn_Berechne_Verteilungen",
+           kOuterBox,
+           {744, 624, 121, 65},
+           "S t a r t",
            {"MS Serif", 20, FontStyle::Bold}},
           "Start"),
-    Named({ControlKind::GroupBox, "GroupBoxBinVert", kOuterBox, {16, 30, 841, 105}, "  BinomialVerteilung  ",
+    Named({ControlKind::GroupBox,
+           "GroupBoxBinVert",
+           kOuterBox,
+           {16, 30, 841, 105},
+           "  BinomialVerteilung  ",
            kGroupFont},
           "Binomialverteilung"),
-    Named({ControlKind::GroupBox, "GroupBoxHyperGeo", kOuterBox, {16, 145, 841, 105},
-           "  Hypergeometrische Verteilung  ", kGroupFont},
+    Named({ControlKind::GroupBox,
+           "GroupBoxHyperGeo",
+           kOuterBox,
+           {16, 145, 841, 105},
+           "  Hypergeometrische Verteilung  ",
+           kGroupFont},
           "Hypergeometrische Verteilung"),
-    Named({ControlKind::GroupBox, "GroupBoxPoissonVert", kOuterBox, {16, 260, 841, 105}, "  PoissonVerteilung  ",
+    Named({ControlKind::GroupBox,
+           "GroupBoxPoissonVert",
+           kOuterBox,
+           {16, 260, 841, 105},
+           "  PoissonVerteilung  ",
            kGroupFont},
           "Poissonverteilung"),
-    Named({ControlKind::GroupBox, "GroupBoxGeometrischeV", kOuterBox, {16, 375, 841, 105},
-           "  Geometrische Verteilung  ", kGroupFont},
+    Named({ControlKind::GroupBox,
+           "GroupBoxGeometrischeV",
+           kOuterBox,
+           {16, 375, 841, 105},
+           "  Geometrische Verteilung  ",
+           kGroupFont},
           "Geometrische Verteilung"),
-    Named({ControlKind::GroupBox, "GroupBoxNormalVert", kOuterBox, {16, 490, 841, 105}, "  NormalVerteilung  ",
+    Named({ControlKind::GroupBox,
+           "GroupBoxNormalVert",
+           kOuterBox,
+           {16, 490, 841, 105},
+           "  NormalVerteilung  ",
            kGroupFont},
           "Normalverteilung"),
-    Named({ControlKind::GroupBox, "GroupBoxExponentialVert", kOuterBox, {16, 605, 681, 105},
-           "  ExponentialVerteilung  ", kGroupFont},
+    Named({ControlKind::GroupBox,
+           "GroupBoxExponentialVert",
+           kOuterBox,
+           {16, 605, 681, 105},
+           "  ExponentialVerteilung  ",
+           kGroupFont},
           "Exponentialverteilung"),
 
     // Binomial.
@@ -150,7 +221,12 @@ constexpr auto kControls = std::to_array<Control>({
     EditOf(Field::Edit_nHyp, {288, 24, 49, 26}),
     {ControlKind::Label, "LabelkHyp", "GroupBoxHyperGeo", {383, 28, 44, 18}, "kHyp=", kGroupFont},
     EditOf(Field::Edit_kHyp, {433, 24, 49, 26}),
-    {ControlKind::Label, "LabelHypergeoVertErg", "GroupBoxHyperGeo", {16, 68, 79, 18}, "Phypgeo = ", kGroupFont},
+    {ControlKind::Label,
+     "LabelHypergeoVertErg",
+     "GroupBoxHyperGeo",
+     {16, 68, 79, 18},
+     "Phypgeo = ",
+     kGroupFont},
     EditOf(Field::Edit_HypergeoErg, {104, 65, 185, 26}),
     {ControlKind::Panel, "Panel2", "GroupBoxHyperGeo", {328, 65, 73, 25}, "P(X<=k) =", kGroupFont},
     EditOf(Field::Edit_HypoFMNnkErg, {416, 65, 185, 26}),
@@ -165,7 +241,12 @@ constexpr auto kControls = std::to_array<Control>({
     {ControlKind::Label, "Label5", "GroupBoxPoissonVert", {552, 26, 16, 20}, "s ", kSymbolFont},
     {ControlKind::Panel, "Panel7", "GroupBoxPoissonVert", {566, 24, 30, 25}, "² = ", kSquareFont},
     {ControlKind::Label, "Label6", "GroupBoxPoissonVert", {596, 26, 15, 20}, "l ", kSymbolFont},
-    {ControlKind::Label, "LabelPoissonVertErg", "GroupBoxPoissonVert", {32, 68, 65, 18}, "Ppoiss = ", kGroupFont},
+    {ControlKind::Label,
+     "LabelPoissonVertErg",
+     "GroupBoxPoissonVert",
+     {32, 68, 65, 18},
+     "Ppoiss = ",
+     kGroupFont},
     EditOf(Field::Edit_PoissonErg, {104, 65, 185, 26}),
     {ControlKind::Panel, "Panel3", "GroupBoxPoissonVert", {328, 65, 73, 25}, "P(X<=k) =", kGroupFont},
     EditOf(Field::Edit_PoissFmuekErg, {416, 65, 185, 26}),
@@ -199,7 +280,12 @@ constexpr auto kControls = std::to_array<Control>({
     EditOf(Field::Edit_LambdaExpoVert, {82, 24, 49, 26}),
     {ControlKind::Panel, "PanelxExpVert", "GroupBoxExponentialVert", {177, 24, 27, 25}, "x =", kGroupFont},
     EditOf(Field::Edit_xExpoVert, {210, 24, 63, 26}),
-    {ControlKind::Label, "Label1ExponentialVertErg", "GroupBoxExponentialVert", {40, 68, 53, 18}, "Pexp = ", kGroupFont},
+    {ControlKind::Label,
+     "Label1ExponentialVertErg",
+     "GroupBoxExponentialVert",
+     {40, 68, 53, 18},
+     "Pexp = ",
+     kGroupFont},
     EditOf(Field::Edit_ExponentialErg, {96, 65, 185, 26}),
     {ControlKind::Panel, "Panel5", "GroupBoxExponentialVert", {328, 65, 73, 25}, "P(X<=x) =", kGroupFont},
     EditOf(Field::Edit_ExpoFxLambdaErg, {400, 65, 185, 26}),
@@ -210,10 +296,26 @@ constexpr auto kControls = std::to_array<Control>({
 // " mu = lambda " and erase part of it. The others keep the order in which
 // the window has always declared them.
 constexpr auto kLabelsBottomUp = std::to_array<std::string_view>({
-    "LabelMueBinV", "LabelSigmBinV", "LabelnHyp", "LabelkHyp", "LabelMHyper", "LabelNHyper",
-    "LabelHypergeoVertErg", "LabelPoissonVertErg", "LabelGeomVertErg", "LabelNormalVertErg",
-    "Label1ExponentialVertErg", "Label4", "Label1", "LabellLambdaExp", "LabelMueNormalV", "LabelSigmNormalV",
-    "Label2", "LabelLambdaPoisson", "Label5", "Label6",
+    "LabelMueBinV",
+    "LabelSigmBinV",
+    "LabelnHyp",
+    "LabelkHyp",
+    "LabelMHyper",
+    "LabelNHyper",
+    "LabelHypergeoVertErg",
+    "LabelPoissonVertErg",
+    "LabelGeomVertErg",
+    "LabelNormalVertErg",
+    "Label1ExponentialVertErg",
+    "Label4",
+    "Label1",
+    "LabellLambdaExp",
+    "LabelMueNormalV",
+    "LabelSigmNormalV",
+    "Label2",
+    "LabelLambdaPoisson",
+    "Label5",
+    "Label6",
 });
 
 // A front end looks parents up among the controls made before: each parent
@@ -222,14 +324,12 @@ constexpr auto kLabelsBottomUp = std::to_array<std::string_view>({
 constexpr bool ParentsComeFirst()
 {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (kControls[i].parent.empty())
-            continue;
+        if (kControls[i].parent.empty()) continue;
         bool found = false;
         for (std::size_t j = 0; j < i; ++j)
             found = found ||
                     (kControls[j].name == kControls[i].parent && kControls[j].kind == ControlKind::GroupBox);
-        if (!found)
-            return false;
+        if (!found) return false;
     }
     return true;
 }
@@ -240,10 +340,8 @@ constexpr bool EveryFieldOnce()
     for (const FieldFacts& facts : kFields) {
         int controls = 0;
         for (const Control& control : kControls)
-            if (control.field == facts.field)
-                ++controls;
-        if (controls != 1)
-            return false;
+            if (control.field == facts.field) ++controls;
+        if (controls != 1) return false;
     }
     return true;
 }
@@ -253,23 +351,26 @@ constexpr bool EveryLabelOnceBottomUp()
 {
     std::size_t labels = 0;
     for (const Control& control : kControls) {
-        if (control.kind != ControlKind::Label)
-            continue;
+        if (control.kind != ControlKind::Label) continue;
         ++labels;
         int listed = 0;
         for (std::string_view name : kLabelsBottomUp)
-            if (name == control.name)
-                ++listed;
-        if (listed != 1)
-            return false;
+            if (name == control.name) ++listed;
+        if (listed != 1) return false;
     }
     return labels == kLabelsBottomUp.size();
 }
 static_assert(EveryLabelOnceBottomUp());
 
 constexpr FormDescription kMainForm{
-    {"Form1", "   Kalmira 2019   ", {"MS Sans Serif", 11, FontStyle::Regular}, Colour::clWhite,
-     889, 729, 366, 135},
+    {"Form1",
+     "   Kalmira 2019   ",
+     {"MS Sans Serif", 11, FontStyle::Regular},
+     Colour::clWhite,
+     889,
+     729,
+     366,
+     135},
     kControls,
     kLabelsBottomUp,
 };
@@ -279,18 +380,21 @@ constexpr FormDescription kMainForm{
 FieldHandlers HandlersFor(FieldKind kind)
 {
     switch (kind) {
-    case FieldKind::Ganzzahl:
-        return {TasteGanzzahl, PruefeGanzFeld};
-    case FieldKind::ReellPositiv:
-        return {TasteReellPositiv, PruefeReellFeld};
-    case FieldKind::ReellMitVorzeichen:
-        return {TasteReellMitVorzeichen, PruefeReellFeld};
-    case FieldKind::ReadOut:
-        break;
+        case FieldKind::Ganzzahl:
+            return {TasteGanzzahl, PruefeGanzFeld};
+        case FieldKind::ReellPositiv:
+            return {TasteReellPositiv, PruefeReellFeld};
+        case FieldKind::ReellMitVorzeichen:
+            return {TasteReellMitVorzeichen, PruefeReellFeld};
+        case FieldKind::ReadOut:
+            break;
     }
     return {nullptr, nullptr};
 }
 
-const FormDescription& MainForm() { return kMainForm; }
+const FormDescription& MainForm()
+{
+    return kMainForm;
+}
 
 }  // namespace kalmira

@@ -44,14 +44,14 @@ enum class Colour { Inherited, clWindow, clWhite, clCream, GroupColour };
 constexpr std::optional<Rgb> ColourValue(Colour colour)
 {
     switch (colour) {
-    case Colour::clWhite:
-        return Rgb{255, 255, 255};
-    case Colour::clCream:
-        return Rgb{255, 251, 240};
-    case Colour::GroupColour:
-        return Rgb{244, 250, 255};  // the very light blue, stored as 16775924
-    default:
-        return std::nullopt;
+        case Colour::clWhite:
+            return Rgb{255, 255, 255};
+        case Colour::clCream:
+            return Rgb{255, 251, 240};
+        case Colour::GroupColour:
+            return Rgb{244, 250, 255};  // the very light blue, stored as 16775924
+        default:
+            return std::nullopt;
     }
 }
 

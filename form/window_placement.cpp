@@ -26,8 +26,7 @@ WindowPlacement PlaceWindow(const Form& form, const FrameMargins& frame, int scr
 
     // 2. No higher than the area; if cut, room for the vertical scroll bar.
     const int height = std::max(frame.top + frame.bottom, std::min(outsideHeight, available.height));
-    if (height < outsideHeight)
-        outsideWidth += scrollBarWidth;
+    if (height < outsideHeight) outsideWidth += scrollBarWidth;
 
     // 3. No wider than the area (the client area keeps at least nothing).
     const int width = std::max(frame.left + frame.right, std::min(outsideWidth, available.width));

@@ -5,8 +5,8 @@
 
 #include "fuzz_support.h"
 #include "input/UZahlenEditfeldCheck.h"
-#include "x87/errors.h"
 #include "numbertext/number_texts.h"
+#include "x87/errors.h"
 
 using namespace kalmira;
 
@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GanzScan scan = ScanGanz(text);
 
     // Every error position lies between 1 and the text's length + 1.
-    FUZZ_CHECK(scan.position == 0 || (scan.position >= 1 && scan.position <= length + 1), "position in range");
+    FUZZ_CHECK(scan.position == 0 || (scan.position >= 1 && scan.position <= length + 1),
+               "position in range");
     // The empty text and a text ending before a digit give length + 1.
-    if (text.empty())
-        FUZZ_CHECK(scan.position == 1, "empty text at 1");
+    if (text.empty()) FUZZ_CHECK(scan.position == 1, "empty text at 1");
 
     // GanzAusText accepts exactly the texts whose scan position is 0, returns
     // the scan's value, and otherwise quotes the whole text in its message.
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(value == scan.value, "the scan's value");
     } catch (const EConvertError& e) {
         FUZZ_CHECK(scan.position != 0, "refused only when the scan refuses");
-        FUZZ_CHECK(e.Message() == "'" + text + "' ist kein g\xFCltiger Integerwert", "message quotes the text");
+        FUZZ_CHECK(e.Message() == "'" + text + "' ist kein g\xFCltiger Integerwert",
+                   "message quotes the text");
     }
 
     // The integer field check is the scan itself: same verdict, position, value.

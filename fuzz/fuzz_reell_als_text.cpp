@@ -9,9 +9,9 @@
 #include "fuzz_support.h"
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/decimal_separator.h"
+#include "numbertext/number_texts.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
-#include "numbertext/number_texts.h"
 
 using namespace kalmira;
 
@@ -46,25 +46,19 @@ bool WellFormed(const std::string& t, char separator)
     std::size_t i = 0;
     const auto digits = [&] {
         const std::size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
         return i > start;
     };
-    if (i < t.size() && t[i] == '-')
-        ++i;
-    if (!digits())
-        return false;
+    if (i < t.size() && t[i] == '-') ++i;
+    if (!digits()) return false;
     if (i < t.size() && t[i] == separator) {
         ++i;
-        if (!digits())
-            return false;
+        if (!digits()) return false;
     }
     if (i < t.size() && t[i] == 'E') {
         ++i;
-        if (i < t.size() && t[i] == '-')
-            ++i;
-        if (!digits())
-            return false;
+        if (i < t.size() && t[i] == '-') ++i;
+        if (!digits()) return false;
     }
     return i == t.size();
 }
@@ -73,16 +67,14 @@ bool WellFormed(const std::string& t, char separator)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 13)
-        return 0;
+    if (size < 13) return 0;
     const extended v = ValueFrom(data);
-    const int precision = static_cast<int>(data[10] % 24) - 2;   // also outside 2..18
+    const int precision = static_cast<int>(data[10] % 24) - 2;       // also outside 2..18
     const int exponentDigits = static_cast<int>(data[11] % 12) - 3;  // also negative
     const char separator = (data[12] & 1) ? ',' : '.';
     SetDecimalSeparator(separator);
     EstablishFloatingPointSetting();
-    if (!std::isfinite(v))
-        return 0;
+    if (!std::isfinite(v)) return 0;
 
     // Any finite value is written without an error, in the general format.
     const std::string text = ReellAlsText(v, precision, exponentDigits);

@@ -7,17 +7,16 @@
 
 #include "fuzz_support.h"
 #include "numbertext/decimal_separator.h"
+#include "numbertext/number_texts.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
-#include "numbertext/number_texts.h"
 
 using namespace kalmira;
 using namespace kalmira::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     SetDecimalSeparator((data[0] & 1) ? ',' : '.');
     const bool pendingOverflow = (data[0] & 2) != 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -36,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const extended v = ReellAusText(text);
         (void)v;
     } catch (const EConvertError& e) {
-        FUZZ_CHECK(e.Message() == "'" + text + "' ist kein g\xFCltiger Gleitkommawert", "message quotes the text");
+        FUZZ_CHECK(e.Message() == "'" + text + "' ist kein g\xFCltiger Gleitkommawert",
+                   "message quotes the text");
     }
     FUZZ_CHECK(ReadFpuState() == before, "control word and flags as found");
     EstablishFloatingPointSetting();

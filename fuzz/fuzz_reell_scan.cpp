@@ -5,9 +5,9 @@
 
 #include "fuzz_support.h"
 #include "input/UZahlenEditfeldCheck.h"
+#include "numbertext/number_texts.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
-#include "numbertext/number_texts.h"
 
 using namespace kalmira;
 using namespace kalmira::fuzz;
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // a digit string or a scaling too large for extended.
     try {
         const ReellScan scan = ScanReell(text);
-        FUZZ_CHECK(scan.position == 0 || (scan.position >= 1 && scan.position <= length + 1), "position in range");
+        FUZZ_CHECK(scan.position == 0 || (scan.position >= 1 && scan.position <= length + 1),
+                   "position in range");
     } catch (const EOverflow&) {
     }
     // Whatever happened, the next operation starts clean.
@@ -39,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(position >= 0 && position <= length + 1, "check position in range");
         if (!text.empty() && (text.back() == ',' || text.back() == '.'))
             FUZZ_CHECK(position == length, "a trailing separator is refused at the last character");
-        if (text.empty())
-            FUZZ_CHECK(position == 1, "the empty text at 1");
+        if (text.empty()) FUZZ_CHECK(position == 1, "the empty text at 1");
     } catch (const EOverflow&) {
     }
     FUZZ_CHECK((ReadFpuState().flags & kFaultMask) == 0, "no pending fault after the check");

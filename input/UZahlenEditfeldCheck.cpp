@@ -12,7 +12,10 @@ constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr char kEscape = 27;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // What every filter lets through: the three control keys, "#", "$" and digits.
 bool InCommonSet(char c)
@@ -22,14 +25,12 @@ bool InCommonSet(char c)
 
 void PointBecomesComma(char& key)
 {
-    if (key == '.')
-        key = ',';
+    if (key == '.') key = ',';
 }
 
 void RefuseUnless(bool inSet, char& key)
 {
-    if (!inSet)
-        key = 0;
+    if (!inSet) key = 0;
 }
 
 void ReportPosition(CheckedField& field, std::int32_t position)
@@ -40,12 +41,14 @@ void ReportPosition(CheckedField& field, std::int32_t position)
 
 }  // namespace
 
-std::string PositionFehler(std::int32_t position) { return "Fehler an der Position " + GanzAlsText(position); }
+std::string PositionFehler(std::int32_t position)
+{
+    return "Fehler an der Position " + GanzAlsText(position);
+}
 
 void EnterZumNaechsten(FocusWindow& window, char key)
 {
-    if (key == kEnter)
-        window.SelectNext();
+    if (key == kEnter) window.SelectNext();
 }
 
 void TasteReellMitVorzeichen(FocusWindow& window, char& key)
@@ -73,16 +76,14 @@ bool PruefeReellText(std::string text, extended& value, std::int32_t& position)
     // 1. Every comma becomes a point; the length stays, so positions still
     // count the characters the user sees.
     for (char& c : text)
-        if (c == ',')
-            c = '.';
+        if (c == ',') c = '.';
     // 2. Scan the copy.
     const ReellScan scan = ScanReell(text);
     value = scan.value;
     position = scan.position;
     // 3. A text ending in the separator is refused at its last character,
     // whatever the scan said.
-    if (!text.empty() && text.back() == '.')
-        position = static_cast<std::int32_t>(text.size());
+    if (!text.empty() && text.back() == '.') position = static_cast<std::int32_t>(text.size());
     // 4. Valid where no position was refused.
     return position <= 0;
 }
@@ -99,16 +100,14 @@ void PruefeReellFeld(CheckedField& field)
 {
     extended value;
     std::int32_t position;
-    if (!PruefeReellText(field.Text(), value, position))
-        ReportPosition(field, position);
+    if (!PruefeReellText(field.Text(), value, position)) ReportPosition(field, position);
 }
 
 void PruefeGanzFeld(CheckedField& field)
 {
     std::int32_t value;
     std::int32_t position;
-    if (!PruefeGanzText(field.Text(), value, position))
-        ReportPosition(field, position);
+    if (!PruefeGanzText(field.Text(), value, position)) ReportPosition(field, position);
 }
 
 }  // namespace kalmira

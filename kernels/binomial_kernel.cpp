@@ -60,24 +60,27 @@ using PassIntegers = std::array<std::int32_t, kLanes + 1>;
     "fxch %%st(\\lane)\n\t"                           \
     ".endif\n\t"                                      \
     "decl \\lane*4(%[ints])\n\t"                      \
-    ".if \\lane == 1\n\t" AFTER1 ".endif\n\t"        \
-    ".if \\lane == 3\n\t" AFTER3 ".endif\n\t"        \
-    ".if \\lane == 5\n\t" AFTER5 ".endif\n\t"        \
+    ".if \\lane == 1\n\t" AFTER1                      \
+    ".endif\n\t"                                      \
+    ".if \\lane == 3\n\t" AFTER3                      \
+    ".endif\n\t"                                      \
+    ".if \\lane == 5\n\t" AFTER5                      \
+    ".endif\n\t"                                      \
     ".endr\n\t"                                       \
     "decl 24(%[ints])\n\t"
 
-#define KALMIRA_BINOMIAL_LOAD_LANES     \
-    "fldt %[qm]\n\t"                    \
-    "fldt %[pm]\n\t"                    \
-    ".irp lane,5,4,3,2,1,0\n\t"         \
-    "fldt \\lane*16(%[r])\n\t"          \
+#define KALMIRA_BINOMIAL_LOAD_LANES \
+    "fldt %[qm]\n\t"                \
+    "fldt %[pm]\n\t"                \
+    ".irp lane,5,4,3,2,1,0\n\t"     \
+    "fldt \\lane*16(%[r])\n\t"      \
     ".endr\n\t"
 
-#define KALMIRA_BINOMIAL_STORE_LANES    \
-    ".irp lane,0,1,2,3,4,5\n\t"         \
-    "fstpt \\lane*16(%[r])\n\t"         \
-    ".endr\n\t"                         \
-    "fstp %%st(0)\n\t"                  \
+#define KALMIRA_BINOMIAL_STORE_LANES \
+    ".irp lane,0,1,2,3,4,5\n\t"      \
+    "fstpt \\lane*16(%[r])\n\t"      \
+    ".endr\n\t"                      \
+    "fstp %%st(0)\n\t"               \
     "fstp %%st(0)\n\t"
 
 #define KALMIRA_X87_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
@@ -117,8 +120,9 @@ struct VectorChains {
 // StepThreeChunk for a chunk that is not exact, with the chains of the first
 // `registers` (1 to 3) vector registers taking count / 2 steps on the way.
 template <int registers>
-KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassIntegers& ints, std::int32_t count,
-                                                         extended pm, extended qm, VectorChains& chains)
+KALMIRA_VECTOR_TARGET void StepThreeChunkWithVectorSteps(LaneValues& r, PassIntegers& ints,
+                                                         std::int32_t count, extended pm, extended qm,
+                                                         VectorChains& chains)
 {
     std::int64_t pairs = count / 2;
     const std::int64_t odd = count % 2;
@@ -456,9 +460,15 @@ LaneStates StepThreeSideBySide(const LaneTerms& t, VectorStepFour& vector, Chunk
             StepThreeChunk<true>(r, ints, count, pm, qm);
         } else if (vector.Prepare(count / 2)) {
             switch (vector.Registers()) {
-                case 1: StepThreeChunkWithVectorSteps<1>(r, ints, count, pm, qm, vector.Chains()); break;
-                case 2: StepThreeChunkWithVectorSteps<2>(r, ints, count, pm, qm, vector.Chains()); break;
-                default: StepThreeChunkWithVectorSteps<3>(r, ints, count, pm, qm, vector.Chains()); break;
+                case 1:
+                    StepThreeChunkWithVectorSteps<1>(r, ints, count, pm, qm, vector.Chains());
+                    break;
+                case 2:
+                    StepThreeChunkWithVectorSteps<2>(r, ints, count, pm, qm, vector.Chains());
+                    break;
+                default:
+                    StepThreeChunkWithVectorSteps<3>(r, ints, count, pm, qm, vector.Chains());
+                    break;
             }
             vector.Advance(count / 2);
         } else {
@@ -713,7 +723,8 @@ TermRange BinomRelevantTerms(std::int32_t n, extended p)
     if (range.last <= lowTop && falling(p) <= lowTop)
         range.last = std::min(range.last, FirstNegligible(falling(p), lowTop, lowerNegligible) - 1);
     if (range.first > lowTop && falling(reducedP) <= highTop)
-        range.first = std::max(range.first, std::int64_t{n} + 1 - FirstNegligible(falling(reducedP), highTop, upperNegligible));
+        range.first = std::max(
+            range.first, std::int64_t{n} + 1 - FirstNegligible(falling(reducedP), highTop, upperNegligible));
     return range;
 }
 

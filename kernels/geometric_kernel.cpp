@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "distributions/UDiskrVerteilungen.h"
-#include "kernels/cumulative_sums.h"
 #include "distributions/parameter_domains.h"
+#include "kernels/cumulative_sums.h"
 #include "kernels/power_tables.h"
 #include "kernels/term_engine.h"
 #include "x87/fpu_setting.h"

@@ -6,8 +6,8 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/count_arithmetic.h"
-#include "kernels/cumulative_sums.h"
 #include "distributions/hypergeometric_refusals.h"
+#include "kernels/cumulative_sums.h"
 #include "kernels/kernel_support.h"
 #include "kernels/term_engine.h"
 #include "x87/fpu_setting.h"
@@ -87,11 +87,16 @@ template <bool Guarded>
 bool CoefficientLoopsOf(Coefficient* const* c, std::size_t lanes)
 {
     switch (lanes) {
-        case 1: return CoefficientLoops<Guarded, 1>(c);
-        case 2: return CoefficientLoops<Guarded, 2>(c);
-        case 3: return CoefficientLoops<Guarded, 3>(c);
-        case 4: return CoefficientLoops<Guarded, 4>(c);
-        default: return CoefficientLoops<Guarded, kLanes>(c);
+        case 1:
+            return CoefficientLoops<Guarded, 1>(c);
+        case 2:
+            return CoefficientLoops<Guarded, 2>(c);
+        case 3:
+            return CoefficientLoops<Guarded, 3>(c);
+        case 4:
+            return CoefficientLoops<Guarded, 4>(c);
+        default:
+            return CoefficientLoops<Guarded, kLanes>(c);
     }
 }
 

@@ -31,8 +31,7 @@ inline constexpr int kGuardPassesBelow = 16381;
 template <std::size_t N>
 inline bool AnyFault(const std::array<extended, N>& values)
 {
-    for (const extended v : values)
-        Computed(v);
+    for (const extended v : values) Computed(v);
     return FaultedBy(values[0]);
 }
 
@@ -77,8 +76,7 @@ inline void ChunkedTerms(std::int64_t a, std::int64_t b, Block& block, const Fas
         for (std::int64_t i = c; i < end; ++i) {
             const std::optional<extended> v = fast(i);
             declined[static_cast<std::size_t>(i - c)] = !v;
-            if (v)
-                block.Value(i, *v);
+            if (v) block.Value(i, *v);
         }
         const bool faulted = FaultedSoFar();
         for (std::int64_t i = c; i < end; ++i)

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "distributions/scaled_product.h"
-#include "x87/instructions.h"
 #include "x87/extended.h"
 #include "x87/fpu_setting.h"
+#include "x87/instructions.h"
 
 namespace kalmira {
 
@@ -86,7 +86,8 @@ private:
 
     extended At(std::uint32_t x) const;
     void BuildPage(std::uint32_t page);
-    void PowersOfRun(std::uint32_t low, std::size_t n, const extended* factors, int count, extended* out) const;
+    void PowersOfRun(std::uint32_t low, std::size_t n, const extended* factors, int count,
+                     extended* out) const;
 
     bool usable = false;
     int bits = 0;
@@ -132,7 +133,7 @@ enum class Form { Split, Whole };
 // The loop: the factors pushed once (factors[0] ends on top), then for every
 // value its load, the multiplications by st(1) .. st(C) (factors[0] first)
 // and the store, and the factors popped at the end.
-#define KALMIRA_MULTIPLY_RUN(C, FORM)                                                         \
+#define KALMIRA_MULTIPLY_RUN(C, FORM)                                                       \
     asm volatile(KALMIRA_LOAD_FACTORS_##C "1:\n\t" KALMIRA_LOAD_##FORM KALMIRA_MULTIPLY_##C \
                  "fstpt (%[dst])\n\t"                                                       \
                  "add $16, %[src]\n\t"                                                      \
@@ -150,13 +151,12 @@ enum class Form { Split, Whole };
 template <Form F>
 void MultiplyRun(const void* src, std::size_t n, const extended* factors, int count, extended* dst)
 {
-    if (n == 0)
-        return;
-#define KALMIRA_CASE(C)                   \
-    case C:                               \
-        if constexpr (F == Form::Split)   \
+    if (n == 0) return;
+#define KALMIRA_CASE(C)                     \
+    case C:                                 \
+        if constexpr (F == Form::Split)     \
             KALMIRA_MULTIPLY_RUN(C, Split); \
-        else                              \
+        else                                \
             KALMIRA_MULTIPLY_RUN(C, Whole); \
         return;
     switch (count) {
@@ -203,29 +203,24 @@ void MultiplyRun(const void* src, std::size_t n, const extended* factors, int co
 inline PowerTables::PowerTables(extended b, std::uint32_t largestExponent)
 {
     usable = b >= 0.0L && b <= 1.0L && !std::signbit(b);
-    if (!usable)
-        return;
+    if (!usable) return;
     // The squarings, as IntPower makes them: each the previous one squared.
     squares[0] = b;
-    for (std::size_t j = 1; j < squares.size(); ++j)
-        squares[j] = squares[j - 1] * squares[j - 1];
+    for (std::size_t j = 1; j < squares.size(); ++j) squares[j] = squares[j - 1] * squares[j - 1];
     bits = TableBitsFor(largestExponent);
     size = static_cast<std::uint32_t>(std::min(std::uint64_t{1} << bits, std::uint64_t{largestExponent} + 1));
     // Without the memory for the table the caller computes the powers itself:
     // slower, never stopped.
     entries.reset(new (std::nothrow) Entry[size]);
     usable = entries != nullptr;
-    if (!usable)
-        return;
+    if (!usable) return;
     wholePages.assign(((size - 1) >> kPageBits) + 1, false);
-    for (std::uint32_t page = 0; page < wholePages.size(); ++page)
-        BuildPage(page);
+    for (std::uint32_t page = 0; page < wholePages.size(); ++page) BuildPage(page);
 }
 
 inline extended PowerTables::At(std::uint32_t x) const
 {
-    if (wholePages[x >> kPageBits])
-        return entries[x].whole;
+    if (wholePages[x >> kPageBits]) return entries[x].whole;
     return Joined(entries[x].split);
 }
 
@@ -244,16 +239,13 @@ inline void PowerTables::BuildPage(std::uint32_t page)
             splits &= v >= kSmallestSplit || v == 0.0L;
             StorePair(entries[x].split, v);
         }
-        if (splits)
-            return;
+        if (splits) return;
         wholePages[page] = true;
-        for (std::uint32_t x = from; x < to; ++x)
-            entries[x].whole = power(x);
+        for (std::uint32_t x = from; x < to; ++x) entries[x].whole = power(x);
     };
     if (page == 0) {
         write([&](std::uint32_t x) -> extended {
-            if (x == 0)
-                return 1.0L;
+            if (x == 0) return 1.0L;
             const int top = std::bit_width(x) - 1;
             return At(x - (std::uint32_t{1} << top)) * squares[static_cast<std::size_t>(top)];
         });
@@ -269,7 +261,8 @@ inline void PowerTables::BuildPage(std::uint32_t page)
         write([&](std::uint32_t x) { return Joined(e[x - from].split) * square; });
 }
 
-inline void PowerTables::PowersTimes(std::uint32_t firstM, std::size_t count, extended factor, extended* out) const
+inline void PowerTables::PowersTimes(std::uint32_t firstM, std::size_t count, extended factor,
+                                     extended* out) const
 {
     const std::uint64_t end = std::uint64_t{firstM} + count;
     const std::uint64_t lowMask = (std::uint64_t{1} << bits) - 1;
@@ -278,13 +271,13 @@ inline void PowerTables::PowersTimes(std::uint32_t firstM, std::size_t count, ex
         // A run shares the bits above the table's (so the factors) and the
         // page of its entries (so their form).
         const auto low = static_cast<std::uint32_t>(m & lowMask);
-        const std::uint64_t runEnd = std::min(std::uint64_t{(low >> kPageBits) + 1} << kPageBits, lowMask + 1);
+        const std::uint64_t runEnd =
+            std::min(std::uint64_t{(low >> kPageBits) + 1} << kPageBits, lowMask + 1);
         const auto n = static_cast<std::size_t>(std::min(end - m, runEnd - low));
         std::array<extended, 33> factors;
         int c = 0;
         for (std::uint64_t high = m >> bits, j = static_cast<std::uint64_t>(bits); high != 0; high >>= 1, ++j)
-            if (high & 1u)
-                factors[static_cast<std::size_t>(c++)] = squares[j];
+            if (high & 1u) factors[static_cast<std::size_t>(c++)] = squares[j];
         factors[static_cast<std::size_t>(c++)] = factor;
         PowersOfRun(low, n, factors.data(), c, out + (m - firstM));
         m += n;
@@ -315,13 +308,11 @@ public:
     explicit ScaledPowerTables(extended b)
     {
         squares[0] = Split(b);
-        for (std::size_t j = 1; j < squares.size(); ++j)
-            squares[j] = Times(squares[j - 1], squares[j - 1]);
+        for (std::size_t j = 1; j < squares.size(); ++j) squares[j] = Times(squares[j - 1], squares[j - 1]);
         for (unsigned low = 0; low < 256; ++low) {
             ScaledProduct r;
             for (unsigned j = 0; j < 8; ++j)
-                if (low & (1u << j))
-                    r = Times(r, squares[j]);
+                if (low & (1u << j)) r = Times(r, squares[j]);
             lowProducts[low] = r;
         }
     }
@@ -330,8 +321,7 @@ public:
     {
         ScaledProduct r = lowProducts[m & 0xFF];
         for (unsigned j = 8; (m >> j) != 0; ++j)
-            if ((m >> j) & 1u)
-                r = Times(r, squares[j]);
+            if ((m >> j) & 1u) r = Times(r, squares[j]);
         return r;
     }
 

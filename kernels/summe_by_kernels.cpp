@@ -7,7 +7,10 @@
 
 namespace kalmira {
 
-extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p) { return FastBinomVertSumme(n, k, p); }
+extended BinomVertSumme(std::int32_t n, std::int32_t k, extended p)
+{
+    return FastBinomVertSumme(n, k, p);
+}
 
 extended HypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {

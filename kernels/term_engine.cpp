@@ -345,8 +345,7 @@ void OrderedSum::Publish()
         const double goal = start + blockWork * static_cast<double>(j) / static_cast<double>(parts);
         const std::int64_t latest = slot.to - (parts - j);
         std::int64_t end = work.EndOfWork(slot.bounds.back(), latest, goal);
-        const std::int64_t rounded =
-            from + (end - from + termsPerPart / 2) / termsPerPart * termsPerPart;
+        const std::int64_t rounded = from + (end - from + termsPerPart / 2) / termsPerPart * termsPerPart;
         if (rounded > slot.bounds.back() && rounded <= latest) end = rounded;
         slot.bounds.push_back(end);
     }

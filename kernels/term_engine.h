@@ -83,6 +83,7 @@ using WorkBefore = std::function<double(std::int64_t i)>;
 // has them (more than the default for kernels that gain from many terms
 // together).
 extended SumInOrder(std::int64_t first, std::int64_t last, double passesPerTerm, const BlockKernel& kernel,
-                    const WorkBefore& workBefore = nullptr, extended start = 0.0L, std::int64_t termsPerPart = 24);
+                    const WorkBefore& workBefore = nullptr, extended start = 0.0L,
+                    std::int64_t termsPerPart = 24);
 
 }  // namespace kalmira

@@ -29,7 +29,10 @@ bool VectorStepsAllowed()
 
 ScopedVectorStepsOff::ScopedVectorStepsOff() : previous(turnedOff.exchange(true)) {}
 
-ScopedVectorStepsOff::~ScopedVectorStepsOff() { turnedOff.store(previous); }
+ScopedVectorStepsOff::~ScopedVectorStepsOff()
+{
+    turnedOff.store(previous);
+}
 
 Significand SignificandOf(extended x)
 {

@@ -74,11 +74,11 @@ void VectorSteps(std::array<std::uint64_t, 8>& x, std::uint64_t q, std::int32_t 
 // The constants into zmm18 .. zmm22 from the VectorStepConstants at operand
 // %[vc]. Only zmm0 .. zmm5 and zmm16 .. zmm31 are used, which no calling
 // convention asks a function to keep.
-#define KALMIRA_VECTOR_CONSTANTS                \
-    "vpbroadcastq 0(%[vc]), %%zmm18\n\t"          \
-    "vpbroadcastq 8(%[vc]), %%zmm19\n\t"          \
-    "vpbroadcastq 16(%[vc]), %%zmm20\n\t"         \
-    "vpbroadcastq 24(%[vc]), %%zmm21\n\t"         \
+#define KALMIRA_VECTOR_CONSTANTS          \
+    "vpbroadcastq 0(%[vc]), %%zmm18\n\t"  \
+    "vpbroadcastq 8(%[vc]), %%zmm19\n\t"  \
+    "vpbroadcastq 16(%[vc]), %%zmm20\n\t" \
+    "vpbroadcastq 24(%[vc]), %%zmm21\n\t" \
     "vpbroadcastq 32(%[vc]), %%zmm22\n\t"
 
 // One step of the eight significands in register XR ("zmm16" ...), with
@@ -90,38 +90,44 @@ void VectorSteps(std::array<std::uint64_t, 8>& x, std::uint64_t q, std::int32_t 
 // The rest decides the rounding: up when above one half, or exactly one half
 // with X odd, which is when (rest | (X & 1)) > 2^63. Rounding all ones up
 // gives 0; setting bit 63 then makes it 2^63, the carried-out product.
-#define KALMIRA_VECTOR_STEP(XR)                                  \
-    "vpandq %%zmm20, %%" XR ", %%zmm0\n\t"                       \
-    "vpsrlq $52, %%" XR ", %%zmm1\n\t"                           \
-    "vpxorq %%zmm2, %%zmm2, %%zmm2\n\t"                          \
-    "vpxorq %%zmm3, %%zmm3, %%zmm3\n\t"                          \
-    "vpxorq %%zmm4, %%zmm4, %%zmm4\n\t"                          \
-    "vpmadd52luq %%zmm18, %%zmm0, %%zmm2\n\t"                    \
-    "vpmadd52huq %%zmm18, %%zmm0, %%zmm3\n\t"                    \
-    "vpmadd52huq %%zmm19, %%zmm0, %%zmm4\n\t"                    \
-    "vpmadd52luq %%zmm19, %%zmm0, %%zmm3\n\t"                    \
-    "vpmadd52huq %%zmm18, %%zmm1, %%zmm4\n\t"                    \
-    "vpmadd52luq %%zmm18, %%zmm1, %%zmm3\n\t"                    \
-    "vpmadd52luq %%zmm19, %%zmm1, %%zmm4\n\t"                    \
-    "vpsllq $40, %%zmm4, %%zmm4\n\t"                             \
-    "vpsrlq $12, %%zmm3, %%zmm5\n\t"                             \
-    "vpaddq %%zmm5, %%zmm4, %%zmm4\n\t"                          \
-    "vpsllq $52, %%zmm3, %%zmm3\n\t"                             \
-    "vporq %%zmm2, %%zmm3, %%zmm3\n\t"                           \
-    "vpmovq2m %%zmm4, %%k1\n\t"                                  \
-    "vpshldq $1, %%zmm3, %%zmm4, %%" XR "\n\t"                   \
-    "vpsllq $1, %%zmm3, %%zmm5\n\t"                              \
-    "vmovdqa64 %%zmm4, %%" XR "%{%%k1%}\n\t"                     \
-    "vmovdqa64 %%zmm3, %%zmm5%{%%k1%}\n\t"                       \
-    "vpternlogq $0xF8, %%zmm21, %%" XR ", %%zmm5\n\t"            \
-    "vpcmpuq $6, %%zmm22, %%zmm5, %%k2\n\t"                      \
-    "vpaddq %%zmm21, %%" XR ", %%" XR "%{%%k2%}\n\t"             \
+#define KALMIRA_VECTOR_STEP(XR)               \
+    "vpandq %%zmm20, %%" XR                   \
+    ", %%zmm0\n\t"                            \
+    "vpsrlq $52, %%" XR                       \
+    ", %%zmm1\n\t"                            \
+    "vpxorq %%zmm2, %%zmm2, %%zmm2\n\t"       \
+    "vpxorq %%zmm3, %%zmm3, %%zmm3\n\t"       \
+    "vpxorq %%zmm4, %%zmm4, %%zmm4\n\t"       \
+    "vpmadd52luq %%zmm18, %%zmm0, %%zmm2\n\t" \
+    "vpmadd52huq %%zmm18, %%zmm0, %%zmm3\n\t" \
+    "vpmadd52huq %%zmm19, %%zmm0, %%zmm4\n\t" \
+    "vpmadd52luq %%zmm19, %%zmm0, %%zmm3\n\t" \
+    "vpmadd52huq %%zmm18, %%zmm1, %%zmm4\n\t" \
+    "vpmadd52luq %%zmm18, %%zmm1, %%zmm3\n\t" \
+    "vpmadd52luq %%zmm19, %%zmm1, %%zmm4\n\t" \
+    "vpsllq $40, %%zmm4, %%zmm4\n\t"          \
+    "vpsrlq $12, %%zmm3, %%zmm5\n\t"          \
+    "vpaddq %%zmm5, %%zmm4, %%zmm4\n\t"       \
+    "vpsllq $52, %%zmm3, %%zmm3\n\t"          \
+    "vporq %%zmm2, %%zmm3, %%zmm3\n\t"        \
+    "vpmovq2m %%zmm4, %%k1\n\t"               \
+    "vpshldq $1, %%zmm3, %%zmm4, %%" XR       \
+    "\n\t"                                    \
+    "vpsllq $1, %%zmm3, %%zmm5\n\t"           \
+    "vmovdqa64 %%zmm4, %%" XR                 \
+    "%{%%k1%}\n\t"                            \
+    "vmovdqa64 %%zmm3, %%zmm5%{%%k1%}\n\t"    \
+    "vpternlogq $0xF8, %%zmm21, %%" XR        \
+    ", %%zmm5\n\t"                            \
+    "vpcmpuq $6, %%zmm22, %%zmm5, %%k2\n\t"   \
+    "vpaddq %%zmm21, %%" XR ", %%" XR         \
+    "%{%%k2%}\n\t"                            \
     "vporq %%zmm22, %%" XR ", %%" XR "\n\t"
 
 // What an asm statement with the steps must name as clobbered.
-#define KALMIRA_VECTOR_CLOBBERS                                                                                   \
-    "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", \
-        "xmm23", "k1", "k2"
+#define KALMIRA_VECTOR_CLOBBERS                                                                           \
+    "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", \
+        "xmm22", "xmm23", "k1", "k2"
 
 // Functions holding such a statement are compiled for these extensions.
 #define KALMIRA_VECTOR_TARGET __attribute__((target("avx512f,avx512dq,avx512ifma,avx512vbmi2")))

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ReellAusText: the field text to extended, as the calculation run reads it.
 #include "numbertext/decimal_separator.h"
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
 #include "numbertext/text_start.h"
+#include "x87/errors.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -27,19 +27,16 @@ bool ParseReell(const std::string& t, char separator, extended& value)
         v = Unchecked::Add(v, static_cast<extended>(c - '0'));
         digitOrSeparator = true;
     };
-    for (; i < len && IsDecimalDigit(t[i]); ++i)
-        addDigit(t[i]);
+    for (; i < len && IsDecimalDigit(t[i]); ++i) addDigit(t[i]);
     // 4. The separator and fraction digits.
     std::int64_t fractionDigits = 0;
     if (i < len && t[i] == separator) {
         ++i;
         digitOrSeparator = true;
-        for (; i < len && IsDecimalDigit(t[i]); ++i, ++fractionDigits)
-            addDigit(t[i]);
+        for (; i < len && IsDecimalDigit(t[i]); ++i, ++fractionDigits) addDigit(t[i]);
     }
     // 5. At least a digit or the separator.
-    if (!digitOrSeparator)
-        return false;
+    if (!digitOrSeparator) return false;
     // 6. The exponent; its digits may be missing. Reading stops once the number
     // has reached 500, so the largest exponent that reads is 4999 and a longer
     // one leaves a digit behind that step 7 refuses.
@@ -53,18 +50,14 @@ bool ParseReell(const std::string& t, char separator, extended& value)
         }
         for (; i < len && IsDecimalDigit(t[i]) && exponent < 500; ++i)
             exponent = exponent * 10 + (t[i] - '0');
-        if (negativeExponent)
-            exponent = -exponent;
+        if (negativeExponent) exponent = -exponent;
     }
     // 7. Blanks, then the end of the text.
-    while (i < len && t[i] == ' ')
-        ++i;
-    if (i != len)
-        return false;
+    while (i < len && t[i] == ' ') ++i;
+    if (i != len) return false;
     // 8. Scale and sign.
     v = ScalePow10<Unchecked>(v, exponent - fractionDigits);
-    if (negative)
-        v = -v;
+    if (negative) v = -v;
     value = v;
     return true;
 }
@@ -83,11 +76,9 @@ extended ReellAusText(const std::string& text)
         accepted = ParseReell(text, separator, value);
         // 9. An overflow or invalid operation anywhere refuses the text;
         // underflow is accepted.
-        if (accepted && silent.Faulted(value))
-            accepted = false;
+        if (accepted && silent.Faulted(value)) accepted = false;
     }
-    if (!accepted)
-        throw KeinGleitkommawert(text);
+    if (!accepted) throw KeinGleitkommawert(text);
     return value;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
 #include "x87/instructions.h"
 
 namespace kalmira {
@@ -30,46 +31,38 @@ public:
             w = static_cast<std::uint32_t>(t);
             carry = t >> 32;
         }
-        if (carry != 0)
-            words.push_back(static_cast<std::uint32_t>(carry));
+        if (carry != 0) words.push_back(static_cast<std::uint32_t>(carry));
     }
 
     void MulPow5(int q)
     {
         constexpr std::uint32_t kPow5_13 = 1220703125;  // 5^13, the largest in 32 bits
-        for (; q >= 13; q -= 13)
-            MulSmall(kPow5_13);
+        for (; q >= 13; q -= 13) MulSmall(kPow5_13);
         std::uint32_t rest = 1;
-        for (; q > 0; --q)
-            rest *= 5;
+        for (; q > 0; --q) rest *= 5;
         MulSmall(rest);
     }
 
     void ShiftLeft(int bits)
     {
-        if (words.empty())
-            return;
+        if (words.empty()) return;
         words.insert(words.begin(), static_cast<std::size_t>(bits / 32), 0u);
         const int s = bits % 32;
-        if (s == 0)
-            return;
+        if (s == 0) return;
         std::uint32_t carry = 0;
         for (auto& w : words) {
             const std::uint32_t next = w >> (32 - s);
             w = (w << s) | carry;
             carry = next;
         }
-        if (carry != 0)
-            words.push_back(carry);
+        if (carry != 0) words.push_back(carry);
     }
 
     friend int Compare(const BigUInt& a, const BigUInt& b)
     {
-        if (a.words.size() != b.words.size())
-            return a.words.size() < b.words.size() ? -1 : 1;
+        if (a.words.size() != b.words.size()) return a.words.size() < b.words.size() ? -1 : 1;
         for (std::size_t i = a.words.size(); i-- > 0;)
-            if (a.words[i] != b.words[i])
-                return a.words[i] < b.words[i] ? -1 : 1;
+            if (a.words[i] != b.words[i]) return a.words[i] < b.words[i] ? -1 : 1;
         return 0;
     }
 
@@ -77,7 +70,10 @@ private:
     std::vector<std::uint32_t> words;
 };
 
-extended Log10Estimate(extended v) { return Log10ByLog2(v); }
+extended Log10Estimate(extended v)
+{
+    return Log10ByLog2(v);
+}
 
 }  // namespace
 

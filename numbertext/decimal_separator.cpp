@@ -15,6 +15,9 @@ char DecimalSeparator()
     return runs != 0 ? runs : separator.load(std::memory_order_relaxed);
 }
 
-void SetDecimalSeparator(char s) { separator.store(s, std::memory_order_relaxed); }
+void SetDecimalSeparator(char s)
+{
+    separator.store(s, std::memory_order_relaxed);
+}
 
 }  // namespace kalmira

@@ -7,9 +7,9 @@
 
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "numbertext/power_of_ten.h"
+#include "x87/fpu_setting.h"
 #include "x87/instructions.h"
 
 namespace kalmira {
@@ -82,8 +82,7 @@ std::string Scientific(const Digits& d, char separator, int exponentDigits)
     }
     out += 'E';
     const int shown = d.exponent - 1;
-    if (shown < 0)
-        out += '-';
+    if (shown < 0) out += '-';
     std::string magnitude = GanzAlsText(shown < 0 ? -shown : shown);
     if (exponentDigits >= 0 && exponentDigits <= 4 &&
         magnitude.size() < static_cast<std::size_t>(exponentDigits))
@@ -103,8 +102,7 @@ std::string Fixed(const Digits& d, char separator)
     }
     const auto wholeDigits = static_cast<std::size_t>(d.exponent);
     out = d.digits.substr(0, wholeDigits);
-    if (out.size() < wholeDigits)
-        out.append(wholeDigits - out.size(), '0');
+    if (out.size() < wholeDigits) out.append(wholeDigits - out.size(), '0');
     if (d.digits.size() > wholeDigits) {
         out += separator;
         out.append(d.digits, wholeDigits);
@@ -118,16 +116,13 @@ std::string ReellAlsText(extended value, int precision, int exponentDigits)
 {
     // No value of the program reaches here as inf or NaN (its arithmetic
     // raises first); these forms only keep the function total.
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     // 1. Precision 2 .. 18.
     precision = std::clamp(precision, 2, 18);
     // 2. Zero, and everything below the smallest normal extended.
     const extended magnitude = std::fabs(value);
-    if (magnitude < LDBL_MIN)
-        return "0";
+    if (magnitude < LDBL_MIN) return "0";
     // 3. and 4. The digits, rounded to precision.
     Digits d = LeadingDigits(magnitude);
     RoundToPrecision(d, precision);
@@ -142,14 +137,16 @@ std::string ReellAlsText(extended value, int precision, int exponentDigits)
     return out;
 }
 
-std::string ReellKurzText(extended value) { return ReellAlsText(value, 15, 0); }
+std::string ReellKurzText(extended value)
+{
+    return ReellAlsText(value, 15, 0);
+}
 
 std::string GanzAlsText(std::int32_t value)
 {
     std::int64_t v = value;
     const bool negative = v < 0;
-    if (negative)
-        v = -v;
+    if (negative) v = -v;
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + v % 10));

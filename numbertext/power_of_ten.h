@@ -23,19 +23,14 @@ extern const extended kPow10FiveTwelves[10];
 template <class Ops>
 extended ScalePow10(extended v, std::int64_t n)
 {
-    if (n == 0)
-        return v;
-    if (n >= 5120)
-        return std::numeric_limits<extended>::infinity();
-    if (n <= -5120)
-        return 0.0L;
+    if (n == 0) return v;
+    if (n >= 5120) return std::numeric_limits<extended>::infinity();
+    if (n <= -5120) return 0.0L;
     const std::int64_t a = n < 0 ? -n : n;
     const auto step = [&](extended factor) { v = n > 0 ? Ops::Mul(v, factor) : Ops::Div(v, factor); };
     step(kPow10Ones[a % 32]);
-    if ((a / 32) % 16 != 0)
-        step(kPow10Thirty2s[(a / 32) % 16]);
-    if (a / 512 != 0)
-        step(kPow10FiveTwelves[a / 512]);
+    if ((a / 32) % 16 != 0) step(kPow10Thirty2s[(a / 32) % 16]);
+    if (a / 512 != 0) step(kPow10FiveTwelves[a / 512]);
     return v;
 }
 

@@ -16,8 +16,7 @@ struct TextStart {
 inline TextStart SkipBlanksAndSign(std::string_view t)
 {
     std::size_t i = 0;
-    while (i < t.size() && t[i] == ' ')
-        ++i;
+    while (i < t.size() && t[i] == ' ') ++i;
     bool negative = false;
     if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
         negative = t[i] == '-';
@@ -26,6 +25,9 @@ inline TextStart SkipBlanksAndSign(std::string_view t)
     return {i, negative};
 }
 
-inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace kalmira

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything that differs between Linux and Windows, in one place: the
-// command line, the standard streams and the console, and Ctrl+C. posix.cpp and windows.cpp implement it; the build
-// compiles the one for its target, so no other file needs to ask which
-// system it runs on.
+// command line, the standard streams and the console, and Ctrl+C. posix.cpp and windows.cpp implement it; the
+// build compiles the one for its target, so no other file needs to ask which system it runs on.
 
 #include <cstddef>
 #include <string>

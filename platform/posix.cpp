@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Linux (and any POSIX system).
-#include "platform/platform.h"
-
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 
+#include "platform/platform.h"
 
 namespace kalmira::platform {
 
@@ -17,17 +16,22 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
 
 // A closed pipe is a write error like any other (kalmira-calc ends with exit
 // code 1 and says so), not a silent end by signal.
-void PrepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
+void PrepareStandardStreams()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+bool StandardErrorIsTerminal()
+{
+    return isatty(STDERR_FILENO) != 0;
+}
 
 namespace {
 std::atomic<void (*)()> interruptHandler{nullptr};
 
 extern "C" void OnSigint(int)
 {
-    if (auto handler = interruptHandler.load())
-        handler();
+    if (auto handler = interruptHandler.load()) handler();
 }
 }  // namespace
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Windows (built with MinGW-w64).
-#include "platform/platform.h"
-
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/platform.h"
 
 namespace kalmira::platform {
 
@@ -17,8 +17,7 @@ namespace {
 std::string Utf8FromWide(const wchar_t* wide)
 {
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
+    if (size <= 1) return {};
     std::string utf8(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
     utf8.pop_back();  // the terminating zero
@@ -30,7 +29,8 @@ std::string Utf8FromWide(const wchar_t* wide)
 // The C runtime's own wide form of the command line, split by the same rules
 // as argv. (CommandLineToArgvW would do too, but it lives in shell32, whose
 // loading costs more than the whole run of a short calculation.)
-extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards, int* startInfo);
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards,
+                              int* startInfo);
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv)
 {
@@ -41,8 +41,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
     if (__wgetmainargs(&count, &wide, &environment, 0, &startInfo) < 0 || wide == nullptr)
         return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i)
-        arguments.push_back(Utf8FromWide(wide[i]));
+    for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
     return arguments;
 }
 
@@ -57,10 +56,8 @@ bool errorShowsEscapes = false;
 
 void RestoreConsole()
 {
-    if (originalOutputCodePage != 0)
-        SetConsoleOutputCP(originalOutputCodePage);
-    if (errorConsole != INVALID_HANDLE_VALUE)
-        SetConsoleMode(errorConsole, originalErrorMode);
+    if (originalOutputCodePage != 0) SetConsoleOutputCP(originalOutputCodePage);
+    if (errorConsole != INVALID_HANDLE_VALUE) SetConsoleMode(errorConsole, originalErrorMode);
 }
 
 bool IsConsole(DWORD which, DWORD& mode)
@@ -89,14 +86,16 @@ void PrepareStandardStreams()
         errorConsole = GetStdHandle(STD_ERROR_HANDLE);
         originalErrorMode = errorMode;
         // Consoles before Windows 10 lack escape sequences: no progress line.
-        errorShowsEscapes =
-            SetConsoleMode(errorConsole, errorMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        errorShowsEscapes = SetConsoleMode(errorConsole, errorMode | ENABLE_PROCESSED_OUTPUT |
+                                                             ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
     }
-    if (originalOutputCodePage != 0 || errorConsole != INVALID_HANDLE_VALUE)
-        std::atexit(RestoreConsole);
+    if (originalOutputCodePage != 0 || errorConsole != INVALID_HANDLE_VALUE) std::atexit(RestoreConsole);
 }
 
-bool StandardErrorIsTerminal() { return errorShowsEscapes; }
+bool StandardErrorIsTerminal()
+{
+    return errorShowsEscapes;
+}
 
 namespace {
 
@@ -107,8 +106,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;  // closing the console or logging off ends the program
-    if (auto handler = interruptHandler.load())
-        handler();
+    if (auto handler = interruptHandler.load()) handler();
     return TRUE;
 }
 

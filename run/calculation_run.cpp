@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/calculation_run.h"
 
+#include "common/helper_threads.h"
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "x87/primitives.h"
-#include "common/helper_threads.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "run/decided_results.h"
+#include "x87/fpu_setting.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 
@@ -27,8 +27,7 @@ void WriteResult(FieldTexts& fields, Field field, extended value)
 template <class Compute>
 void Result(FieldTexts& fields, Field field, const Compute& compute)
 {
-    if (RunControl* control = CurrentRunControl())
-        control->BeginResult(ResultIndex(field));
+    if (RunControl* control = CurrentRunControl()) control->BeginResult(ResultIndex(field));
     WaitWhileHeld(ResultIndex(field));
     WriteResult(fields, field, compute());
 }

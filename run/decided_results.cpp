@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "distributions/UDiskrVerteilungen.h"
 #include "accurate/accurate_discrete.h"
+#include "distributions/UDiskrVerteilungen.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "numbertext/number_texts.h"
 #include "x87/fpu_setting.h"
@@ -29,9 +29,15 @@ constexpr double kUPrime = 0x1.0000000000001p-64;
 constexpr double kLog2HalfDenormal = -16446;
 
 // |ln(1 + d)| <= d / (1 - d) for 0 <= d < 1; rounded up (double roundings).
-double LogFactor(double d) { return d >= 0.5 ? kInf : d / (1 - d) * (1 + 1e-15); }
+double LogFactor(double d)
+{
+    return d >= 0.5 ? kInf : d / (1 - d) * (1 + 1e-15);
+}
 
-double Mag(quad x) { return static_cast<double>(x < 0 ? -x : x); }
+double Mag(quad x)
+{
+    return static_cast<double>(x < 0 ? -x : x);
+}
 
 // |a - (1 - p)| / (1 - p) for the extended a = 1 - p as the loop rounds it,
 // 0 < p < 1. a - 1 is exact in quad (a >= 2^-49, or else a = 1 - p exactly and
@@ -53,11 +59,20 @@ double DeviationFrom(extended a, extended p)
 
 // gamma_j = j u / (1 - j u), rounded up: an in-order sum of j + 1 positive
 // terms is within gamma_j times their sum.
-double Gamma(double j) { return j * kU >= 0.5 ? kInf : j * kU / (1 - j * kU) * (1 + 1e-15); }
+double Gamma(double j)
+{
+    return j * kU >= 0.5 ? kInf : j * kU / (1 - j * kU) * (1 + 1e-15);
+}
 
-double ExpBound(double lambda) { return lambda > 1 ? kInf : std::expm1(lambda) * (1 + 1e-12); }
+double ExpBound(double lambda)
+{
+    return lambda > 1 ? kInf : std::expm1(lambda) * (1 + 1e-12);
+}
 
-bool InUnitInterval(extended p) { return p >= 0.0L && p <= 1.0L; }
+bool InUnitInterval(extended p)
+{
+    return p >= 0.0L && p <= 1.0L;
+}
 
 // ---------------------------------------------------------------------------
 // The binomial term's bound.
@@ -89,14 +104,14 @@ double BinomialLambda(std::int64_t n, std::int64_t kReduced, double dP, double d
 }
 
 struct BinomialDeviations {
-    double plainQ;      // dQ of an unreduced term (dP = 0)
-    double reducedP;    // dP of a reduced term
-    double reducedQ;    // dQ of a reduced term
+    double plainQ;    // dQ of an unreduced term (dP = 0)
+    double reducedP;  // dP of a reduced term
+    double reducedQ;  // dQ of a reduced term
 };
 
 BinomialDeviations Deviations(extended p)
 {
-    const extended q = 1.0L - p;  // as BinomVert forms it
+    const extended q = 1.0L - p;   // as BinomVert forms it
     const extended qq = 1.0L - q;  // 1 - P after the reduction
     return {DeviationFromOneMinus(q, p), DeviationFromOneMinus(q, p), DeviationFrom(qq, p)};
 }
@@ -105,11 +120,11 @@ BinomialDeviations Deviations(extended p)
 
 LoopBound BinomVertBound(std::int32_t n, std::int32_t k, extended p)
 {
-    if (p == 0.0L || p == 1.0L)
-        return {0.0, -kInf};
+    if (p == 0.0L || p == 1.0L) return {0.0, -kInf};
     const BinomialDeviations d = Deviations(p);
-    const double lambda = std::int64_t{n} < 2 * std::int64_t{k} ? BinomialLambda(n, n - k, d.reducedP, d.reducedQ)
-                                                                : BinomialLambda(n, k, 0.0, d.plainQ);
+    const double lambda = std::int64_t{n} < 2 * std::int64_t{k}
+                              ? BinomialLambda(n, n - k, d.reducedP, d.reducedQ)
+                              : BinomialLambda(n, k, 0.0, d.plainQ);
     return {ExpBound(lambda), kLog2HalfDenormal};
 }
 
@@ -123,8 +138,7 @@ LoopBound BinomVertBound(std::int32_t n, std::int32_t k, extended p)
 // so its largest value is at an end of each side's range.
 LoopBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
 {
-    if (p == 0.0L || p == 1.0L)
-        return {0.0, -kInf};
+    if (p == 0.0L || p == 1.0L) return {0.0, -kInf};
     const std::int64_t top = std::min<std::int64_t>(k, n);
     const std::int64_t half = n / 2;  // i <= half: unreduced (n >= 2i)
     const BinomialDeviations d = Deviations(p);
@@ -152,8 +166,7 @@ LoopBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
 // eta = 64 * 2^-16446.
 LoopBound GeoVertBound(std::int32_t k, extended p)
 {
-    if (p == 0.0L || p == 1.0L)
-        return {0.0, -kInf};
+    if (p == 0.0L || p == 1.0L) return {0.0, -kInf};
     const double m = static_cast<double>(std::int64_t{k} - 1);
     const double dQ = DeviationFromOneMinus(1.0L - p, p);
     return {ExpBound(m * (LogFactor(dQ) + kUPrime)), 6 + kLog2HalfDenormal};
@@ -165,11 +178,11 @@ LoopBound GeoVertBound(std::int32_t k, extended p)
 // k * 64 * 2^-16446 (1 + gamma).
 LoopBound GeoVertSummeBound(std::int32_t k, extended p)
 {
-    if (p == 0.0L || p == 1.0L)
-        return {0.0, -kInf};
+    if (p == 0.0L || p == 1.0L) return {0.0, -kInf};
     const LoopBound term = GeoVertBound(k, p);
     const double g = Gamma(static_cast<double>(k) - 1);
-    return {(term.rel + g * (1 + term.rel)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 1) + 6 + kLog2HalfDenormal};
+    return {(term.rel + g * (1 + term.rel)) * (1 + 1e-12),
+            std::log2(static_cast<double>(k) + 1) + 6 + kLog2HalfDenormal};
 }
 
 // The hypergeometric term: HypGeoVert = (a / b) * c with a = C(M, k),
@@ -202,21 +215,23 @@ constexpr double kGuardSafeLog10 = 4932.04;
 bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
 {
     const std::int64_t reduced = std::min(b, a - b);
-    if (reduced < 2)
-        return true;
-    const double lnProduct = accurate::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
+    if (reduced < 2) return true;
+    const double lnProduct =
+        accurate::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
     return lnProduct / kLn10 < kGuardSafeLog10;
 }
 
 // b = C(NGr, n) at most 10^4931, so that a / b (a >= 1) is normal.
-bool QuotientNormal(std::int64_t NGr, std::int64_t n) { return accurate::LnChooseUpper(NGr, n) / kLn10 < 4931.0; }
+bool QuotientNormal(std::int64_t NGr, std::int64_t n)
+{
+    return accurate::LnChooseUpper(NGr, n) / kLn10 < 4931.0;
+}
 
 }  // namespace
 
 LoopBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
-    if (!QuotientNormal(NGr, n))
-        return {kInf, kLog2HalfDenormal};
+    if (!QuotientNormal(NGr, n)) return {kInf, kLog2HalfDenormal};
     const double r = CoefficientRoundings(M, k) + CoefficientRoundings(NGr, n) +
                      CoefficientRoundings(std::int64_t{NGr} - M, std::int64_t{n} - k) + 2;
     return {ExpBound(r * kUPrime), kLog2HalfDenormal};
@@ -229,10 +244,11 @@ LoopBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std:
 // (k + 2) 2^-16446.
 LoopBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
-    if (!QuotientNormal(NGr, n))
-        return {kInf, kLog2HalfDenormal};
+    if (!QuotientNormal(NGr, n)) return {kInf, kLog2HalfDenormal};
     const std::int64_t rest = std::int64_t{NGr} - M;
-    const auto cap = [](std::int64_t reduced) { return reduced >= 2 ? 2.0 * static_cast<double>(reduced - 1) : 0.0; };
+    const auto cap = [](std::int64_t reduced) {
+        return reduced >= 2 ? 2.0 * static_cast<double>(reduced - 1) : 0.0;
+    };
     const double r = cap(std::min<std::int64_t>(k, M / 2)) + cap(std::min<std::int64_t>(n, rest / 2)) +
                      cap(std::min<std::int64_t>(n, std::int64_t{NGr} - n)) + 2;
     const double e = ExpBound(r * kUPrime);
@@ -242,7 +258,10 @@ LoopBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M,
 
 namespace {
 
-std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
+std::string Text(extended v)
+{
+    return ReellAlsText(v, 12, 11);
+}
 
 // Whether s x + eta <= half a unit of the 12th digit of x, for x within the
 // accurate value's interval (its lower end picks the digit, its upper end
@@ -250,11 +269,11 @@ std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
 bool Sound(const accurate::Value& a, const LoopBound& b)
 {
     const double lg = accurate::Log10Of(a.value);
-    if (!std::isfinite(lg) || !(a.relError < 1e-6) || !std::isfinite(b.rel))
-        return false;
+    if (!std::isfinite(lg) || !(a.relError < 1e-6) || !std::isfinite(b.rel)) return false;
     const double e = std::floor(lg + std::log10(1 - a.relError)) + 1;  // 10^(E-1) <= x
-    const double h = std::log10(0.5) + e - 12;                          // log10 of half a unit
-    const double relPart = b.rel == 0 ? 0.0 : std::pow(10.0, std::log10(b.rel) + lg + std::log10(1 + a.relError) - h);
+    const double h = std::log10(0.5) + e - 12;                         // log10 of half a unit
+    const double relPart =
+        b.rel == 0 ? 0.0 : std::pow(10.0, std::log10(b.rel) + lg + std::log10(1 + a.relError) - h);
     const double etaPart = std::pow(10.0, b.log2Eta * std::log10(2.0) - h);
     return relPart + etaPart <= 1.0;
 }
@@ -269,13 +288,11 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
         const extended lo = accurate::LowerExtended(a, b.rel, b.log2Eta);
         const extended hi = accurate::UpperExtended(a, b.rel, b.log2Eta);
         ClearFaultFlags();
-        if (Text(lo) == Text(hi))
-            return {lo, DecidedBy::LoopText};
+        if (Text(lo) == Text(hi)) return {lo, DecidedBy::LoopText};
     }
     const bool sound = Sound(a, b);
     ClearFaultFlags();
-    if (sound || !(a.relError < 1e-6))
-        return {loop(), DecidedBy::Loop};
+    if (sound || !(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
     const extended v = accurate::ToExtended(a.value);
     ClearFaultFlags();
     return {v, DecidedBy::AccurateText};
@@ -285,17 +302,19 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
 
 Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop)
 {
-    const auto loop = [&] { return runLoop ? BinomVert(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
-    if (!InUnitInterval(p) || k < 0 || k > n)
-        return {loop(), DecidedBy::Outside};
+    const auto loop = [&] {
+        return runLoop ? BinomVert(n, k, p) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    if (!InUnitInterval(p) || k < 0 || k > n) return {loop(), DecidedBy::Outside};
     return Decide(accurate::BinomialTerm(n, k, p), BinomVertBound(n, k, p), loop);
 }
 
 Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop)
 {
-    const auto loop = [&] { return runLoop ? BinomVertSumme(n, k, p) : std::numeric_limits<extended>::quiet_NaN(); };
-    if (!InUnitInterval(p) || k < 0 || n < 0)
-        return {loop(), DecidedBy::Outside};
+    const auto loop = [&] {
+        return runLoop ? BinomVertSumme(n, k, p) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    if (!InUnitInterval(p) || k < 0 || n < 0) return {loop(), DecidedBy::Outside};
     return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), loop);
 }
 
@@ -328,8 +347,8 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
         // The largest of each coefficient over the terms: C(M, i) at
         // i = min(k, M/2); C(NGr - M, n - i) at n - i nearest (NGr - M)/2.
         const std::int64_t j = std::clamp<std::int64_t>(rest / 2, std::int64_t{n} - k, n);
-        domain = CoefficientGuardSilent(M, std::min<std::int64_t>(k, M / 2)) && CoefficientGuardSilent(rest, j) &&
-                 CoefficientGuardSilent(NGr, n);
+        domain = CoefficientGuardSilent(M, std::min<std::int64_t>(k, M / 2)) &&
+                 CoefficientGuardSilent(rest, j) && CoefficientGuardSilent(NGr, n);
     }
     if (!domain) {
         ClearFaultFlags();
@@ -341,16 +360,16 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
 {
     const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
-    if (!InUnitInterval(p) || k < 1)
-        return {loop(), DecidedBy::Outside};
+    if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
     return Decide(accurate::GeometricTerm(k, p), GeoVertBound(k, p), loop);
 }
 
 Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
 {
-    const auto loop = [&] { return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
-    if (!InUnitInterval(p) || k < 1)
-        return {loop(), DecidedBy::Outside};
+    const auto loop = [&] {
+        return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
     return Decide(accurate::GeometricSum(k, p), GeoVertSummeBound(k, p), loop);
 }
 

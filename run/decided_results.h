@@ -34,10 +34,10 @@
 namespace kalmira {
 
 enum class DecidedBy {
-    Outside,          // outside the domain: the loop as it is (boxes, errors)
-    Loop,             // the loop sound and needed (2.)
-    LoopText,         // the loop's text, known without running it (1.)
-    AccurateText,     // the loop not sound: the accurate value's text (3.)
+    Outside,       // outside the domain: the loop as it is (boxes, errors)
+    Loop,          // the loop sound and needed (2.)
+    LoopText,      // the loop's text, known without running it (1.)
+    AccurateText,  // the loop not sound: the accurate value's text (3.)
 };
 
 struct Decided {
@@ -49,7 +49,8 @@ struct Decided {
 // comes back as a NaN with DecidedBy::Loop or Outside instead.
 Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
 Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop = true);
-Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop = true);
+Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                         bool runLoop = true);
 Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
                               bool runLoop = true);
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop = true);

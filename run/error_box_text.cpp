@@ -54,11 +54,13 @@ std::string ErrorMessage(const std::exception_ptr& error)
 
 std::string ErrorBoxText(const std::string& message)
 {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
     return message;
 }
 
-std::string ErrorBoxTextOf(const std::exception_ptr& error) { return ErrorBoxText(ErrorMessage(error)); }
+std::string ErrorBoxTextOf(const std::exception_ptr& error)
+{
+    return ErrorBoxText(ErrorMessage(error));
+}
 
 }  // namespace kalmira

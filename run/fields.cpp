@@ -10,10 +10,8 @@ namespace {
 constexpr bool EveryRowAtItsPlace()
 {
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (static_cast<std::size_t>(kFields[i].field) != i)
-            return false;
-        if ((kFields[i].kind == FieldKind::ReadOut) != (i >= kParameterCount))
-            return false;
+        if (static_cast<std::size_t>(kFields[i].field) != i) return false;
+        if ((kFields[i].kind == FieldKind::ReadOut) != (i >= kParameterCount)) return false;
     }
     return true;
 }
@@ -24,8 +22,7 @@ static_assert(EveryRowAtItsPlace());
 std::optional<Field> ParameterFieldNamed(std::string_view name)
 {
     for (const auto& field : kParameterFields)
-        if (field.name == name)
-            return field.field;
+        if (field.name == name) return field.field;
     return std::nullopt;
 }
 

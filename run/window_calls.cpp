@@ -30,8 +30,7 @@ void Perform(WindowCall& call)
 {
     {
         std::lock_guard guard(call.lock);
-        if (call.state == WindowCall::State::Dropped)
-            return;
+        if (call.state == WindowCall::State::Dropped) return;
         call.state = WindowCall::State::Running;
     }
     try {
@@ -48,12 +47,10 @@ void Perform(WindowCall& call)
 
 void RunOnWindowThread(const PostToWindow& post, const RunControl& control, std::function<void()> work)
 {
-    if (control.CancelRequested())
-        throw RunCancelled();
+    if (control.CancelRequested()) throw RunCancelled();
     auto call = std::make_shared<WindowCall>();
     call->work = std::move(work);
-    if (!post([call] { Perform(*call); }))
-        throw RunCancelled();
+    if (!post([call] { Perform(*call); })) throw RunCancelled();
     // The stop is asked for from the window's thread, which may be busy:
     // looked at every 20 ms while the call waits its turn.
     std::unique_lock guard(call->lock);
@@ -64,8 +61,7 @@ void RunOnWindowThread(const PostToWindow& post, const RunControl& control, std:
         }
         call->changed.wait_for(guard, std::chrono::milliseconds(20));
     }
-    if (call->failure)
-        std::rethrow_exception(call->failure);
+    if (call->failure) std::rethrow_exception(call->failure);
 }
 
 FieldsOnWindowThread::FieldsOnWindowThread(PostToWindow postToWindow, FieldTexts& windowFields,

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/run_control.h"
-#include "run/fields.h"
 #include "encoding/cp1252_literal.h"
+#include "run/fields.h"
 
 namespace kalmira {
 

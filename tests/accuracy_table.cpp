@@ -23,12 +23,12 @@
 #include "common/meldung.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "x87/primitives.h"
 #include "exact_reference.h"
 #include "numbertext/decimal_separator.h"
+#include "numbertext/number_texts.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
-#include "numbertext/number_texts.h"
+#include "x87/primitives.h"
 
 namespace {
 
@@ -61,12 +61,10 @@ void Measure(Tally& t, const Sample& s, int precision)
     const Real smallestNormal(std::numeric_limits<extended>::min());
     const bool below = mpfr_cmpabs(e.get(), smallestNormal.get()) < 0;
     if (failed) {
-        if (!below)
-            t.digits.push_back(0.0);
+        if (!below) t.digits.push_back(0.0);
         return;
     }
-    if (exact::CheckText(ReellAlsText(v, precision, 11), e, precision).empty())
-        ++t.rightTexts;
+    if (exact::CheckText(ReellAlsText(v, precision, 11), e, precision).empty()) ++t.rightTexts;
     if (below)
         ++t.belowNormal;
     else
@@ -81,8 +79,9 @@ std::string Row(const Tally& t)
     if (d.empty())
         std::snprintf(line, sizeof line, "| – | – | %d/%d |", t.rightTexts, t.texts);
     else
-        std::snprintf(line, sizeof line, "| %.1f | %.1f | %d/%d%s |", d[d.size() / 2], d.front(), t.rightTexts,
-                      t.texts, t.belowNormal ? (" (" + std::to_string(t.belowNormal) + " below normal)").c_str() : "");
+        std::snprintf(line, sizeof line, "| %.1f | %.1f | %d/%d%s |", d[d.size() / 2], d.front(),
+                      t.rightTexts, t.texts,
+                      t.belowNormal ? (" (" + std::to_string(t.belowNormal) + " below normal)").c_str() : "");
     return line;
 }
 
@@ -95,7 +94,9 @@ int main(int argc, char** argv)
     SetMeldungSink([](const std::string&) {});
     EstablishFloatingPointSetting();
     std::mt19937_64 random(20261216);
-    const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(random);
+    };
     const auto integer = [&](std::int64_t a, std::int64_t b) {
         return static_cast<std::int32_t>(std::uniform_int_distribution<std::int64_t>(a, b)(random));
     };
@@ -125,12 +126,15 @@ int main(int argc, char** argv)
         std::function<Sample(bool extreme)> draw;
     };
     const std::vector<Output> outputs = {
-        {"binomial mean n·p", 8, [&](bool x) {
+        {"binomial mean n·p", 8,
+         [&](bool x) {
              const std::int32_t n = x ? integer(1, 2147483647) : integer(1, 200);
              const extended p = x ? static_cast<extended>(logUniform(-300, 0)) : decimalP();
-             return Sample{[=] { return Checked::Mul(static_cast<extended>(n), p); }, [=] { return exact::Mean(n, p); }};
+             return Sample{[=] { return Checked::Mul(static_cast<extended>(n), p); },
+                           [=] { return exact::Mean(n, p); }};
          }},
-        {"binomial deviation", 8, [&](bool x) {
+        {"binomial deviation", 8,
+         [&](bool x) {
              const std::int32_t n = x ? integer(1, 2147483647) : integer(1, 200);
              const extended p = x ? static_cast<extended>(logUniform(-300, 0)) : decimalP();
              return Sample{[=] {
@@ -139,83 +143,100 @@ int main(int argc, char** argv)
                            },
                            [=] { return exact::Deviation(n, p); }};
          }},
-        {"binomial P(X=k)", 12, [&](bool x) {
+        {"binomial P(X=k)", 12,
+         [&](bool x) {
              const std::int32_t n = x ? integer(1000, 100000) : integer(1, 200);
              const extended p = x ? static_cast<extended>(logUniform(-4, 0)) : decimalP();
              // Extreme: within 40 deviations of the mean, where most values
              // are still above the normal range.
-             const double mean = static_cast<double>(n * p), sd = std::sqrt(static_cast<double>(n * p * (1 - p)));
-             const std::int32_t k = x ? static_cast<std::int32_t>(std::clamp(std::round(mean + uniform(-40, 40) * sd), 0.0,
-                                                                             static_cast<double>(n)))
-                                      : integer(0, n);
+             const double mean = static_cast<double>(n * p),
+                          sd = std::sqrt(static_cast<double>(n * p * (1 - p)));
+             const std::int32_t k =
+                 x ? static_cast<std::int32_t>(
+                         std::clamp(std::round(mean + uniform(-40, 40) * sd), 0.0, static_cast<double>(n)))
+                   : integer(0, n);
              return Sample{[=] { return BinomVert(n, k, p); }, [=] { return exact::BinomialTerm(n, k, p); }};
          }},
-        {"binomial P(X≤k)", 12, [&](bool x) {
+        {"binomial P(X≤k)", 12,
+         [&](bool x) {
              const std::int32_t n = x ? integer(1000, 6000) : integer(1, 200);
              const extended p = x ? static_cast<extended>(logUniform(-4, 0)) : decimalP();
              const std::int32_t k = integer(0, n);
-             return Sample{[=] { return BinomVertSumme(n, k, p); }, [=] { return exact::BinomialSum(n, k, p); }};
+             return Sample{[=] { return BinomVertSumme(n, k, p); },
+                           [=] { return exact::BinomialSum(n, k, p); }};
          }},
-        {"hypergeometric P(X=k)", 12, [&](bool x) {
+        {"hypergeometric P(X=k)", 12,
+         [&](bool x) {
              const std::int32_t NGr = x ? integer(1000, 16000) : integer(1, 200);
              const std::int32_t M = integer(0, NGr), n = integer(0, NGr);
              const std::int32_t k = integer(std::max(0, n - (NGr - M)), std::min(n, M));
              return Sample{[=] { return HypGeoVert(n, NGr, M, k); },
                            [=] { return exact::HypergeometricTerm(n, NGr, M, k); }};
          }},
-        {"hypergeometric P(X≤k)", 12, [&](bool x) {
+        {"hypergeometric P(X≤k)", 12,
+         [&](bool x) {
              const std::int32_t NGr = x ? integer(1000, 4000) : integer(1, 200);
              const std::int32_t M = integer(0, NGr), n = integer(0, NGr);
              const std::int32_t k = integer(std::max(0, n - (NGr - M)), std::min(n, M));
              return Sample{[=] { return HypGeoVertSumme(n, NGr, M, k); },
                            [=] { return exact::HypergeometricSum(n, NGr, M, k); }};
          }},
-        {"Poisson P(X=k)", 12, [&](bool x) {
+        {"Poisson P(X=k)", 12,
+         [&](bool x) {
              const extended mu = static_cast<extended>(x ? logUniform(-3, 4.06) : uniform(0.01, 50));
              const std::int32_t k = x ? integer(0, 1754) : integer(0, 100);
              return Sample{[=] { return PoissonVert(k, mu); }, [=] { return exact::PoissonTerm(k, mu); }};
          }},
-        {"Poisson P(X≤k)", 12, [&](bool x) {
+        {"Poisson P(X≤k)", 12,
+         [&](bool x) {
              const extended mu = static_cast<extended>(x ? logUniform(-3, 4.06) : uniform(0.01, 50));
              const std::int32_t k = x ? integer(0, 1754) : integer(0, 100);
              return Sample{[=] { return PoissonVertSumme(k, mu); }, [=] { return exact::PoissonSum(k, mu); }};
          }},
-        {"geometric P(X=k)", 12, [&](bool x) {
+        {"geometric P(X=k)", 12,
+         [&](bool x) {
              const extended p = x ? static_cast<extended>(logUniform(-12, 0)) : decimalP();
              const std::int32_t k = x ? integer(1, 2000000) : integer(1, 200);
              return Sample{[=] { return GeoVert(k, p); }, [=] { return exact::GeometricTerm(k, p); }};
          }},
-        {"geometric P(X≤k)", 12, [&](bool x) {
+        {"geometric P(X≤k)", 12,
+         [&](bool x) {
              const extended p = x ? static_cast<extended>(logUniform(-12, 0)) : decimalP();
              const std::int32_t k = x ? integer(1, 200000) : integer(1, 200);
              return Sample{[=] { return GeoVertSumme(k, p); }, [=] { return exact::GeometricSum(k, p); }};
          }},
-        {"normal density", 12, [&](bool x) {
+        {"normal density", 12,
+         [&](bool x) {
              const auto [v, m, s] = normalParameters(x, x ? -150.0 : -5.0, x ? 150.0 : 5.0);
-             return Sample{[=] { return NormalVertDichte(v, m, s); }, [=] { return exact::NormalDensity(v, m, s); }};
+             return Sample{[=] { return NormalVertDichte(v, m, s); },
+                           [=] { return exact::NormalDensity(v, m, s); }};
          }},
-        {"normal Φ", 12, [&](bool x) {
+        {"normal Φ", 12,
+         [&](bool x) {
              const auto [v, m, s] = normalParameters(x, x ? -151.0 : -5.0, x ? 40.0 : 5.0);
-             return Sample{[=] { return NormalVertPhi(v, m, s); }, [=] { return exact::NormalDistribution(v, m, s); }};
+             return Sample{[=] { return NormalVertPhi(v, m, s); },
+                           [=] { return exact::NormalDistribution(v, m, s); }};
          }},
-        {"exponential density", 12, [&](bool x) {
+        {"exponential density", 12,
+         [&](bool x) {
              const auto [l, v] = exponentialParameters(x);
-             return Sample{[=] { return ExpoVertDichte(l, v); }, [=] { return exact::ExponentialDensity(l, v); }};
+             return Sample{[=] { return ExpoVertDichte(l, v); },
+                           [=] { return exact::ExponentialDensity(l, v); }};
          }},
-        {"exponential F", 12, [&](bool x) {
+        {"exponential F", 12,
+         [&](bool x) {
              const auto [l, v] = exponentialParameters(x);
              return Sample{[=] { return ExpoVertVerteilung(l, v); },
                            [=] { return exact::ExponentialDistribution(l, v); }};
          }},
     };
-    std::printf("| Result | typical: median | worst | texts right | extreme: median | worst | texts right |\n");
+    std::printf(
+        "| Result | typical: median | worst | texts right | extreme: median | worst | texts right |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const Output& o : outputs) {
         Tally typical, extreme;
-        for (int i = 0; i < samples; ++i)
-            Measure(typical, o.draw(false), o.precision);
-        for (int i = 0; i < samples; ++i)
-            Measure(extreme, o.draw(true), o.precision);
+        for (int i = 0; i < samples; ++i) Measure(typical, o.draw(false), o.precision);
+        for (int i = 0; i < samples; ++i) Measure(extreme, o.draw(true), o.precision);
         std::string t = Row(typical), e = Row(extreme);
         std::printf("| %s %s%s\n", o.name, t.c_str(), e.c_str() + 1);
         std::fflush(stdout);

@@ -16,15 +16,15 @@
 
 #include "common/run_control.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "x87/primitives.h"
 #include "distributions/accurate_functions.h"
 #include "exact_reference.h"
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"
 #include "test_support.h"
+#include "x87/errors.h"
+#include "x87/fpu_setting.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 namespace {
@@ -34,39 +34,64 @@ using exact::Real;
 // The 14 results in the order the run writes them, with their field and the
 // precision they are written with.
 enum Output {
-    Mean, Deviation, BinomTerm, BinomSum, HypTerm, HypSum, PoissonTerm, PoissonSum,
-    GeoTerm, GeoSum, NormalDensity, NormalPhi, ExpoDensity, ExpoDistribution, kOutputs
+    Mean,
+    Deviation,
+    BinomTerm,
+    BinomSum,
+    HypTerm,
+    HypSum,
+    PoissonTerm,
+    PoissonSum,
+    GeoTerm,
+    GeoSum,
+    NormalDensity,
+    NormalPhi,
+    ExpoDensity,
+    ExpoDistribution,
+    kOutputs
 };
-const char* const kField[kOutputs] = {
-    "Edit_mue_BinVert",   "Edit_sigma_BinVert", "Edit_BinBnpkErg",    "Edit_BinFnpkErg",
-    "Edit_HypergeoErg",   "Edit_HypoFMNnkErg",  "Edit_PoissonErg",    "Edit_PoissFmuekErg",
-    "Edit_GeometrErg",    "Edit_GeoFpkErg",     "Edit_NormalvertErg", "Edit_PhiNormalVErg",
-    "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"};
-int PrecisionOf(Output o) { return o == Mean || o == Deviation ? 8 : 12; }
+const char* const kField[kOutputs] = {"Edit_mue_BinVert",    "Edit_sigma_BinVert",  "Edit_BinBnpkErg",
+                                      "Edit_BinFnpkErg",     "Edit_HypergeoErg",    "Edit_HypoFMNnkErg",
+                                      "Edit_PoissonErg",     "Edit_PoissFmuekErg",  "Edit_GeometrErg",
+                                      "Edit_GeoFpkErg",      "Edit_NormalvertErg",  "Edit_PhiNormalVErg",
+                                      "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"};
+int PrecisionOf(Output o)
+{
+    return o == Mean || o == Deviation ? 8 : 12;
+}
 
 // The window's fields with the initial texts; asks the run to stop once the
 // last result a case looks at is written, so a case about one result does not
 // wait for a heavy sum after it.
 class ReferenceFields : public FieldTexts {
 public:
-    ReferenceFields(const std::vector<std::pair<const char*, const char*>>& changed, Output last, RunControl& control)
+    ReferenceFields(const std::vector<std::pair<const char*, const char*>>& changed, Output last,
+                    RunControl& control)
         : stopAfter(kField[last]), control(control)
     {
-        texts = {{"Edit_n_BinVert", "20"},     {"Edit_p_BinVert", "0,7"},       {"Edit_k_BinVert", "8"},
-                 {"Edit_M_Hyp", "30"},         {"Edit_NGross_Hyp", "50"},       {"Edit_nHyp", "5"},
-                 {"Edit_kHyp", "3"},           {"Edit_MuePoisson", "4"},        {"Edit_kPoisson", "8"},
-                 {"Edit_p_GeoVert", "0,03"},   {"Edit_k_GeoVert", "35"},        {"Edit_xNormalVert", "1,5"},
-                 {"Edit_MueNormalVert", "0,7"}, {"Edit_SigmNormalVert", "2,5"}, {"Edit_LambdaExpoVert", "0,02"},
+        texts = {{"Edit_n_BinVert", "20"},
+                 {"Edit_p_BinVert", "0,7"},
+                 {"Edit_k_BinVert", "8"},
+                 {"Edit_M_Hyp", "30"},
+                 {"Edit_NGross_Hyp", "50"},
+                 {"Edit_nHyp", "5"},
+                 {"Edit_kHyp", "3"},
+                 {"Edit_MuePoisson", "4"},
+                 {"Edit_kPoisson", "8"},
+                 {"Edit_p_GeoVert", "0,03"},
+                 {"Edit_k_GeoVert", "35"},
+                 {"Edit_xNormalVert", "1,5"},
+                 {"Edit_MueNormalVert", "0,7"},
+                 {"Edit_SigmNormalVert", "2,5"},
+                 {"Edit_LambdaExpoVert", "0,02"},
                  {"Edit_xExpoVert", "20"}};
-        for (const auto& [field, text] : changed)
-            texts.at(field) = text;
+        for (const auto& [field, text] : changed) texts.at(field) = text;
     }
     std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
     void SetText(Field field, const std::string& text) override
     {
         written[std::string(Facts(field).name)] = text;
-        if (Facts(field).name == stopAfter)
-            control.RequestCancel();
+        if (Facts(field).name == stopAfter) control.RequestCancel();
     }
     std::map<std::string, std::string> texts;
     std::map<std::string, std::string> written;
@@ -82,32 +107,42 @@ Real ExactResult(Output o, const ReferenceFields& f)
     const auto ganz = [&](const char* field) { return GanzAusText(f.texts.at(field)); };
     const auto reell = [&](const char* field) { return ReellAusText(f.texts.at(field)); };
     switch (o) {
-    case Mean: return exact::Mean(ganz("Edit_n_BinVert"), reell("Edit_p_BinVert"));
-    case Deviation: return exact::Deviation(ganz("Edit_n_BinVert"), reell("Edit_p_BinVert"));
-    case BinomTerm:
-        return exact::BinomialTerm(ganz("Edit_n_BinVert"), ganz("Edit_k_BinVert"), reell("Edit_p_BinVert"));
-    case BinomSum:
-        return exact::BinomialSum(ganz("Edit_n_BinVert"), ganz("Edit_k_BinVert"), reell("Edit_p_BinVert"));
-    case HypTerm:
-        return exact::HypergeometricTerm(ganz("Edit_nHyp"), ganz("Edit_NGross_Hyp"), ganz("Edit_M_Hyp"),
-                                         ganz("Edit_kHyp"));
-    case HypSum:
-        return exact::HypergeometricSum(ganz("Edit_nHyp"), ganz("Edit_NGross_Hyp"), ganz("Edit_M_Hyp"),
-                                        ganz("Edit_kHyp"));
-    case PoissonTerm: return exact::PoissonTerm(ganz("Edit_kPoisson"), reell("Edit_MuePoisson"));
-    case PoissonSum: return exact::PoissonSum(ganz("Edit_kPoisson"), reell("Edit_MuePoisson"));
-    case GeoTerm: return exact::GeometricTerm(ganz("Edit_k_GeoVert"), reell("Edit_p_GeoVert"));
-    case GeoSum: return exact::GeometricSum(ganz("Edit_k_GeoVert"), reell("Edit_p_GeoVert"));
-    case NormalDensity:
-        return exact::NormalDensity(reell("Edit_xNormalVert"), reell("Edit_MueNormalVert"),
-                                    reell("Edit_SigmNormalVert"));
-    case NormalPhi:
-        return exact::NormalDistribution(reell("Edit_xNormalVert"), reell("Edit_MueNormalVert"),
-                                         reell("Edit_SigmNormalVert"));
-    case ExpoDensity: return exact::ExponentialDensity(reell("Edit_LambdaExpoVert"), reell("Edit_xExpoVert"));
-    case ExpoDistribution:
-        return exact::ExponentialDistribution(reell("Edit_LambdaExpoVert"), reell("Edit_xExpoVert"));
-    case kOutputs: break;
+        case Mean:
+            return exact::Mean(ganz("Edit_n_BinVert"), reell("Edit_p_BinVert"));
+        case Deviation:
+            return exact::Deviation(ganz("Edit_n_BinVert"), reell("Edit_p_BinVert"));
+        case BinomTerm:
+            return exact::BinomialTerm(ganz("Edit_n_BinVert"), ganz("Edit_k_BinVert"),
+                                       reell("Edit_p_BinVert"));
+        case BinomSum:
+            return exact::BinomialSum(ganz("Edit_n_BinVert"), ganz("Edit_k_BinVert"),
+                                      reell("Edit_p_BinVert"));
+        case HypTerm:
+            return exact::HypergeometricTerm(ganz("Edit_nHyp"), ganz("Edit_NGross_Hyp"), ganz("Edit_M_Hyp"),
+                                             ganz("Edit_kHyp"));
+        case HypSum:
+            return exact::HypergeometricSum(ganz("Edit_nHyp"), ganz("Edit_NGross_Hyp"), ganz("Edit_M_Hyp"),
+                                            ganz("Edit_kHyp"));
+        case PoissonTerm:
+            return exact::PoissonTerm(ganz("Edit_kPoisson"), reell("Edit_MuePoisson"));
+        case PoissonSum:
+            return exact::PoissonSum(ganz("Edit_kPoisson"), reell("Edit_MuePoisson"));
+        case GeoTerm:
+            return exact::GeometricTerm(ganz("Edit_k_GeoVert"), reell("Edit_p_GeoVert"));
+        case GeoSum:
+            return exact::GeometricSum(ganz("Edit_k_GeoVert"), reell("Edit_p_GeoVert"));
+        case NormalDensity:
+            return exact::NormalDensity(reell("Edit_xNormalVert"), reell("Edit_MueNormalVert"),
+                                        reell("Edit_SigmNormalVert"));
+        case NormalPhi:
+            return exact::NormalDistribution(reell("Edit_xNormalVert"), reell("Edit_MueNormalVert"),
+                                             reell("Edit_SigmNormalVert"));
+        case ExpoDensity:
+            return exact::ExponentialDensity(reell("Edit_LambdaExpoVert"), reell("Edit_xExpoVert"));
+        case ExpoDistribution:
+            return exact::ExponentialDistribution(reell("Edit_LambdaExpoVert"), reell("Edit_xExpoVert"));
+        case kOutputs:
+            break;
     }
     return Real();
 }
@@ -118,11 +153,14 @@ struct AccuracyCase {
     std::vector<Output> checked;
 };
 
-void PrintTo(const AccuracyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AccuracyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-const std::vector<Output> kAll = {Mean,    Deviation, BinomTerm,     BinomSum,  HypTerm,     HypSum,
-                                  PoissonTerm, PoissonSum, GeoTerm, GeoSum, NormalDensity, NormalPhi,
-                                  ExpoDensity, ExpoDistribution};
+const std::vector<Output> kAll = {Mean,          Deviation,   BinomTerm,   BinomSum,        HypTerm,
+                                  HypSum,        PoissonTerm, PoissonSum,  GeoTerm,         GeoSum,
+                                  NormalDensity, NormalPhi,   ExpoDensity, ExpoDistribution};
 
 class AccuracyTest : public testing::TestWithParam<AccuracyCase> {
 protected:
@@ -134,8 +172,7 @@ TEST_P(AccuracyTest, EveryShownDigitIsRight)
 {
     const AccuracyCase& c = GetParam();
     Output last = c.checked.front();
-    for (const Output o : c.checked)
-        last = std::max(last, o);
+    for (const Output o : c.checked) last = std::max(last, o);
     RunControl control;
     ReferenceFields fields(c.texts, last, control);
     std::string error;
@@ -159,7 +196,10 @@ TEST_P(AccuracyTest, EveryShownDigitIsRight)
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<AccuracyCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<AccuracyCase>& info)
+{
+    return info.param.name;
+}
 
 // clang-format off
 const AccuracyCase kContinuousAndGeneral[] = {
@@ -259,7 +299,6 @@ const AccuracyCase kDiscrete[] = {
 INSTANTIATE_TEST_SUITE_P(Run, AccuracyTest, testing::ValuesIn(kContinuousAndGeneral), CaseName);
 INSTANTIATE_TEST_SUITE_P(Discrete, AccuracyTest, testing::ValuesIn(kDiscrete), CaseName);
 
-
 // The check itself can fail: texts off by a unit and a half, a 0 for a normal
 // value, the old approximations' texts. The exact values are written out by
 // hand around the unit of the last digit, or taken from elsewhere: Phi(0.32)
@@ -287,7 +326,7 @@ TEST(CheckText, RefusesWrongTexts)
     EXPECT_NE(exact::CheckText("1E-19", decimal("1.000000000012e-19"), 12), "");
     EXPECT_NE(exact::CheckText("0", decimal("7.02e-21"), 12), "");
     EXPECT_NE(exact::CheckText("0", decimal("2.2e-3462"), 12), "");  // Poisson(1000; 11400)
-    EXPECT_EQ(exact::CheckText("0", decimal("3e-4932"), 12), "");  // below the smallest normal
+    EXPECT_EQ(exact::CheckText("0", decimal("3e-4932"), 12), "");    // below the smallest normal
     EXPECT_NE(exact::CheckText("0", decimal("3.5e-4932"), 12), "");
     EXPECT_NE(exact::CheckText("2,6E-1288", decimal("6.0e-3352"), 12), "");
     EXPECT_EQ(exact::CheckText("2,0493902", decimal("2.04939015319191978"), 8), "");
@@ -313,10 +352,8 @@ TEST(SpecialFunctions, ErfcWithinItsBound)
     std::mt19937_64 random(10);
     std::uniform_real_distribution<double> anywhere(0.0, 106.5);
     std::vector<extended> points;
-    for (int i = 0; i <= 4000; ++i)
-        points.push_back(static_cast<extended>(i) / 1000.0L);
-    for (int i = 0; i < 2000; ++i)
-        points.push_back(static_cast<extended>(anywhere(random)));
+    for (int i = 0; i <= 4000; ++i) points.push_back(static_cast<extended>(i) / 1000.0L);
+    for (int i = 0; i < 2000; ++i) points.push_back(static_cast<extended>(anywhere(random)));
     int checked = 0;
     for (const extended a : points) {
         Real e(a);
@@ -361,19 +398,20 @@ TEST(SpecialFunctions, ExponentialSwitchOver)
         const extended y = static_cast<extended>(std::exp(logAbove(random)));
         const double bound = y < 0x1p-10L ? 0x1.04p-65 : 0x1p-63;
         ASSERT_LT(errorOfSubtraction(y), bound) << "y = " << static_cast<double>(y);
-        ASSERT_EQ(exact::CheckText(ReellAlsText(ExpoVertVerteilung(1.0L, y), 12, 11), oneMinusExp(y), 12), "");
+        ASSERT_EQ(exact::CheckText(ReellAlsText(ExpoVertVerteilung(1.0L, y), 12, 11), oneMinusExp(y), 12),
+                  "");
     }
     int wrongTexts = 0;
     std::uniform_real_distribution<double> logBelow(std::log(1e-9), std::log(1e-8));
     for (int i = 0; i < 2000; ++i) {
         const extended y = static_cast<extended>(std::exp(logBelow(random)));
         const Real e = oneMinusExp(y);
-        if (!exact::CheckText(ReellAlsText(1.0L - Exp(-y), 12, 11), e, 12).empty())
-            ++wrongTexts;
+        if (!exact::CheckText(ReellAlsText(1.0L - Exp(-y), 12, 11), e, 12).empty()) ++wrongTexts;
         ASSERT_EQ(exact::CheckText(ReellAlsText(ExpoVertVerteilung(1.0L, y), 12, 11), e, 12), "");
     }
     EXPECT_GT(wrongTexts, 200);
-    std::uniform_real_distribution<double> logSeries(std::log(1e-4000L > 0 ? 1e-300 : 0.0), std::log(0x1p-20));
+    std::uniform_real_distribution<double> logSeries(std::log(1e-4000L > 0 ? 1e-300 : 0.0),
+                                                     std::log(0x1p-20));
     for (int i = 0; i < 20000; ++i) {
         const extended y = static_cast<extended>(std::exp(logSeries(random)));
         ASSERT_LE(Units(OneMinusExpOfSmall(y), oneMinusExp(y)), 2.0) << "y = " << static_cast<double>(y);
@@ -395,13 +433,13 @@ TEST(ParameterDomains, RefusedWithABoxAndZero)
                            ExpoDistribution, control);
     RunCalculation(fields, DecimalSeparator());
     const std::vector<std::string> expected = {
-        "mu=-2,5  (mu >= 0) nicht beachtet",        "mu=-2,5  (mu >= 0) nicht beachtet",
-        "p=1,5  (0 <= p <= 1) nicht beachtet",      "p=1,5  (0 <= p <= 1) nicht beachtet",
-        "sigma=-0,5  (sigma > 0) nicht beachtet",   "sigma=-0,5  (sigma > 0) nicht beachtet",
-        "lambda=-3  (lambda >= 0) nicht beachtet",  "lambda=-3  (lambda >= 0) nicht beachtet"};
+        "mu=-2,5  (mu >= 0) nicht beachtet",       "mu=-2,5  (mu >= 0) nicht beachtet",
+        "p=1,5  (0 <= p <= 1) nicht beachtet",     "p=1,5  (0 <= p <= 1) nicht beachtet",
+        "sigma=-0,5  (sigma > 0) nicht beachtet",  "sigma=-0,5  (sigma > 0) nicht beachtet",
+        "lambda=-3  (lambda >= 0) nicht beachtet", "lambda=-3  (lambda >= 0) nicht beachtet"};
     EXPECT_EQ(boxes.texts, expected);
-    for (const Output o : {PoissonTerm, PoissonSum, GeoTerm, GeoSum, NormalDensity, NormalPhi, ExpoDensity,
-                           ExpoDistribution})
+    for (const Output o :
+         {PoissonTerm, PoissonSum, GeoTerm, GeoSum, NormalDensity, NormalPhi, ExpoDensity, ExpoDistribution})
         EXPECT_EQ(fields.written[kField[o]], "0") << kField[o];
 }
 

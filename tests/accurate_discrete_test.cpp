@@ -4,6 +4,8 @@
 // 10^-18 relative for results above 2^(-2^46)), over the rows once wrong at scale, the
 // ends of the input ranges (n and k up to 2^31 - 1, p down to 10^-4000 and
 // the denormals) and random parameter sets from a fixed seed.
+#include "accurate/accurate_discrete.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,14 +13,13 @@
 #include <random>
 #include <string>
 
-#include "accurate/accurate_discrete.h"
 #include "exact_reference.h"
 
 namespace kalmira {
 namespace {
 
-using exact::Real;
 using accurate::Value;
+using exact::Real;
 
 constexpr std::int32_t kMaxInt = 2147483647;
 
@@ -88,11 +89,9 @@ Real BinomialSumOutward(std::int32_t n, std::int32_t k, long double p)
         mpfr_mul(t.get(), t.get(), ratio.get(), MPFR_RNDN);
         mpfr_add(sum.get(), sum.get(), t.get(), MPFR_RNDN);
         mpfr_mul_d(limit.get(), sum.get(), 1e-45, MPFR_RNDN);
-        if ((down ? i < mode - 1 : i > mode + 1) && mpfr_cmp(t.get(), limit.get()) < 0)
-            break;
+        if ((down ? i < mode - 1 : i > mode + 1) && mpfr_cmp(t.get(), limit.get()) < 0) break;
     }
-    if (!down)
-        mpfr_ui_sub(sum.get(), 1, sum.get(), MPFR_RNDN);
+    if (!down) mpfr_ui_sub(sum.get(), 1, sum.get(), MPFR_RNDN);
     return sum;
 }
 
@@ -111,10 +110,14 @@ struct BinomialCase {
 TEST_F(AccurateDiscrete, RowsOnceWrongAtScale)
 {
     // The rows once wrong at scale: the values the defined arithmetic missed.
-    ExpectWithin(accurate::BinomialSum(kMaxInt, 1, 3.1E-9L), exact::BinomialSum(kMaxInt, 1, 3.1E-9L), "row 1");
-    ExpectWithin(accurate::BinomialTerm(kMaxInt, 0, 1E-13L), exact::BinomialTerm(kMaxInt, 0, 1E-13L), "row 2 term");
-    ExpectWithin(accurate::BinomialSum(kMaxInt, 0, 1E-13L), exact::BinomialSum(kMaxInt, 0, 1E-13L), "row 2 sum");
-    ExpectWithin(accurate::BinomialTerm(100000000, 89, 8.9E-7L), exact::BinomialTerm(100000000, 89, 8.9E-7L), "row 3");
+    ExpectWithin(accurate::BinomialSum(kMaxInt, 1, 3.1E-9L), exact::BinomialSum(kMaxInt, 1, 3.1E-9L),
+                 "row 1");
+    ExpectWithin(accurate::BinomialTerm(kMaxInt, 0, 1E-13L), exact::BinomialTerm(kMaxInt, 0, 1E-13L),
+                 "row 2 term");
+    ExpectWithin(accurate::BinomialSum(kMaxInt, 0, 1E-13L), exact::BinomialSum(kMaxInt, 0, 1E-13L),
+                 "row 2 sum");
+    ExpectWithin(accurate::BinomialTerm(100000000, 89, 8.9E-7L), exact::BinomialTerm(100000000, 89, 8.9E-7L),
+                 "row 3");
     ExpectWithin(accurate::GeometricTerm(kMaxInt, 1.2E-9L), exact::GeometricTerm(kMaxInt, 1.2E-9L), "row 4");
     ExpectWithin(accurate::GeometricSum(kMaxInt, 1E-9L), exact::GeometricSum(kMaxInt, 1E-9L), "row 5");
     // The table's exact digits, from 80-digit arithmetic (checked again with
@@ -131,11 +134,26 @@ TEST_F(AccurateDiscrete, BinomialTermsOverTheRange)
 {
     const long double tinyDenormal = 0x1p-16445L;
     const BinomialCase cases[] = {
-        {20, 8, 0.7L},           {20, 0, 0.7L},          {20, 20, 0.7L},          {1000, 10, 0.5L},
-        {kMaxInt, 1073741823, 0.5L}, {kMaxInt, 1000, 1E-6L}, {kMaxInt, kMaxInt, 0.999L}, {kMaxInt, 5, 1E-4000L},
-        {10, 3, 1E-4000L},       {10, 3, tinyDenormal},  {kMaxInt, 1, tinyDenormal}, {100000, 50000, 0.5L},
-        {kMaxInt, 2147000000, 0.9999L}, {63, 31, 0.5L},  {64, 32, 0.5L},          {65, 1, 0.015625L},
-        {kMaxInt, 1, 1E-9L},     {kMaxInt, 3, 1 - 1E-19L}, {1, 0, 0.25L},          {0, 0, 0.25L},
+        {20, 8, 0.7L},
+        {20, 0, 0.7L},
+        {20, 20, 0.7L},
+        {1000, 10, 0.5L},
+        {kMaxInt, 1073741823, 0.5L},
+        {kMaxInt, 1000, 1E-6L},
+        {kMaxInt, kMaxInt, 0.999L},
+        {kMaxInt, 5, 1E-4000L},
+        {10, 3, 1E-4000L},
+        {10, 3, tinyDenormal},
+        {kMaxInt, 1, tinyDenormal},
+        {100000, 50000, 0.5L},
+        {kMaxInt, 2147000000, 0.9999L},
+        {63, 31, 0.5L},
+        {64, 32, 0.5L},
+        {65, 1, 0.015625L},
+        {kMaxInt, 1, 1E-9L},
+        {kMaxInt, 3, 1 - 1E-19L},
+        {1, 0, 0.25L},
+        {0, 0, 0.25L},
     };
     for (const BinomialCase& c : cases)
         ExpectWithin(accurate::BinomialTerm(c.n, c.k, c.p), exact::BinomialTerm(c.n, c.k, c.p),
@@ -145,14 +163,15 @@ TEST_F(AccurateDiscrete, BinomialTermsOverTheRange)
 
 TEST_F(AccurateDiscrete, BinomialSumsOverTheRange)
 {
-    const BinomialCase small[] = {{20, 8, 0.7L}, {20, 19, 0.7L}, {1000, 10, 0.5L}, {1000, 600, 0.5L},
-                                  {3000, 1, 1E-300L}, {10, 3, 1E-4000L}, {5000, 4990, 0.999L}};
+    const BinomialCase small[] = {{20, 8, 0.7L},       {20, 19, 0.7L},     {1000, 10, 0.5L},
+                                  {1000, 600, 0.5L},   {3000, 1, 1E-300L}, {10, 3, 1E-4000L},
+                                  {5000, 4990, 0.999L}};
     for (const BinomialCase& c : small)
         ExpectWithin(accurate::BinomialSum(c.n, c.k, c.p), exact::BinomialSum(c.n, c.k, c.p),
                      "binomial sum " + std::to_string(c.n) + " " + std::to_string(c.k));
-    const BinomialCase large[] = {{1000000, 500000, 0.5L},       {100000000, 10000000, 0.1L},
-                                  {kMaxInt, 1073741824, 0.5L},   {kMaxInt, 1000, 1E-6L},
-                                  {kMaxInt, 2000, 1E-6L},        {kMaxInt, 1073741000, 0.5L},
+    const BinomialCase large[] = {{1000000, 500000, 0.5L},          {100000000, 10000000, 0.1L},
+                                  {kMaxInt, 1073741824, 0.5L},      {kMaxInt, 1000, 1E-6L},
+                                  {kMaxInt, 2000, 1E-6L},           {kMaxInt, 1073741000, 0.5L},
                                   {kMaxInt, 2147483000, 0.9999999L}};
     for (const BinomialCase& c : large)
         ExpectWithin(accurate::BinomialSum(c.n, c.k, c.p), BinomialSumOutward(c.n, c.k, c.p),
@@ -162,7 +181,9 @@ TEST_F(AccurateDiscrete, BinomialSumsOverTheRange)
 TEST_F(AccurateDiscrete, RandomSetsAgainstTheExactSums)
 {
     std::mt19937_64 random(2112);
-    const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(random);
+    };
     for (int i = 0; i < 150; ++i) {
         const auto n = static_cast<std::int32_t>(std::exp(uniform(0, std::log(3000.0))));
         const long double p = std::pow(10.0L, static_cast<long double>(uniform(-12, 0)));
@@ -187,14 +208,16 @@ TEST_F(AccurateDiscrete, RandomSetsAgainstTheExactSums)
     for (int i = 0; i < 100; ++i) {
         const long double mu = std::pow(10.0L, static_cast<long double>(uniform(-20, 4)));
         const auto k = static_cast<std::int32_t>(uniform(0, 3 * static_cast<double>(mu) + 20));
-        const std::string what = "Poisson " + std::to_string(k) + " " + std::to_string(static_cast<double>(mu));
+        const std::string what =
+            "Poisson " + std::to_string(k) + " " + std::to_string(static_cast<double>(mu));
         ExpectWithin(accurate::PoissonTerm(k, mu), exact::PoissonTerm(k, mu), what + " term");
         ExpectWithin(accurate::PoissonSum(k, mu), exact::PoissonSum(k, mu), what + " sum");
     }
     for (int i = 0; i < 150; ++i) {
         const long double p = std::pow(10.0L, static_cast<long double>(uniform(-30, 0)));
         const auto k = static_cast<std::int32_t>(std::exp(uniform(0, std::log(2147483647.0))));
-        const std::string what = "geometric " + std::to_string(k) + " " + std::to_string(static_cast<double>(p));
+        const std::string what =
+            "geometric " + std::to_string(k) + " " + std::to_string(static_cast<double>(p));
         ExpectWithin(accurate::GeometricTerm(k, p), exact::GeometricTerm(k, p), what + " term");
         ExpectWithin(accurate::GeometricSum(k, p), exact::GeometricSum(k, p), what + " sum");
     }
@@ -202,18 +225,25 @@ TEST_F(AccurateDiscrete, RandomSetsAgainstTheExactSums)
 
 TEST_F(AccurateDiscrete, PoissonHypergeometricAndGeometricEnds)
 {
-    ExpectWithin(accurate::PoissonTerm(kMaxInt, 2147483647.0L), exact::PoissonTerm(kMaxInt, 2147483647.0L), "Poisson max");
-    ExpectWithin(accurate::PoissonTerm(1754, 1E-4000L), exact::PoissonTerm(1754, 1E-4000L), "Poisson tiny mu");
+    ExpectWithin(accurate::PoissonTerm(kMaxInt, 2147483647.0L), exact::PoissonTerm(kMaxInt, 2147483647.0L),
+                 "Poisson max");
+    ExpectWithin(accurate::PoissonTerm(1754, 1E-4000L), exact::PoissonTerm(1754, 1E-4000L),
+                 "Poisson tiny mu");
     ExpectWithin(accurate::PoissonTerm(3, 1E4000L), exact::PoissonTerm(3, 1E4000L), "Poisson huge mu");
     ExpectWithin(accurate::PoissonSum(3, 1E4000L), exact::PoissonTerm(3, 1E4000L), "Poisson huge mu sum");
-    ExpectWithin(accurate::PoissonSum(100000, 100000.0L), exact::PoissonSum(100000, 100000.0L), "Poisson sum at mu");
+    ExpectWithin(accurate::PoissonSum(100000, 100000.0L), exact::PoissonSum(100000, 100000.0L),
+                 "Poisson sum at mu");
     ExpectWithin(accurate::HypergeometricTerm(1000000000, 2000000000, 1000000000, 500000000),
-                 exact::HypergeometricTerm(1000000000, 2000000000, 1000000000, 500000000), "hypergeometric large");
+                 exact::HypergeometricTerm(1000000000, 2000000000, 1000000000, 500000000),
+                 "hypergeometric large");
     ExpectWithin(accurate::HypergeometricSum(10000, 20000, 10000, 5000),
                  exact::HypergeometricSum(10000, 20000, 10000, 5000), "hypergeometric sum 20000");
-    ExpectWithin(accurate::GeometricTerm(kMaxInt, 1E-4000L), exact::GeometricTerm(kMaxInt, 1E-4000L), "geo tiny");
-    ExpectWithin(accurate::GeometricSum(kMaxInt, 1E-4000L), exact::GeometricSum(kMaxInt, 1E-4000L), "geo tiny sum");
-    ExpectWithin(accurate::GeometricSum(1, 0x1p-16445L), exact::GeometricSum(1, 0x1p-16445L), "geo denormal sum");
+    ExpectWithin(accurate::GeometricTerm(kMaxInt, 1E-4000L), exact::GeometricTerm(kMaxInt, 1E-4000L),
+                 "geo tiny");
+    ExpectWithin(accurate::GeometricSum(kMaxInt, 1E-4000L), exact::GeometricSum(kMaxInt, 1E-4000L),
+                 "geo tiny sum");
+    ExpectWithin(accurate::GeometricSum(1, 0x1p-16445L), exact::GeometricSum(1, 0x1p-16445L),
+                 "geo denormal sum");
     ExpectWithin(accurate::GeometricTerm(kMaxInt, 0.5L), exact::GeometricTerm(kMaxInt, 0.5L), "geo far tail");
     ExpectWithin(accurate::GeometricSum(kMaxInt, 0.999L), exact::GeometricSum(kMaxInt, 0.999L), "geo sum 1");
 }

@@ -2,19 +2,20 @@
 // The application frame: the title rule, the two real boxes, and an error in
 // a run as the user sees it.
 #define QTEST_QPA_MOUSE_HANDLING
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
-#include <QTemporaryFile>
 #include <cstdio>
 #include <functional>
 #include <new>
-#include <unistd.h>
 
 #include "app/application_title.h"
 #include "app/message_boxes.h"
@@ -42,8 +43,7 @@ class AppFrameTest : public QObject {
                 if (box == nullptr && w->isVisible() &&
                     (qobject_cast<QMessageBox*>(w) != nullptr || qobject_cast<MeldungBox*>(w) != nullptr))
                     box = w;
-            if (box == nullptr || !box->isVisible())
-                return;
+            if (box == nullptr || !box->isVisible()) return;
             timer->stop();
             timer->deleteLater();
             inspect(box);
@@ -57,15 +57,24 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/usr/bin/Rechner" << "Rechner";
-        QTest::newRow("upper case with extension") << "/opt/RECHNER.EXE" << "Rechner";
-        QTest::newRow("two periods") << "ABC.DEF.exe" << "Abc";
-        QTest::newRow("one letter") << "x" << "x";
-        QTest::newRow("second period") << "/home/u/stoch.neu" << "stoch";
-        QTest::newRow("Windows path") << "C:\\Programme\\Rechner.exe" << "Rechner";
-        QTest::newRow("umlauts") << "/usr/bin/ÄRGERNIS" << "Ärgernis";
-        QTest::newRow("leading period") << "/tmp/.versteckt" << "";
-        QTest::newRow("the installed program") << "/usr/local/bin/kalmira" << "kalmira";
+        QTest::newRow("plain") << "/usr/bin/Rechner"
+                               << "Rechner";
+        QTest::newRow("upper case with extension") << "/opt/RECHNER.EXE"
+                                                   << "Rechner";
+        QTest::newRow("two periods") << "ABC.DEF.exe"
+                                     << "Abc";
+        QTest::newRow("one letter") << "x"
+                                    << "x";
+        QTest::newRow("second period") << "/home/u/stoch.neu"
+                                       << "stoch";
+        QTest::newRow("Windows path") << "C:\\Programme\\Rechner.exe"
+                                      << "Rechner";
+        QTest::newRow("umlauts") << "/usr/bin/ÄRGERNIS"
+                                 << "Ärgernis";
+        QTest::newRow("leading period") << "/tmp/.versteckt"
+                                        << "";
+        QTest::newRow("the installed program") << "/usr/local/bin/kalmira"
+                                               << "kalmira";
     }
 
     void titleRule()
@@ -98,8 +107,8 @@ private slots:
                 QVERIFY(buttons[0]->isDefault());
                 QVERIFY(!(box->windowFlags() & Qt::WindowMinimizeButtonHint));
                 QVERIFY(!(box->windowFlags() & Qt::WindowMaximizeButtonHint));
-                QCOMPARE(box->minimumSize(), box->maximumSize());  // not resizable
-                QVERIFY(box->findChildren<QLabel*>().size() == 1);     // no icon
+                QCOMPARE(box->minimumSize(), box->maximumSize());   // not resizable
+                QVERIFY(box->findChildren<QLabel*>().size() == 1);  // no icon
                 const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
                 QVERIFY((box->frameGeometry().center() - centre).manhattanLength() <= 2);
             },
@@ -179,15 +188,14 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.Edit(Field::Edit_kHyp)->setText("31");                 // M = 30 < k: refused, twice
-        form.Edit(Field::Edit_SigmNormalVert)->setText("0");        // then a division by zero
+        form.Edit(Field::Edit_kHyp)->setText("31");           // M = 30 < k: refused, twice
+        form.Edit(Field::Edit_SigmNormalVert)->setText("0");  // then a division by zero
         QList<QWindow*> owners;
         QList<Qt::WindowModality> modalities;
         std::function<void(QWidget*)> inspect = [&](QWidget* box) {
             owners << box->windowHandle()->transientParent();
             modalities << box->windowModality();
-            if (owners.size() < 3)
-                WhenBoxIsUp(inspect, Qt::Key_Return);
+            if (owners.size() < 3) WhenBoxIsUp(inspect, Qt::Key_Return);
         };
         WhenBoxIsUp(inspect, Qt::Key_Return);
         QTest::keyClick(form.Btn_Berechne_Verteilungen, Qt::Key_Space);
@@ -208,14 +216,14 @@ private slots:
         QTest::addColumn<bool>("noToolkit");
         QTest::addColumn<QString>("boxShows");
         QTest::addColumn<QByteArray>("standardError");
-        QTest::newRow("the box shows it") << "Zu wenig Arbeitsspeicher" << false << false
-                                          << "Zu wenig Arbeitsspeicher" << QByteArray();
+        QTest::newRow("the box shows it")
+            << "Zu wenig Arbeitsspeicher" << false << false << "Zu wenig Arbeitsspeicher" << QByteArray();
         QTest::newRow("the box fails too") << "Zu wenig Arbeitsspeicher" << true << false << QString()
                                            << QByteArray("kalmira: Zu wenig Arbeitsspeicher\n");
         QTest::newRow("no message to be had, the box fails")
             << QString() << true << false << QString() << QByteArray("kalmira: Zu wenig Arbeitsspeicher\n");
-        QTest::newRow("no message to be had, the box shows") << QString() << false << false
-                                                             << "Zu wenig Arbeitsspeicher" << QByteArray();
+        QTest::newRow("no message to be had, the box shows")
+            << QString() << false << false << "Zu wenig Arbeitsspeicher" << QByteArray();
         QTest::newRow("no toolkit yet") << QString::fromUtf8("Ungültig") << false << true << QString()
                                         << QByteArray("kalmira: Ungültig\n");
     }

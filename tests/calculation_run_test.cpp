@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/calculation_run.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/thread_start.h"
 #include "encoding/cp1252_literal.h"
 #include "initial_results.h"
-#include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/errors.h"
-#include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
 #include "test_support.h"
+#include "x87/errors.h"
 
 namespace kalmira {
 namespace {
@@ -24,10 +25,8 @@ class RecordingFields : public FieldTexts {
 public:
     RecordingFields()
     {
-        for (const auto& f : kParameterFields)
-            texts[std::string(f.name)] = std::string(f.initialText);
-        for (const auto& f : kResultFields)
-            texts[std::string(f.name)] = "old";
+        for (const auto& f : kParameterFields) texts[std::string(f.name)] = std::string(f.initialText);
+        for (const auto& f : kResultFields) texts[std::string(f.name)] = "old";
     }
     std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
     void SetText(Field field, const std::string& text) override
@@ -44,7 +43,8 @@ protected:
     // Runs and records the Meldung texts and the error box text as events.
     void Run()
     {
-        ScopedMeldungSink sink([this](const std::string& text) { fields.events.push_back("Meldung: " + text); });
+        ScopedMeldungSink sink(
+            [this](const std::string& text) { fields.events.push_back("Meldung: " + text); });
         try {
             RunCalculation(fields, DecimalSeparator());
         } catch (const Exception& e) {
@@ -77,8 +77,7 @@ TEST_F(CalculationRunTest, TheSeparatorIsReadOnceAtTheStart)
     public:
         std::string Text(Field field) const override
         {
-            if (field == Field::Edit_MuePoisson)
-                SetDecimalSeparator('.');
+            if (field == Field::Edit_MuePoisson) SetDecimalSeparator('.');
             return RecordingFields::Text(field);
         }
     } changing;
@@ -135,19 +134,32 @@ TEST_F(CalculationRunTest, StopsAtTheFirstErrorAndKeepsEarlierWrites)
     const StopCase cases[] = {
         {"empty k", {{"Edit_k_BinVert", ""}}, 0, "Fehler: '' ist kein gültiger Integerwert."_cp1252},
         {"p above 1", {{"Edit_p_BinVert", "1,5"}}, 0, "Fehler: Ungültige Gleitkommaoperation."_cp1252},
-        {"point in p", {{"Edit_p_BinVert", "0.7"}}, 0, "Fehler: '0.7' ist kein gültiger Gleitkommawert."_cp1252},
+        {"point in p",
+         {{"Edit_p_BinVert", "0.7"}},
+         0,
+         "Fehler: '0.7' ist kein gültiger Gleitkommawert."_cp1252},
         {"huge p overflows n*p", {{"Edit_p_BinVert", "1e4931"}}, 0, "Fehler: Gleitkommaüberlauf."_cp1252},
-        {"bad hypergeometric n", {{"Edit_nHyp", "5 "}}, 4, "Fehler: '5 ' ist kein gültiger Integerwert."_cp1252},
-        {"text is data", {{"Edit_kPoisson", "%s%n"}}, 6, "Fehler: '%s%n' ist kein gültiger Integerwert."_cp1252},
+        {"bad hypergeometric n",
+         {{"Edit_nHyp", "5 "}},
+         4,
+         "Fehler: '5 ' ist kein gültiger Integerwert."_cp1252},
+        {"text is data",
+         {{"Edit_kPoisson", "%s%n"}},
+         6,
+         "Fehler: '%s%n' ist kein gültiger Integerwert."_cp1252},
         {"sigma 0", {{"Edit_SigmNormalVert", "0"}}, 10, "Fehler: Gleitkommadivision durch Null."},
-        {"sigma 0 at x = mu", {{"Edit_SigmNormalVert", "0"}, {"Edit_xNormalVert", "0,7"}}, 10,
+        {"sigma 0 at x = mu",
+         {{"Edit_SigmNormalVert", "0"}, {"Edit_xNormalVert", "0,7"}},
+         10,
          "Fehler: Ungültige Gleitkommaoperation."_cp1252},
-        {"bad exponential x", {{"Edit_xExpoVert", "x"}}, 12, "Fehler: 'x' ist kein gültiger Gleitkommawert."_cp1252},
+        {"bad exponential x",
+         {{"Edit_xExpoVert", "x"}},
+         12,
+         "Fehler: 'x' ist kein gültiger Gleitkommawert."_cp1252},
     };
     for (const auto& c : cases) {
         fields = RecordingFields();
-        for (const auto& [field, text] : c.texts)
-            fields.texts[field] = text;
+        for (const auto& [field, text] : c.texts) fields.texts[field] = text;
         Run();
         std::vector<std::string> expected = FirstResults(c.writtenBefore);
         expected.push_back(c.error);
@@ -162,7 +174,8 @@ TEST_F(CalculationRunTest, RefusedHypergeometricTermsShowBoxesAndTheRunGoesOn)
 {
     fields.texts["Edit_kHyp"] = "31";
     Run();
-    const std::string box = "Meldung: M=30  N=50  n=5  k=31#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet";
+    const std::string box =
+        "Meldung: M=30  N=50  n=5  k=31#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet";
     std::vector<std::string> expected = FirstResults(4);
     expected.push_back(box);
     expected.push_back("Edit_HypergeoErg=0");
@@ -202,7 +215,8 @@ TEST_F(CalculationRunTest, PointLocaleRefusesTheInitialRealTexts)
 {
     test::SeparatorScope point('.');
     Run();
-    EXPECT_EQ(fields.events, std::vector<std::string>{"Fehler: '0,7' ist kein gültiger Gleitkommawert."_cp1252});
+    EXPECT_EQ(fields.events,
+              std::vector<std::string>{"Fehler: '0,7' ist kein gültiger Gleitkommawert."_cp1252});
 }
 
 // The defined rule (run/error_box_text.h) by hand: a period after a text

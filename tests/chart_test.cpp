@@ -4,6 +4,8 @@
 // whole-number weights (chart_test_sources.h), so every expected probability
 // is an exact rational rounded once; the shown ranges, bar counts and ticks
 // are derived by hand in each row's comment.
+#include "chart/chart.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "chart/axis_ticks.h"
-#include "chart/chart.h"
 #include "chart/svg_writer.h"
 #include "chart_test_sources.h"
 #include "numbertext/decimal_separator.h"
@@ -75,7 +76,11 @@ const std::vector<TickRow> kTicks = {
     {"one value, 8..8: its one tick", 8, 8, 6, true, {"8"}},
     {"0..0.0007: step 0.0002, still fixed", 0, 0.0007L, 5, false, {"0", "0,0002", "0,0004", "0,0006"}},
     {"0..0.00007: step 0.00002, scientific", 0, 0.00007L, 5, false, {"0", "2E-5", "4E-5", "6E-5"}},
-    {"0..1: 11 ticks fit 0.1 exactly", 0, 1, 11, false,
+    {"0..1: 11 ticks fit 0.1 exactly",
+     0,
+     1,
+     11,
+     false,
      {"0", "0,1", "0,2", "0,3", "0,4", "0,5", "0,6", "0,7", "0,8", "0,9", "1"}},
 };
 
@@ -107,8 +112,7 @@ TEST(ChartTicks, LabelsFollowTheSeparator)
 WeightedSource Tailed()
 {
     std::vector<std::uint64_t> weights(1000, 1);
-    for (std::size_t k = 100; k < 900; ++k)
-        weights[k] = std::uint64_t{1} << 50;
+    for (std::size_t k = 100; k < 900; ++k) weights[k] = std::uint64_t{1} << 50;
     return WeightedSource(0, weights);
 }
 
@@ -119,9 +123,18 @@ std::function<std::unique_ptr<WeightedSource>()> Whole(std::function<WeightedSou
     return [make] { return std::make_unique<WeightedSource>(make()); };
 }
 
-Area Interval(extended a, extended b) { return {AreaKind::Interval, a, b, 0}; }
-Area Upper(extended a) { return {AreaKind::Upper, a, 0, 0}; }
-Area UpTo(extended q) { return {AreaKind::Quantile, 0, 0, q}; }
+Area Interval(extended a, extended b)
+{
+    return {AreaKind::Interval, a, b, 0};
+}
+Area Upper(extended a)
+{
+    return {AreaKind::Upper, a, 0, 0};
+}
+Area UpTo(extended q)
+{
+    return {AreaKind::Quantile, 0, 0, q};
+}
 
 struct BarRow {
     const char* name;
@@ -140,39 +153,112 @@ struct BarRow {
 const std::vector<BarRow> kBarRows = {
     {"5 values, 1..3", Whole([] { return test::Uniform(5); }), Interval(1, 3), 1, 3, 0, 4, false, 1, 5, {}},
     // All probability at one k (a binomial distribution with n = 0).
-    {"1 value, upper tail from 0", Whole([] { return test::Uniform(1); }), Upper(0), 0, 0, 0, 0, false, 1, 1, {}},
-    {"10 values, upper tail from 7", Whole([] { return test::Uniform(10); }), Upper(7), 7, 9, 0, 9, false, 1, 10, {}},
+    {"1 value, upper tail from 0",
+     Whole([] { return test::Uniform(1); }),
+     Upper(0),
+     0,
+     0,
+     0,
+     0,
+     false,
+     1,
+     1,
+     {}},
+    {"10 values, upper tail from 7",
+     Whole([] { return test::Uniform(10); }),
+     Upper(7),
+     7,
+     9,
+     0,
+     9,
+     false,
+     1,
+     10,
+     {}},
     // (k + 1) / 10 >= 0.35 first at k = 3.
-    {"10 values, up to the 0.35 quantile", Whole([] { return test::Uniform(10); }), UpTo(0.35L), 0, 3, 0, 9, false, 1, 10,
+    {"10 values, up to the 0.35 quantile",
+     Whole([] { return test::Uniform(10); }),
+     UpTo(0.35L),
+     0,
+     3,
+     0,
+     9,
+     false,
+     1,
+     10,
      {}},
     // 1000 / 536 = 1.87: two k a bar, 500 bars from 0-1 to 998-999.
-    {"1000 values, 101..350", Whole([] { return test::Uniform(1000); }), Interval(101, 350), 101, 350, 0, 999, false, 2,
-     500, {"je 2 Werte von k zu einem Balken zusammengefasst"}},
+    {"1000 values, 101..350",
+     Whole([] { return test::Uniform(1000); }),
+     Interval(101, 350),
+     101,
+     350,
+     0,
+     999,
+     false,
+     2,
+     500,
+     {"je 2 Werte von k zu einem Balken zusammengefasst"}},
     // 10^6 / 536 = 1865.7: 2000 k a bar, 500 bars.
-    {"10^6 values, upper tail from 250001", Whole([] { return test::Uniform(1000000); }), Upper(250001), 250001, 999999, 0,
-     999999, false, 2000, 500, {"je 2000 Werte von k zu einem Balken zusammengefasst"}},
+    {"10^6 values, upper tail from 250001",
+     Whole([] { return test::Uniform(1000000); }),
+     Upper(250001),
+     250001,
+     999999,
+     0,
+     999999,
+     false,
+     2000,
+     500,
+     {"je 2000 Werte von k zu einem Balken zusammengefasst"}},
     // Clipped to 100..899, 800 values: two a bar. The median: q W = 100 + 400
     // * 2^50 is first reached at k = 100 + 399.
-    {"tails clipped, up to the median", Whole(Tailed), UpTo(0.5L), 0, 499, 100, 899, true, 2, 400,
+    {"tails clipped, up to the median",
+     Whole(Tailed),
+     UpTo(0.5L),
+     0,
+     499,
+     100,
+     899,
+     true,
+     2,
+     400,
      {"gezeigt: k von 100 bis 899; außerhalb zusammen < 10⁻¹²",
       "je 2 Werte von k zu einem Balken zusammengefasst"}},
     // An asked range in the tail widens what is shown to it: 50..899, 850
     // values, two a bar from 50-51 on, 425 bars.
-    {"tails clipped, asked range in the left tail", Whole(Tailed), Interval(50, 60), 50, 60, 50, 899, true, 2, 425,
+    {"tails clipped, asked range in the left tail",
+     Whole(Tailed),
+     Interval(50, 60),
+     50,
+     60,
+     50,
+     899,
+     true,
+     2,
+     425,
      {"gezeigt: k von 50 bis 899; außerhalb zusammen < 10⁻¹²",
       "je 2 Werte von k zu einem Balken zusammengefasst"}},
     // 1000 values of weight 1 of which only 0..599 are admitted: 400/1000
     // lies beyond, and the note says so; 600 values, two a bar.
-    {"the largest admitted k cuts off 0,4", [] { return std::make_unique<test::CutSource>(test::Uniform(1000), 599); },
-     Area{}, 1, 0, 0, 599, true, 2, 300,
-     {"gezeigt: k von 0 bis 599; außerhalb zusammen 0,4", "je 2 Werte von k zu einem Balken zusammengefasst"}},
+    {"the largest admitted k cuts off 0,4",
+     [] { return std::make_unique<test::CutSource>(test::Uniform(1000), 599); },
+     Area{},
+     1,
+     0,
+     0,
+     599,
+     true,
+     2,
+     300,
+     {"gezeigt: k von 0 bis 599; außerhalb zusammen 0,4",
+      "je 2 Werte von k zu einem Balken zusammengefasst"}},
 };
 
 std::vector<std::string> LabelTexts(const Chart& chart)
 {
     std::vector<std::string> texts;
-    for (const Label& label : chart.labels)
-        texts.push_back(label.text);
+    for (const Label& label : chart.labels) texts.push_back(label.text);
     return texts;
 }
 
@@ -222,7 +308,8 @@ TEST(ChartBars, ShownRangeBarsAndShadedParts)
             EXPECT_EQ(bar.shaded, static_cast<extended>(inside) / static_cast<extended>(source.Total()))
                 << "bar " << bar.first << ".." << bar.last;
             if (row.perBar == 1) {
-                EXPECT_EQ(bar.shaded > 0, bar.first >= row.askedFirst && bar.first <= row.askedLast) << bar.first;
+                EXPECT_EQ(bar.shaded > 0, bar.first >= row.askedFirst && bar.first <= row.askedLast)
+                    << bar.first;
             }
             weights += w;
             shadedWeights += inside;
@@ -247,8 +334,7 @@ TEST(ChartBars, ShownRangeBarsAndShadedParts)
         // 3. The tallest bar reaches at most the top tick, which is a round
         // number at or above it.
         ASSERT_FALSE(chart.yTicks.empty());
-        for (const Bar& bar : chart.bars)
-            EXPECT_LE(bar.probability, chart.yTicks.back().value);
+        for (const Bar& bar : chart.bars) EXPECT_LE(bar.probability, chart.yTicks.back().value);
         EXPECT_EQ(chart.yTicks.front().value, 0);
     }
 }
@@ -282,11 +368,12 @@ TEST(ChartCurve, FlatDensityWithShadedInterval)
     // The curve is flat at the top tick 0,5.
     ASSERT_FALSE(chart.curve.empty());
     EXPECT_EQ(chart.yTicks.back().label, "0,5");
-    for (const Point& p : chart.curve)
-        EXPECT_DOUBLE_EQ(p.y, chart.plot.top);
+    for (const Point& p : chart.curve) EXPECT_DOUBLE_EQ(p.y, chart.plot.top);
     // The outline runs from the axis at x = 0.5 up the curve to the axis at
     // x = 1.5.
-    const auto xOf = [&](double x) { return chart.plot.left + chart.plot.width * x / static_cast<double>(chart.shownTo); };
+    const auto xOf = [&](double x) {
+        return chart.plot.left + chart.plot.width * x / static_cast<double>(chart.shownTo);
+    };
     ASSERT_GE(chart.shadedOutline.size(), 4u);
     EXPECT_NEAR(chart.shadedOutline.front().x, xOf(0.5), 1e-9);
     EXPECT_NEAR(chart.shadedOutline.back().x, xOf(1.5), 1e-9);
@@ -305,13 +392,18 @@ TEST(ChartSvg, CoordinatesWithAPointInEveryLocale)
     const struct {
         double value;
         const char* text;
-    } rows[] = {{0, "0"},           {12.5, "12.5"},     {-3, "-3"},    {0.07, "0.07"},
-                {-0.004, "0"},      {1234.567, "1234.57"}, {-0.5, "-0.5"},
+    } rows[] = {{0, "0"},
+                {12.5, "12.5"},
+                {-3, "-3"},
+                {0.07, "0.07"},
+                {-0.004, "0"},
+                {1234.567, "1234.57"},
+                {-0.5, "-0.5"},
                 // Held at the edge a viewer still draws.
-                {1e300, "1000000000000"}, {-1e300, "-1000000000000"}};
+                {1e300, "1000000000000"},
+                {-1e300, "-1000000000000"}};
     SetDecimalSeparator(',');
-    for (const auto& row : rows)
-        EXPECT_EQ(SvgNumber(row.value), row.text) << row.value;
+    for (const auto& row : rows) EXPECT_EQ(SvgNumber(row.value), row.text) << row.value;
 }
 
 // A density whose whole mass sits at one x, as a normal distribution with a

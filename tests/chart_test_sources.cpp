@@ -6,8 +6,7 @@ namespace kalmira::test {
 WeightedSource::WeightedSource(std::int64_t lowest, std::vector<std::uint64_t> weights) : lowest(lowest)
 {
     prefix.push_back(0);
-    for (const std::uint64_t w : weights)
-        prefix.push_back(prefix.back() + w);
+    for (const std::uint64_t w : weights) prefix.push_back(prefix.back() + w);
 }
 
 std::uint64_t WeightedSource::WeightOf(std::int64_t k1, std::int64_t k2) const
@@ -26,8 +25,7 @@ std::int64_t WeightedSource::Quantile(extended q) const
     // sums compare exactly enough in extended (64-bit significand).
     const extended wanted = q * static_cast<extended>(Total());
     std::size_t i = 1;
-    while (i + 1 < prefix.size() && static_cast<extended>(prefix[i]) < wanted)
-        ++i;
+    while (i + 1 < prefix.size() && static_cast<extended>(prefix[i]) < wanted) ++i;
     return lowest + static_cast<std::int64_t>(i) - 1;
 }
 

@@ -34,7 +34,9 @@ WeightedSource Uniform(std::int64_t count);
 // the geometric distribution's does beyond the largest k a field holds.
 class CutSource : public WeightedSource {
 public:
-    CutSource(WeightedSource whole, std::int64_t highest) : WeightedSource(std::move(whole)), highest(highest) {}
+    CutSource(WeightedSource whole, std::int64_t highest) : WeightedSource(std::move(whole)), highest(highest)
+    {
+    }
     std::int64_t Highest() const override { return highest; }
 
 private:

@@ -8,7 +8,6 @@
 // decimal expansion is finite and exact; the exponential ones are e^-0.2 =
 // 0.81873075307798185867 and e^-0.4 = 0.67032004603563930074 (tables of e^x).
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -28,12 +27,10 @@ Outcome RunCalc(const std::string& arguments, const std::string& redirect = "2>/
     const std::string command = "'" + std::string(KALMIRA_CALC) + "' " + arguments + " " + redirect;
     Outcome o{"", -1};
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return o;
+    if (pipe == nullptr) return o;
     char buffer[4096];
     std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        o.out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.out.append(buffer, n);
     const int status = pclose(pipe);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
@@ -52,7 +49,8 @@ TEST(KalmiraCalcQuestions, Answers)
         // from zero as every text of the window.
         {"interval", kThirteen + "--interval=0:4", "P(0 ≤ X ≤ 4)=0,133422851563\n"},
         // (286 + 78 + 13 + 1) / 8192 = 378/8192.
-        {"upper tail at the field's k", kThirteen + "Edit_k_BinVert=10 --upper", "P(X ≥ 10)=0,046142578125\n"},
+        {"upper tail at the field's k", kThirteen + "Edit_k_BinVert=10 --upper",
+         "P(X ≥ 10)=0,046142578125\n"},
         // P(X <= 6) = 4096/8192 = 1/2 exactly: the jump itself.
         {"quantile at a jump", kThirteen + "--quantile=0,5", "Quantil(0,5)=6\n"},
         // P(X <= 6) = 1/2 < 0.5000001 <= P(X <= 7) = 5812/8192.
@@ -69,8 +67,10 @@ TEST(KalmiraCalcQuestions, Answers)
          "k,P(X = k),P(X ≤ k),P(X ≥ k)\n"
          "0,0.0001220703125,0.0001220703125,1\n"
          "2,0.009521484375,0.01123046875,0.998291015625\n"},
-        {"exponential upper tail at the field's x", "--dist=exponential --upper", "P(X > 20)=0,670320046036\n"},
-        {"exponential table", "--sep=. --dist=exponential Edit_LambdaExpoVert=0.02 Edit_xExpoVert=20 --table=0:20:10",
+        {"exponential upper tail at the field's x", "--dist=exponential --upper",
+         "P(X > 20)=0,670320046036\n"},
+        {"exponential table",
+         "--sep=. --dist=exponential Edit_LambdaExpoVert=0.02 Edit_xExpoVert=20 --table=0:20:10",
          "x,f(x),P(X ≤ x),P(X > x)\n"
          "0,0.02,0,1\n"
          "10,0.0163746150616,0.181269246922,0.818730753078\n"
@@ -93,10 +93,12 @@ TEST(KalmiraCalcQuestions, RefusalsPrintTheirFehlerLineAndNothingElse)
     } cases[] = {
         {"--dist=binomial --upper --interval=7:3",
          "Fehler: Die untere Grenze a=7 ist größer als die obere Grenze b=3.\n"},
-        {"--dist=binomial Edit_p_BinVert=1,5 --upper", "Fehler: p muss zwischen 0 und 1 liegen, ist aber 1,5.\n"},
+        {"--dist=binomial Edit_p_BinVert=1,5 --upper",
+         "Fehler: p muss zwischen 0 und 1 liegen, ist aber 1,5.\n"},
         {"--dist=hypergeometric Edit_M_Hyp=60 --upper",
          "Fehler: M muss zwischen 0 und NGr=50 liegen, ist aber 60.\n"},
-        {"--dist=normal Edit_SigmNormalVert=0 --upper", "Fehler: sigma muss größer als 0 sein, ist aber 0.\n"},
+        {"--dist=normal Edit_SigmNormalVert=0 --upper",
+         "Fehler: sigma muss größer als 0 sein, ist aber 0.\n"},
         {"--dist=normal --upper --quantile=1",
          "Fehler: q muss größer als 0 und kleiner als 1 sein, ist aber 1.\n"},
         {"--dist=binomial --table=0:10000",
@@ -139,7 +141,8 @@ TEST(KalmiraCalcQuestions, HelpNamesTheQuestions)
 {
     const Outcome o = RunCalc("--help");
     EXPECT_EQ(o.exitCode, 0);
-    for (const char* option : {"--dist=", "--interval=A:B", "--upper", "--quantile=Q", "--table=FROM:TO[:STEP]"})
+    for (const char* option :
+         {"--dist=", "--interval=A:B", "--upper", "--quantile=Q", "--table=FROM:TO[:STEP]"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 

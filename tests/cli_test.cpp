@@ -4,9 +4,8 @@
 // are the tool's documented behaviour (docs/kalmira-calc.1); the result texts
 // are those of tests/initial_results.h, the messages the program's defined
 // texts.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -40,12 +39,10 @@ Outcome RunCalc(const std::string& arguments, const std::string& redirect = "2>/
         "env " + environment + " '" + std::string(KALMIRA_CALC) + "' " + arguments + " " + redirect;
     Outcome o{"", -1};
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return o;
+    if (pipe == nullptr) return o;
     char buffer[4096];
     std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        o.out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.out.append(buffer, n);
     const int status = pclose(pipe);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
@@ -60,8 +57,7 @@ pid_t StartLongRun(int out, int alsoClose = -1)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    if (alsoClose >= 0)
-        posix_spawn_file_actions_addclose(&actions, alsoClose);
+    if (alsoClose >= 0) posix_spawn_file_actions_addclose(&actions, alsoClose);
     std::string program = KALMIRA_CALC;
     // k = 499004: the bound proves the loop right, but the exact value lies
     // too near a rounding boundary of its text for the accurate value to
@@ -69,18 +65,15 @@ pid_t StartLongRun(int out, int alsoClose = -1)
     std::vector<std::string> args = {program, "--sep=,", "Edit_n_BinVert=1000000", "Edit_k_BinVert=499004",
                                      "Edit_p_BinVert=0,5"};
     std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> environment;
-    for (char** e = environ; *e != nullptr; ++e)
-        environment.push_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) environment.push_back(*e);
     std::string hold = "KALMIRA_TEST_HOLD_AT_RESULT=3";  // Edit_BinFnpkErg
     environment.push_back(hold.data());
     environment.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data()) != 0)
-        pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -91,8 +84,8 @@ const std::string kInitialTranscript = kalmira::test::InitialTranscript();
 // the locale, also with no option at all.
 TEST(KalmiraCalc, InitialTexts)
 {
-    for (const char* environment : {"LC_ALL=C.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=de_DE.UTF-8", "-u LC_ALL LANG=C",
-                                     "LC_ALL=de_CH.UTF-8"}) {
+    for (const char* environment : {"LC_ALL=C.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=de_DE.UTF-8",
+                                    "-u LC_ALL LANG=C", "LC_ALL=de_CH.UTF-8"}) {
         for (const char* arguments : {"", "--sep=,"}) {
             const Outcome o = RunCalc(arguments, "2>/dev/null", environment);
             EXPECT_EQ(o.exitCode, 0) << environment << " " << arguments;
@@ -152,17 +145,18 @@ TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
     EXPECT_EQ(o.exitCode, 3);
     const std::string box =
         "Meldung: M=30  N=50  n=5  k=31#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet\n";
-    EXPECT_EQ(o.out, "Edit_mue_BinVert=14\n"
-                     "Edit_sigma_BinVert=2,0493902\n"
-                     "Edit_BinBnpkErg=0,0038592819309\n"
-                     "Edit_BinFnpkErg=0,00513816153512\n" +
-                         box + "Edit_HypergeoErg=0\n" + box +
-                         "Edit_HypoFMNnkErg=1\n"
-                         "Edit_PoissonErg=0,0297701813049\n"
-                         "Edit_PoissFmuekErg=0,978636565512\n"
-                         "Edit_GeometrErg=0,0106502602362\n"
-                         "Edit_GeoFpkErg=0,655641585696\n"
-                         "Fehler: '-1e5000' ist kein gültiger Gleitkommawert.\n");
+    EXPECT_EQ(o.out,
+              "Edit_mue_BinVert=14\n"
+              "Edit_sigma_BinVert=2,0493902\n"
+              "Edit_BinBnpkErg=0,0038592819309\n"
+              "Edit_BinFnpkErg=0,00513816153512\n" +
+                  box + "Edit_HypergeoErg=0\n" + box +
+                  "Edit_HypoFMNnkErg=1\n"
+                  "Edit_PoissonErg=0,0297701813049\n"
+                  "Edit_PoissFmuekErg=0,978636565512\n"
+                  "Edit_GeometrErg=0,0106502602362\n"
+                  "Edit_GeoFpkErg=0,655641585696\n"
+                  "Fehler: '-1e5000' ist kein gültiger Gleitkommawert.\n");
     // Message boxes alone end the run with its results: exit status 0.
     const Outcome boxesOnly = RunCalc("Edit_kHyp=31");
     EXPECT_EQ(boxesOnly.exitCode, 0);
@@ -175,8 +169,10 @@ TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
 
 TEST(KalmiraCalc, CheckReportsWhatLeavingTheFieldWouldShow)
 {
-    const Outcome o = RunCalc("--check Edit_p_BinVert=5, Edit_n_BinVert= Edit_k_BinVert='$20' Edit_MuePoisson=0,7 "
-                              "Edit_xNormalVert=" + std::string(6000, '7') + " 'Edit_nHyp=4,5' Edit_kHyp=ä");
+    const Outcome o = RunCalc(
+        "--check Edit_p_BinVert=5, Edit_n_BinVert= Edit_k_BinVert='$20' Edit_MuePoisson=0,7 "
+        "Edit_xNormalVert=" +
+        std::string(6000, '7') + " 'Edit_nHyp=4,5' Edit_kHyp=ä");
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out,
               "Edit_p_BinVert: Fehler an der Position 2\n"
@@ -196,11 +192,9 @@ void ReadLines(int fd, std::string& text, int lines)
     char buffer[4096];
     while (std::count(text.begin(), text.end(), '\n') < lines) {
         pollfd ready{fd, POLLIN, 0};
-        if (poll(&ready, 1, 60000) <= 0)
-            return;
+        if (poll(&ready, 1, 60000) <= 0) return;
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         text.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -217,7 +211,8 @@ TEST(KalmiraCalc, InterruptStopsALongRun)
     // Mean n p = 500000 and deviation sqrt(n p (1 - p)) = 500 by hand; the
     // term C(10^6, 499004) / 2^(10^6) = 0,000109720074848 by mpmath at 60
     // digits.
-    const std::string before = "Edit_mue_BinVert=500000\nEdit_sigma_BinVert=500\nEdit_BinBnpkErg=0,000109720074848\n";
+    const std::string before =
+        "Edit_mue_BinVert=500000\nEdit_sigma_BinVert=500\nEdit_BinBnpkErg=0,000109720074848\n";
     std::string text;
     ReadLines(fds[0], text, 3);
     EXPECT_EQ(text, before);
@@ -236,9 +231,11 @@ TEST(KalmiraCalc, InterruptStopsALongRun)
 TEST(KalmiraCalc, ControlCharactersInEchoedTextsAreEscaped)
 {
     // The shell's printf makes the control characters (RunCalc quotes for /bin/sh).
-    const Outcome o = RunCalc(R"x(--sep=, Edit_n_BinVert="$(printf '1\nEdit_mue_BinVert=9\r\t\033[31m\\')")x");
+    const Outcome o =
+        RunCalc(R"x(--sep=, Edit_n_BinVert="$(printf '1\nEdit_mue_BinVert=9\r\t\033[31m\\')")x");
     EXPECT_EQ(o.exitCode, 3);
-    EXPECT_EQ(o.out, R"(Fehler: '1\nEdit_mue_BinVert=9\r\t\x1B[31m\\' ist kein gültiger Integerwert.)" "\n");
+    EXPECT_EQ(o.out, R"(Fehler: '1\nEdit_mue_BinVert=9\r\t\x1B[31m\\' ist kein gültiger Integerwert.)"
+                     "\n");
     const Outcome check = RunCalc(R"x(--check Edit_p_BinVert="$(printf '0,5\177')")x");
     EXPECT_EQ(check.out, "Edit_p_BinVert: Fehler an der Position 4\n");
 }
@@ -254,12 +251,12 @@ TEST(KalmiraCalc, WriteErrorsExitWithOne)
         std::string err;
         char buffer[512];
         std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            err.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
         const int status = pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 1) << arguments;
-        EXPECT_EQ(err.rfind("kalmira-calc: Fehler beim Schreiben der Ausgabe: ", 0), 0u) << arguments << ": " << err;
+        EXPECT_EQ(err.rfind("kalmira-calc: Fehler beim Schreiben der Ausgabe: ", 0), 0u)
+            << arguments << ": " << err;
     }
 }
 
@@ -287,8 +284,7 @@ TEST(KalmiraCalc, InterruptEndsAWriteNobodyReads)
             blocked = std::fgets(line, sizeof line, f) != nullptr && std::string(line).rfind("1 ", 0) == 0;
             std::fclose(f);
         }
-        if (!blocked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(blocked);
     kill(pid, SIGINT);
@@ -313,8 +309,10 @@ TEST(KalmiraCalc, SeparatorRefusals)
     const struct {
         const char* argument;
         const char* mean;
-    } accepted[] = {{"--sep=,", "Edit_mue_BinVert=5,25\n"}, {"--sep=.", "Edit_mue_BinVert=5.25\n"},
-                    {"--sep=ä", "Edit_mue_BinVert=5ä25\n"}, {"--sep=/", "Edit_mue_BinVert=5/25\n"}};
+    } accepted[] = {{"--sep=,", "Edit_mue_BinVert=5,25\n"},
+                    {"--sep=.", "Edit_mue_BinVert=5.25\n"},
+                    {"--sep=ä", "Edit_mue_BinVert=5ä25\n"},
+                    {"--sep=/", "Edit_mue_BinVert=5/25\n"}};
     for (const auto& a : accepted) {
         const std::string p = std::string(a.argument).substr(6);
         const Outcome o = RunCalc(std::string(a.argument) + " Edit_n_BinVert=21 Edit_p_BinVert=0" + p + "25");
@@ -342,7 +340,8 @@ TEST(KalmiraCalc, UsageErrorsEscapeWhatTheyEcho)
     } cases[] = {
         {R"x("$(printf '\033[2J\033]0;x\a=1')")x", "kalmira-calc: unknown field '\\x1B[2J\\x1B]0;x\\x07'\n"},
         {R"x("$(printf -- '--sep\n=1')")x", "kalmira-calc: unknown option '--sep\\n=1'\n"},
-        {R"x("$(printf 'a\302\233b\377\\')")x", "kalmira-calc: expected FIELD=TEXT, got 'a\\x9Bb\\xFF\\\\'\n"},
+        {R"x("$(printf 'a\302\233b\377\\')")x",
+         "kalmira-calc: expected FIELD=TEXT, got 'a\\x9Bb\\xFF\\\\'\n"},
         // A cut-off and an overlong sequence: every byte of each escaped.
         {R"x("$(printf 'x\342\202y\340\200\257')")x",
          "kalmira-calc: expected FIELD=TEXT, got 'x\\xE2\\x82y\\xE0\\x80\\xAF'\n"},
@@ -357,7 +356,8 @@ TEST(KalmiraCalc, UsageErrorsEscapeWhatTheyEcho)
 
 TEST(KalmiraCalc, UsageErrorsExitWithTwo)
 {
-    for (const char* arguments : {"--frobnicate", "Edit_Unknown=5", "Edit_mue_BinVert=5", "justtext", "--sep=ab"}) {
+    for (const char* arguments :
+         {"--frobnicate", "Edit_Unknown=5", "Edit_mue_BinVert=5", "justtext", "--sep=ab"}) {
         const Outcome o = RunCalc(arguments);
         EXPECT_EQ(o.exitCode, 2) << arguments;
         EXPECT_EQ(o.out, "") << arguments;

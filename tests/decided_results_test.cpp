@@ -8,25 +8,26 @@
 //  - the loop's observed error never exceeds its stated a-priori bound;
 //  - the accurate text only where the bound does not prove the loop right;
 //  - P(X <= k) monotone in k, within [0, 1], never below P(X = k).
+#include "run/decided_results.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "distributions/UDiskrVerteilungen.h"
 #include "accurate/accurate_discrete.h"
+#include "distributions/UDiskrVerteilungen.h"
 #include "exact_reference.h"
-#include "x87/errors.h"
 #include "numbertext/number_texts.h"
-#include "run/decided_results.h"
 #include "test_support.h"
+#include "x87/errors.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -34,7 +35,10 @@ namespace {
 
 using exact::Real;
 
-std::string Text(extended v) { return ReellAlsText(v, 12, 11); }
+std::string Text(extended v)
+{
+    return ReellAlsText(v, 12, 11);
+}
 
 // |loop - exact| <= rel * exact + 2^log2Eta, checked in MPFR.
 bool WithinBound(extended loop, const Real& x, const LoopBound& b, std::string& why)
@@ -49,8 +53,7 @@ bool WithinBound(extended loop, const Real& x, const LoopBound& b, std::string& 
         mpfr_mul_2si(eta.get(), eta.get(), static_cast<long>(std::ceil(b.log2Eta)), MPFR_RNDN);
         mpfr_add(allowed.get(), allowed.get(), eta.get(), MPFR_RNDU);
     }
-    if (mpfr_cmp(d.get(), allowed.get()) <= 0)
-        return true;
+    if (mpfr_cmp(d.get(), allowed.get()) <= 0) return true;
     why = "loop " + Real(loop).Decimal(22) + ", exact " + x.Decimal(22) + ", bound " + std::to_string(b.rel);
     return false;
 }
@@ -76,15 +79,27 @@ protected:
     extended RandomP()
     {
         switch (random() % 6) {
-        case 0: return ReellAusText(std::to_string(random() % 1000) == "0" ? "0,5" : "0," + std::to_string(1 + random() % 999));
-        case 1: return static_cast<extended>(std::pow(10.0L, static_cast<long double>(Uniform(-15, 0))));
-        case 2: return 1.0L - static_cast<extended>(std::pow(10.0L, static_cast<long double>(Uniform(-15, -1))));
-        case 3: return static_cast<extended>(Uniform(0, 1));
-        case 4: return random() % 2 == 0 ? 0.0L : 1.0L;
-        default: return ReellAusText("1E-" + std::to_string(1 + random() % 30));
+            case 0:
+                return ReellAusText(std::to_string(random() % 1000) == "0"
+                                        ? "0,5"
+                                        : "0," + std::to_string(1 + random() % 999));
+            case 1:
+                return static_cast<extended>(std::pow(10.0L, static_cast<long double>(Uniform(-15, 0))));
+            case 2:
+                return 1.0L -
+                       static_cast<extended>(std::pow(10.0L, static_cast<long double>(Uniform(-15, -1))));
+            case 3:
+                return static_cast<extended>(Uniform(0, 1));
+            case 4:
+                return random() % 2 == 0 ? 0.0L : 1.0L;
+            default:
+                return ReellAusText("1E-" + std::to_string(1 + random() % 30));
         }
     }
-    std::int32_t LogUniform(double top) { return static_cast<std::int32_t>(std::exp(Uniform(0, std::log(top + 1))) - 1); }
+    std::int32_t LogUniform(double top)
+    {
+        return static_cast<std::int32_t>(std::exp(Uniform(0, std::log(top + 1))) - 1);
+    }
 
     int accurateTexts = 0, settledTexts = 0, loops = 0;
     void Count(DecidedBy by)
@@ -113,15 +128,17 @@ TEST_F(DecidedResults, BinomialDifferential)
         const std::int32_t n = i < Sets() * 3 / 4 ? LogUniform(2000) : LogUniform(100000);
         const extended p = RandomP();
         const std::int32_t k = static_cast<std::int32_t>(Uniform(0, n + 1));
-        const std::string what = "n=" + std::to_string(n) + " k=" + std::to_string(k) + " p=" + ReellKurzText(p);
+        const std::string what =
+            "n=" + std::to_string(n) + " k=" + std::to_string(k) + " p=" + ReellKurzText(p);
         const Decided term = DecideBinomVert(n, k, p);
         Count(term.by);
-        ExpectSame(term, BinomVert(n, k, p), exact::BinomialTerm(n, k, p), BinomVertBound(n, k, p), what + " term");
+        ExpectSame(term, BinomVert(n, k, p), exact::BinomialTerm(n, k, p), BinomVertBound(n, k, p),
+                   what + " term");
         if (n <= 2000) {
             const Decided sum = DecideBinomVertSumme(n, k, p);
             Count(sum.by);
-            ExpectSame(sum, BinomVertSumme(n, k, p), exact::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p),
-                       what + " sum");
+            ExpectSame(sum, BinomVertSumme(n, k, p), exact::BinomialSum(n, k, p),
+                       BinomVertSummeBound(n, k, p), what + " sum");
             EXPECT_GE(sum.value, 0.0L) << what;
             EXPECT_LE(Text(sum.value) == "1" ? 1.0L : sum.value, 1.0L) << what;
         }
@@ -149,7 +166,8 @@ TEST_F(DecidedResults, GeometricDifferential)
         Count(term.by);
         Count(sum.by);
         ExpectSame(term, GeoVert(k, p), exact::GeometricTerm(k, p), GeoVertBound(k, p), what + " term");
-        ExpectSame(sum, GeoVertSumme(k, p), exact::GeometricSum(k, p), GeoVertSummeBound(k, p), what + " sum");
+        ExpectSame(sum, GeoVertSumme(k, p), exact::GeometricSum(k, p), GeoVertSummeBound(k, p),
+                   what + " sum");
     }
     EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
     std::printf("geometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
@@ -167,8 +185,7 @@ std::vector<std::string> Shown(const Call& call, Decided* decided = nullptr)
     try {
         const auto v = call();
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Decided>) {
-            if (decided != nullptr)
-                *decided = v;
+            if (decided != nullptr) *decided = v;
             result = Text(v.value);
         } else {
             result = Text(v);
@@ -193,14 +210,15 @@ TEST_F(DecidedResults, HypergeometricDifferential)
         // Half of the sets with every term of the sum accepted (n <= NGr - M).
         const auto n = static_cast<std::int32_t>(Uniform(0, (i % 2 == 0 ? NGr - M : NGr) + 1));
         const auto k = static_cast<std::int32_t>(Uniform(-1, std::min(n, M) + 2));
-        const std::string what = "n=" + std::to_string(n) + " NGr=" + std::to_string(NGr) + " M=" +
-                                 std::to_string(M) + " k=" + std::to_string(k);
+        const std::string what = "n=" + std::to_string(n) + " NGr=" + std::to_string(NGr) +
+                                 " M=" + std::to_string(M) + " k=" + std::to_string(k);
         for (int sum = 0; sum < (NGr <= 3000 ? 2 : 1); ++sum) {
             Decided d{0.0L, DecidedBy::Outside};
             const std::vector<std::string> loop =
                 Shown([&] { return sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k); });
             const std::vector<std::string> decided = Shown(
-                [&] { return sum ? DecideHypGeoVertSumme(n, NGr, M, k) : DecideHypGeoVert(n, NGr, M, k); }, &d);
+                [&] { return sum ? DecideHypGeoVertSumme(n, NGr, M, k) : DecideHypGeoVert(n, NGr, M, k); },
+                &d);
             Count(d.by);
             if (d.by != DecidedBy::AccurateText) {
                 EXPECT_EQ(decided, loop) << what << (sum ? " sum" : " term");
@@ -209,7 +227,8 @@ TEST_F(DecidedResults, HypergeometricDifferential)
                 EXPECT_EQ(loop.size(), 1u) << what;
             }
             if (d.by == DecidedBy::LoopText || d.by == DecidedBy::AccurateText) {
-                const Real x = sum ? exact::HypergeometricSum(n, NGr, M, k) : exact::HypergeometricTerm(n, NGr, M, k);
+                const Real x =
+                    sum ? exact::HypergeometricSum(n, NGr, M, k) : exact::HypergeometricTerm(n, NGr, M, k);
                 const LoopBound b = sum ? HypGeoVertSummeBound(n, NGr, M, k) : HypGeoVertBound(n, NGr, M, k);
                 const extended v = sum ? HypGeoVertSumme(n, NGr, M, k) : HypGeoVert(n, NGr, M, k);
                 ExpectSame(d, v, x, b, what + (sum ? " sum" : " term"));
@@ -232,10 +251,16 @@ TEST_F(DecidedResults, TextsAreMonotoneInTheValue)
     };
     // Where the text's notation changes (1E-4, 1E-5) or its digits carry (a
     // 5 in the 13th digit), and the smallest normal, 2^-16382.
-    std::vector<extended> starts = {1.0L, 0.1L, 1e-4L, 1e-5L, 0.5L, 0.1234567890125L, 0.99999999999949999L,
-                                    9.9999999999949999e-5L, 3.3621031431120935063e-4932L};
-    for (int i = 0; i < 200; ++i)
-        starts.push_back(std::pow(10.0L, static_cast<extended>(Uniform(-4931, 0))));
+    std::vector<extended> starts = {1.0L,
+                                    0.1L,
+                                    1e-4L,
+                                    1e-5L,
+                                    0.5L,
+                                    0.1234567890125L,
+                                    0.99999999999949999L,
+                                    9.9999999999949999e-5L,
+                                    3.3621031431120935063e-4932L};
+    for (int i = 0; i < 200; ++i) starts.push_back(std::pow(10.0L, static_cast<extended>(Uniform(-4931, 0))));
     for (const extended start : starts) {
         extended x = start;
         for (int i = 0; i < 40; ++i)  // back a little, then upward in single steps
@@ -325,7 +350,8 @@ TEST_F(DecidedResults, ShownTermsAddUpToTheShownSum)
             sums.push_back(shown(DecideHypGeoVertSumme(hypN, NGr, M, k).value));
         }
         check(terms, sums,
-              "hypergeometric n = " + std::to_string(hypN) + ", NGr = " + std::to_string(NGr) + ", M = " + std::to_string(M));
+              "hypergeometric n = " + std::to_string(hypN) + ", NGr = " + std::to_string(NGr) +
+                  ", M = " + std::to_string(M));
 
         terms = {0.0L};  // the geometric distribution starts at 1
         sums = {0.0L};
@@ -342,13 +368,18 @@ TEST_F(DecidedResults, CumulativeMonotoneAndAboveTheTerm)
     const struct {
         std::int32_t n;
         const char* p;
-    } cases[] = {{2147483647, "0,5"}, {2147483647, "1E-6"}, {2147483647, "0,999"}, {100000000, "0,1"}, {1000000, "0,5"}};
+    } cases[] = {{2147483647, "0,5"},
+                 {2147483647, "1E-6"},
+                 {2147483647, "0,999"},
+                 {100000000, "0,1"},
+                 {1000000, "0,5"}};
     for (const auto& c : cases) {
         const extended p = ReellAusText(c.p);
         const double mean = c.n * static_cast<double>(p), sd = std::sqrt(mean * (1 - static_cast<double>(p)));
         extended previous = 0.0L;
         for (int j = -24; j <= 24; ++j) {
-            const auto k = static_cast<std::int32_t>(std::clamp(std::round(mean + j * sd / 4), 0.0, static_cast<double>(c.n)));
+            const auto k = static_cast<std::int32_t>(
+                std::clamp(std::round(mean + j * sd / 4), 0.0, static_cast<double>(c.n)));
             extended sum = 0.0L, term = 0.0L;
             if (c.n == 2147483647) {
                 const Decided s = DecideBinomVertSumme(c.n, k, p), t = DecideBinomVert(c.n, k, p);

@@ -18,12 +18,12 @@
 #include <tuple>
 
 #include "distributions/UDiskrVerteilungen.h"
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"
 #include "test_support.h"
+#include "x87/errors.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 namespace {
@@ -48,20 +48,16 @@ public:
     BinomialGroupFields(std::int32_t n, const std::string& p) : n(std::to_string(n)), p(p) {}
     std::string Text(Field field) const override
     {
-        if (field == Field::Edit_n_BinVert)
-            return n;
-        if (field == Field::Edit_p_BinVert)
-            return p;
-        if (field == Field::Edit_k_BinVert)
-            return "0";
+        if (field == Field::Edit_n_BinVert) return n;
+        if (field == Field::Edit_p_BinVert) return p;
+        if (field == Field::Edit_k_BinVert) return "0";
         ADD_FAILURE() << "read past the binomial group: " << Facts(field).name;
         throw Stop{};
     }
     void SetText(Field field, const std::string& text) override
     {
         written[std::string(Facts(field).name)] = text;
-        if (field == Field::Edit_sigma_BinVert)
-            throw Stop{};
+        if (field == Field::Edit_sigma_BinVert) throw Stop{};
     }
     std::map<std::string, std::string> written;
 
@@ -121,8 +117,7 @@ TEST(DistributionVectors, MatchTheExactOracle)
     std::map<MomentKey, BinomialMoments> moments;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         EstablishFloatingPointSetting();
         std::istringstream f(line);
         std::string name, pse, pm, se, m;

@@ -7,22 +7,22 @@
 
 #include <atomic>
 #include <cmath>
-#include <limits>
 #include <functional>
-#include <thread>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "encoding/cp1252_literal.h"
 #include "common/run_control.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/UKombinatorikTools.h"
 #include "distributions/UStetigeVerteilungen.h"
-#include "x87/primitives.h"
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
+#include "encoding/cp1252_literal.h"
 #include "numbertext/number_texts.h"
 #include "test_support.h"
+#include "x87/errors.h"
+#include "x87/fpu_setting.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 namespace {
@@ -30,7 +30,10 @@ namespace {
 using test::MeldungRecorder;
 using test::SeparatorScope;
 
-std::string Text12(extended v) { return ReellAlsText(v, 12, 11); }
+std::string Text12(extended v)
+{
+    return ReellAlsText(v, 12, 11);
+}
 
 class DistributionsTest : public testing::Test {
 protected:
@@ -58,14 +61,14 @@ TEST_F(DistributionsTest, InitialValuesMatchTheExactExpressions)
         {"PoissonVertSumme(8, 4)", [] { return PoissonVertSumme(8, 4.0L); }, "0,978636565512"},
         {"GeoVert(35, 0.03)", [] { return GeoVert(35, 0.03L); }, "0,0106502602362"},
         {"GeoVertSumme(35, 0.03)", [] { return GeoVertSumme(35, 0.03L); }, "0,655641585696"},
-        {"NormalVertDichte(1.5, 0.7, 2.5)", [] { return NormalVertDichte(1.5L, 0.7L, 2.5L); }, "0,151612210461"},
+        {"NormalVertDichte(1.5, 0.7, 2.5)", [] { return NormalVertDichte(1.5L, 0.7L, 2.5L); },
+         "0,151612210461"},
         // Phi(0.32) = 0.62551583472332002 (mpmath at 40 digits).
         {"NormalVertPhi(1.5, 0.7, 2.5)", [] { return NormalVertPhi(1.5L, 0.7L, 2.5L); }, "0,625515834723"},
         {"ExpoVertDichte(0.02, 20)", [] { return ExpoVertDichte(0.02L, 20.0L); }, "0,0134064009207"},
         {"ExpoVertVerteilung(0.02, 20)", [] { return ExpoVertVerteilung(0.02L, 20.0L); }, "0,329679953964"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
+    for (const auto& c : cases) EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
     EXPECT_TRUE(meldungen.texts.empty());
 }
 
@@ -83,8 +86,7 @@ TEST_F(DistributionsTest, FurtherValues)
         {"Exp(1)", [] { return Exp(1.0L); }, "2,71828182846"},
         {"Log10(1000)", [] { return Log10(1000.0L); }, "3"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
+    for (const auto& c : cases) EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
 }
 
 // By hand: C(n, k) p^k (1 - p)^(n - k) with 0^0 = 1 at p = 0 and p = 1,
@@ -152,7 +154,8 @@ TEST_F(DistributionsTest, BinomVertAgreesWithTheTermWrittenOutLongHand)
         for (std::int32_t n = 0; n <= 60; ++n) {
             std::uint64_t choose = 1;  // C(n, k), exact, carried along k
             for (std::int32_t k = 0; k <= n; ++k) {
-                if (k > 0) choose = choose * static_cast<std::uint64_t>(n - k + 1) / static_cast<std::uint64_t>(k);
+                if (k > 0)
+                    choose = choose * static_cast<std::uint64_t>(n - k + 1) / static_cast<std::uint64_t>(k);
                 extended longHand = static_cast<extended>(choose);
                 for (std::int32_t i = 0; i < k; ++i) longHand = longHand * p;
                 for (std::int32_t i = 0; i < n - k; ++i) longHand = longHand * (1.0L - p);
@@ -172,8 +175,10 @@ TEST_F(DistributionsTest, LongProductsKeepTheirExponent)
     const ValueCase cases[] = {
         {"BinomVert(80000, 40000, 0.5)", [] { return BinomVert(80000, 40000, 0.5L); }, "0,00282093910229"},
         {"BinomVert(100000, 50000, 0.5)", [] { return BinomVert(100000, 50000, 0.5L); }, "0,0025231262142"},
-        {"BinomVert(79462, 39731, 0.29)", [] { return BinomVert(79462, 39731, 0.29L); }, "5,99351893266E-3352"},
-        {"BinomVert(10^6, 5 10^5, 0.5)", [] { return BinomVert(1000000, 500000, 0.5L); }, "0,000797884361332"},
+        {"BinomVert(79462, 39731, 0.29)", [] { return BinomVert(79462, 39731, 0.29L); },
+         "5,99351893266E-3352"},
+        {"BinomVert(10^6, 5 10^5, 0.5)", [] { return BinomVert(1000000, 500000, 0.5L); },
+         "0,000797884361332"},
         {"BinomVertSumme(60000, 30000, 0.5)", [] { return BinomVertSumme(60000, 30000, 0.5L); },
          "0,501628668254"},
         {"PoissonVert(1553, 1500)", [] { return PoissonVert(1553, 1500.0L); }, "0,00401202048471"},
@@ -184,8 +189,7 @@ TEST_F(DistributionsTest, LongProductsKeepTheirExponent)
         // About 6,3E-15988 (mpmath): far below the denormals too.
         {"BinomVert(100000, 10000, 0.5)", [] { return BinomVert(100000, 10000, 0.5L); }, "0"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
+    for (const auto& c : cases) EXPECT_EQ(Text12(c.compute()), c.expected) << c.call;
     EXPECT_TRUE(meldungen.texts.empty());
 }
 
@@ -196,8 +200,7 @@ TEST_F(DistributionsTest, BinomVertReportsProgressAndStops)
     std::atomic<bool> returned{false};
     double seen = 0.0;
     std::thread watcher([&] {
-        while (!returned && control.Progress() <= 0.0)
-            std::this_thread::yield();
+        while (!returned && control.Progress() <= 0.0) std::this_thread::yield();
         seen = control.Progress();
         control.RequestCancel();
     });
@@ -366,14 +369,10 @@ TEST_F(DistributionsTest, ParametersOutsideTheirDomainAreRefused)
     EXPECT_EQ(ExpoVertDichte(-1.0L, 20000.0L), 0.0L);
     EXPECT_EQ(ExpoVertVerteilung(-1.0L, 20000.0L), 0.0L);
     const std::vector<std::string> expected = {
-        "p=3  (0 <= p <= 1) nicht beachtet",
-        "p=-0,25  (0 <= p <= 1) nicht beachtet",
-        "p=1,5  (0 <= p <= 1) nicht beachtet",
-        "mu=-1  (mu >= 0) nicht beachtet",
-        "mu=-1E-30  (mu >= 0) nicht beachtet",
-        "sigma=-2  (sigma > 0) nicht beachtet",
-        "sigma=-2  (sigma > 0) nicht beachtet",
-        "lambda=-1  (lambda >= 0) nicht beachtet",
+        "p=3  (0 <= p <= 1) nicht beachtet",       "p=-0,25  (0 <= p <= 1) nicht beachtet",
+        "p=1,5  (0 <= p <= 1) nicht beachtet",     "mu=-1  (mu >= 0) nicht beachtet",
+        "mu=-1E-30  (mu >= 0) nicht beachtet",     "sigma=-2  (sigma > 0) nicht beachtet",
+        "sigma=-2  (sigma > 0) nicht beachtet",    "lambda=-1  (lambda >= 0) nicht beachtet",
         "lambda=-1  (lambda >= 0) nicht beachtet",
     };
     EXPECT_EQ(meldungen.texts, expected);

@@ -68,10 +68,8 @@ Real Deviation(std::int32_t n, extended p)
 
 Real BinomialTerm(std::int32_t n, std::int32_t k, extended p)
 {
-    if (k < 0 || k > n)
-        return Real();
-    if (p == 0.0L || p == 1.0L)
-        return Real((k == 0 && p == 0.0L) || (k == n && p == 1.0L) ? 1.0L : 0.0L);
+    if (k < 0 || k > n) return Real();
+    if (p == 0.0L || p == 1.0L) return Real((k == 0 && p == 0.0L) || (k == n && p == 1.0L) ? 1.0L : 0.0L);
     Real lnP(p), lnQ = OneMinus(p);
     mpfr_log(lnP.get(), lnP.get(), MPFR_RNDN);
     mpfr_log(lnQ.get(), lnQ.get(), MPFR_RNDN);
@@ -85,12 +83,9 @@ Real BinomialTerm(std::int32_t n, std::int32_t k, extended p)
 
 Real BinomialSum(std::int32_t n, std::int32_t k, extended p)
 {
-    if (k < 0)
-        return Real();
-    if (k >= n || p == 0.0L)
-        return Real(1.0L);
-    if (p == 1.0L)
-        return Real();
+    if (k < 0) return Real();
+    if (k >= n || p == 0.0L) return Real(1.0L);
+    if (p == 1.0L) return Real();
     // Term by term: t(i + 1) = t(i) (n - i) p / ((i + 1) (1 - p)).
     Real q = OneMinus(p), ratio(p);
     mpfr_div(ratio.get(), ratio.get(), q.get(), MPFR_RNDN);
@@ -110,8 +105,7 @@ Real HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
 {
     const std::int64_t low = std::max<std::int64_t>(0, std::int64_t{n} - (NGr - M));
     const std::int64_t high = std::min(n, M);
-    if (k < low || k > high)
-        return Real();
+    if (k < low || k > high) return Real();
     Real s = LnChoose(M, k), b = LnChoose(NGr - M, n - k), c = LnChoose(NGr, n);
     mpfr_add(s.get(), s.get(), b.get(), MPFR_RNDN);
     mpfr_sub(s.get(), s.get(), c.get(), MPFR_RNDN);
@@ -122,10 +116,8 @@ Real HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::in
 {
     const std::int64_t low = std::max<std::int64_t>(0, std::int64_t{n} - (NGr - M));
     const std::int64_t high = std::min(n, M);
-    if (k < low)
-        return Real();
-    if (k >= high)
-        return Real(1.0L);
+    if (k < low) return Real();
+    if (k >= high) return Real(1.0L);
     // t(i + 1) = t(i) (M - i) (n - i) / ((i + 1) (NGr - M - n + i + 1)).
     Real t = HypergeometricTerm(n, NGr, M, static_cast<std::int32_t>(low)), s = t;
     for (std::int64_t i = low; i < k; ++i) {
@@ -140,10 +132,8 @@ Real HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::in
 
 Real PoissonTerm(std::int32_t k, extended mu)
 {
-    if (k < 0)
-        return Real();
-    if (mu == 0.0L)
-        return Real(k == 0 ? 1.0L : 0.0L);
+    if (k < 0) return Real();
+    if (mu == 0.0L) return Real(k == 0 ? 1.0L : 0.0L);
     Real s(mu), g = FromInt(std::int64_t{k} + 1);
     mpfr_log(s.get(), s.get(), MPFR_RNDN);
     mpfr_mul_si(s.get(), s.get(), k, MPFR_RNDN);
@@ -156,8 +146,7 @@ Real PoissonTerm(std::int32_t k, extended mu)
 
 Real PoissonSum(std::int32_t k, extended mu)
 {
-    if (k < 0)
-        return Real();
+    if (k < 0) return Real();
     // t(i + 1) = t(i) mu / (i + 1), from t(0) = e^(-mu).
     Real m(mu), t(-mu);
     mpfr_exp(t.get(), t.get(), MPFR_RNDN);
@@ -172,8 +161,7 @@ Real PoissonSum(std::int32_t k, extended mu)
 
 Real GeometricTerm(std::int32_t k, extended p)
 {
-    if (k <= 0)
-        return Real();
+    if (k <= 0) return Real();
     Real q = OneMinus(p), r(p);
     mpfr_pow_ui(q.get(), q.get(), static_cast<unsigned long>(k - 1), MPFR_RNDN);
     mpfr_mul(r.get(), r.get(), q.get(), MPFR_RNDN);
@@ -182,8 +170,7 @@ Real GeometricTerm(std::int32_t k, extended p)
 
 Real GeometricSum(std::int32_t k, extended p)
 {
-    if (k <= 0)
-        return Real();
+    if (k <= 0) return Real();
     if (p < 0.0L || p > 1.0L) {
         Real q = OneMinus(p);
         mpfr_pow_ui(q.get(), q.get(), static_cast<unsigned long>(k), MPFR_RNDN);
@@ -239,8 +226,7 @@ Real NormalDistribution(extended x, extended mu, extended sigma)
 
 Real ExponentialDensity(extended lambda, extended x)
 {
-    if (x < 0.0L)
-        return Real();
+    if (x < 0.0L) return Real();
     Real y(lambda), l(lambda), xx(x);
     mpfr_mul(y.get(), y.get(), xx.get(), MPFR_RNDN);
     mpfr_neg(y.get(), y.get(), MPFR_RNDN);
@@ -251,8 +237,7 @@ Real ExponentialDensity(extended lambda, extended x)
 
 Real ExponentialDistribution(extended lambda, extended x)
 {
-    if (x < 0.0L)
-        return Real();
+    if (x < 0.0L) return Real();
     Real y(lambda), xx(x);
     mpfr_mul(y.get(), y.get(), xx.get(), MPFR_RNDN);
     mpfr_neg(y.get(), y.get(), MPFR_RNDN);
@@ -267,20 +252,17 @@ std::string CheckText(const std::string& text, const Real& exact, int precision)
     std::string plain = text;
     std::replace(plain.begin(), plain.end(), ',', '.');
     Real shown;
-    if (mpfr_set_str(shown.get(), plain.c_str(), 10, MPFR_RNDN) != 0)
-        return "not a number text";
+    if (mpfr_set_str(shown.get(), plain.c_str(), 10, MPFR_RNDN) != 0) return "not a number text";
     Real smallestNormal(std::numeric_limits<extended>::min());
     if (mpfr_cmpabs(exact.get(), smallestNormal.get()) < 0) {
         // Below the normal range: 0 or a value no larger than the smallest
         // normal (its text rounded up in the twelfth digit).
         Real limit = smallestNormal;
         mpfr_mul_d(limit.get(), limit.get(), 1.0 + 1e-11, MPFR_RNDN);
-        if (mpfr_sgn(shown.get()) >= 0 && mpfr_cmp(shown.get(), limit.get()) <= 0)
-            return "";
+        if (mpfr_sgn(shown.get()) >= 0 && mpfr_cmp(shown.get(), limit.get()) <= 0) return "";
         return "exact " + exact.Decimal() + " is below the normal range, shown " + text;
     }
-    if (mpfr_zero_p(shown.get()))
-        return "0 shown for exact " + exact.Decimal();
+    if (mpfr_zero_p(shown.get())) return "0 shown for exact " + exact.Decimal();
     // The decimal exponent of the first significant digit, from the text.
     const std::size_t e = plain.find('E');
     const std::string mantissa = plain.substr(0, e);
@@ -300,20 +282,17 @@ std::string CheckText(const std::string& text, const Real& exact, int precision)
     mpfr_exp10(unit.get(), unit.get(), MPFR_RNDN);
     mpfr_sub(distance.get(), shown.get(), exact.get(), MPFR_RNDN);
     mpfr_div(distance.get(), distance.get(), unit.get(), MPFR_RNDN);
-    if (mpfr_cmpabs_ui(distance.get(), 1) <= 0)
-        return "";
+    if (mpfr_cmpabs_ui(distance.get(), 1) <= 0) return "";
     return "shown " + text + ", exact " + exact.Decimal() + ", off by " + distance.Decimal(3) + " units";
 }
 
 double CorrectDigits(extended value, const Real& exact)
 {
     Real v(value), d;
-    if (mpfr_zero_p(exact.get()))
-        return value == 0.0L ? 40.0 : 0.0;
+    if (mpfr_zero_p(exact.get())) return value == 0.0L ? 40.0 : 0.0;
     mpfr_sub(d.get(), v.get(), exact.get(), MPFR_RNDN);
     mpfr_div(d.get(), d.get(), exact.get(), MPFR_RNDN);
-    if (mpfr_zero_p(d.get()))
-        return 40.0;
+    if (mpfr_zero_p(d.get())) return 40.0;
     mpfr_abs(d.get(), d.get(), MPFR_RNDN);
     mpfr_log10(d.get(), d.get(), MPFR_RNDN);
     return std::clamp(-mpfr_get_d(d.get(), MPFR_RNDN), 0.0, 40.0);

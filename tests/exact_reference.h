@@ -19,10 +19,18 @@ inline constexpr mpfr_prec_t kBits = 256;
 // An MPFR number at kBits that cleans up after itself.
 class Real {
 public:
-    Real() { mpfr_init2(v, kBits); mpfr_set_zero(v, 1); }
+    Real()
+    {
+        mpfr_init2(v, kBits);
+        mpfr_set_zero(v, 1);
+    }
     explicit Real(extended x) : Real() { mpfr_set_ld(v, x, MPFR_RNDN); }  // exact
     Real(const Real& o) : Real() { mpfr_set(v, o.v, MPFR_RNDN); }
-    Real& operator=(const Real& o) { mpfr_set(v, o.v, MPFR_RNDN); return *this; }
+    Real& operator=(const Real& o)
+    {
+        mpfr_set(v, o.v, MPFR_RNDN);
+        return *this;
+    }
     ~Real() { mpfr_clear(v); }
     mpfr_ptr get() { return v; }
     mpfr_srcptr get() const { return v; }

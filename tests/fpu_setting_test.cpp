@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "x87/fpu_setting.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <limits>
 
 #include "encoding/cp1252_literal.h"
-#include "x87/primitives.h"
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
 #include "test_support.h"
+#include "x87/errors.h"
+#include "x87/primitives.h"
 
 namespace kalmira {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "input/UZahlenEditfeldCheck.h"
-#include "x87/errors.h"
 #include "test_support.h"
+#include "x87/errors.h"
 
 namespace kalmira {
 namespace {
@@ -44,10 +44,8 @@ TEST(KeyFilters, EveryCodeAgainstTheSets)
             CountingWindow window;
             f.filter(window, key);
             char expected = original;
-            if (f.pointToComma && expected == '.')
-                expected = ',';
-            if (f.letThrough.find(expected) == std::string::npos || code == 0)
-                expected = 0;
+            if (f.pointToComma && expected == '.') expected = ',';
+            if (f.letThrough.find(expected) == std::string::npos || code == 0) expected = 0;
             EXPECT_EQ(key, expected) << f.name << " code " << code;
             EXPECT_EQ(window.moves, code == 13 ? 1 : 0) << f.name << " code " << code;
         }
@@ -73,9 +71,9 @@ TEST(PruefeReellText, Examples)
         const char* text;
         std::int32_t position;
     } cases[] = {
-        {"0,7", 0}, {",5", 0},  {"5,", 2},   {",", 1},     {"20,", 3},   {"#5", 1},     {"5#", 2},
-        {"$3", 1},  {"5-", 2},  {"1#2,", 4}, {"1,5,3", 4}, {"", 1},      {"0.7", 0},    {"-3,5", 0},
-        {"1e5", 0}, {"1,5e", 5}, {"1,5e-", 6}, {" 5", 0},  {"5 ", 2},    {"1.,", 3},
+        {"0,7", 0}, {",5", 0},   {"5,", 2},    {",", 1},     {"20,", 3}, {"#5", 1},  {"5#", 2},
+        {"$3", 1},  {"5-", 2},   {"1#2,", 4},  {"1,5,3", 4}, {"", 1},    {"0.7", 0}, {"-3,5", 0},
+        {"1e5", 0}, {"1,5e", 5}, {"1,5e-", 6}, {" 5", 0},    {"5 ", 2},  {"1.,", 3},
     };
     for (const auto& c : cases) {
         extended value = -1;
@@ -104,8 +102,10 @@ TEST(PruefeGanzText, Examples)
         std::int32_t position;
         std::int32_t value;
     } cases[] = {
-        {"20", 0, 20}, {"2147483647", 0, 2147483647}, {"2#", 2, 0}, {"4,5", 2, 0},
-        {"", 1, 0},    {"$20", 0, 32},                {"$", 2, 0},  {"-7", 0, -7},
+        {"20", 0, 20}, {"2147483647", 0, 2147483647},
+        {"2#", 2, 0},  {"4,5", 2, 0},
+        {"", 1, 0},    {"$20", 0, 32},
+        {"$", 2, 0},   {"-7", 0, -7},
     };
     for (const auto& c : cases) {
         std::int32_t value = -1;
@@ -141,7 +141,8 @@ TEST(FieldChecks, BadTextNamesThePositionAndTakesTheFocusBack)
     FakeField goodInteger("$14");
     PruefeGanzFeld(goodInteger);
 
-    EXPECT_EQ(meldungen.texts, (std::vector<std::string>{"Fehler an der Position 2", "Fehler an der Position 1"}));
+    EXPECT_EQ(meldungen.texts,
+              (std::vector<std::string>{"Fehler an der Position 2", "Fehler an der Position 1"}));
     EXPECT_EQ(real.focusReturns, 1);
     EXPECT_EQ(integer.focusReturns, 1);
     EXPECT_EQ(good.focusReturns, 0);

@@ -7,8 +7,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <vector>
@@ -18,8 +18,8 @@
 #include "window/TEdit.h"
 #include "window/TForm.h"
 #include "window/event_handler.h"
-#include "window_test_support.h"
 #include "window/qt_text.h"
+#include "window_test_support.h"
 
 using namespace kalmira;
 
@@ -29,8 +29,7 @@ class FocusInCounter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn)
-            ++counts[watched];
+        if (event->type() == QEvent::FocusIn) ++counts[watched];
         return false;
     }
     std::map<QObject*, int> counts;
@@ -63,9 +62,9 @@ public:
         QWidget::setTabOrder(real, signedReal);
         QWidget::setTabOrder(signedReal, readOut);
         QWidget::setTabOrder(readOut, button);
-        for (QWidget* w : {static_cast<QWidget*>(integer), static_cast<QWidget*>(real),
-                           static_cast<QWidget*>(signedReal), static_cast<QWidget*>(readOut),
-                           static_cast<QWidget*>(button)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(integer), static_cast<QWidget*>(real), static_cast<QWidget*>(signedReal),
+              static_cast<QWidget*>(readOut), static_cast<QWidget*>(button)})
             w->installEventFilter(&focusIns);
     }
 
@@ -105,8 +104,7 @@ private:
     QStringList Meldungen() const
     {
         QStringList out;
-        for (const auto& m : boxes->meldungen)
-            out << QStringFromCp1252(m);
+        for (const auto& m : boxes->meldungen) out << QStringFromCp1252(m);
         return out;
     }
 
@@ -129,16 +127,36 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("point becomes comma in a signed field") << "signed" << "1.5" << "1,5";
-        QTest::newRow("point refused in an integer field") << "integer" << "1.5" << "15";
-        QTest::newRow("minus refused in an unsigned field") << "real" << "-" << "";
-        QTest::newRow("minus refused in an integer field") << "integer" << "-" << "";
-        QTest::newRow("minus anywhere in a signed field") << "signed" << "5--1" << "5--1";
-        QTest::newRow("hash and dollar everywhere") << "integer" << "#$" << "#$";
-        QTest::newRow("hash and dollar in a real field") << "real" << "$#" << "$#";
-        QTest::newRow("no exponent letter") << "real" << "2e3" << "23";
-        QTest::newRow("no blank, no plus") << "signed" << " +7" << "7";
-        QTest::newRow("letters refused") << "integer" << "abcXYZ" << "";
+        QTest::newRow("point becomes comma in a signed field") << "signed"
+                                                               << "1.5"
+                                                               << "1,5";
+        QTest::newRow("point refused in an integer field") << "integer"
+                                                           << "1.5"
+                                                           << "15";
+        QTest::newRow("minus refused in an unsigned field") << "real"
+                                                            << "-"
+                                                            << "";
+        QTest::newRow("minus refused in an integer field") << "integer"
+                                                           << "-"
+                                                           << "";
+        QTest::newRow("minus anywhere in a signed field") << "signed"
+                                                          << "5--1"
+                                                          << "5--1";
+        QTest::newRow("hash and dollar everywhere") << "integer"
+                                                    << "#$"
+                                                    << "#$";
+        QTest::newRow("hash and dollar in a real field") << "real"
+                                                         << "$#"
+                                                         << "$#";
+        QTest::newRow("no exponent letter") << "real"
+                                            << "2e3"
+                                            << "23";
+        QTest::newRow("no blank, no plus") << "signed"
+                                           << " +7"
+                                           << "7";
+        QTest::newRow("letters refused") << "integer"
+                                         << "abcXYZ"
+                                         << "";
     }
 
     void typing()
@@ -265,12 +283,12 @@ private slots:
         int shown = 0;
         int shownAsActiveModal = 0;
         ScopedMeldungSink realBox([&](const std::string& text) {
-            QMessageBox box(QMessageBox::NoIcon, "Test", QStringFromCp1252(text), QMessageBox::Ok, form.get());
+            QMessageBox box(QMessageBox::NoIcon, "Test", QStringFromCp1252(text), QMessageBox::Ok,
+                            form.get());
             // Fires once the box's own event loop runs; it only records what
             // it saw and always closes the box, so a failure cannot hang.
             QTimer::singleShot(0, &box, [&box, &shownAsActiveModal] {
-                if (QApplication::activeModalWidget() == &box)
-                    ++shownAsActiveModal;
+                if (QApplication::activeModalWidget() == &box) ++shownAsActiveModal;
                 box.accept();
             });
             ++shown;

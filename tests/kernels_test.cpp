@@ -21,20 +21,20 @@
 #include <utility>
 #include <vector>
 
-#include "kernels/cumulative_sums.h"
-#include "distributions/plain_sums.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/count_arithmetic.h"
 #include "distributions/hypergeometric_refusals.h"
-#include "kernels/power_tables.h"
+#include "distributions/plain_sums.h"
 #include "distributions/scaled_product.h"
+#include "kernels/cumulative_sums.h"
+#include "kernels/power_tables.h"
 #include "kernels/term_engine.h"
 #include "kernels/vector_steps.h"
+#include "test_support.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
-#include "test_support.h"
 
 namespace kalmira {
 namespace {
@@ -54,8 +54,7 @@ Observed Observe(const std::function<extended()>& f)
         unsigned char bytes[10];
         std::memcpy(bytes, &v, sizeof bytes);
         char hex[21];
-        for (int i = 0; i < 10; ++i)
-            std::snprintf(hex + 2 * i, 3, "%02x", bytes[9 - i]);
+        for (int i = 0; i < 10; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[9 - i]);
         o.result = hex;
     } catch (const EInvalidOp&) {
         o.result = "EInvalidOp";
@@ -83,15 +82,29 @@ TEST(FastKernels, BinomVertSummeIsBitIdentical)
         std::int32_t n, k;
         extended p;
     } cases[] = {
-        {20, 8, 0.7L},      {20, 20, 0.7L},    {21, 21, 0.4L},    {0, 0, 0.3L},      {20, -1, 0.7L},
-        {5, 10, 0.3L},      {30, 30, 0.0L},    {30, 30, 1.0L},    {30, 12, 1.5L},    {30, 12, -0.5L},
-        {2000, 1000, 0.3L}, {2000, 1000, 0.999L} /* negligible terms */,
-        {4000, 2000, 100.0L} /* overflow */,   {1000, 999, 1e-3L}, {7, 3, 0.5L},
+        {20, 8, 0.7L},
+        {20, 20, 0.7L},
+        {21, 21, 0.4L},
+        {0, 0, 0.3L},
+        {20, -1, 0.7L},
+        {5, 10, 0.3L},
+        {30, 30, 0.0L},
+        {30, 30, 1.0L},
+        {30, 12, 1.5L},
+        {30, 12, -0.5L},
+        {2000, 1000, 0.3L},
+        {2000, 1000, 0.999L} /* negligible terms */,
+        {4000, 2000, 100.0L} /* overflow */,
+        {1000, 999, 1e-3L},
+        {7, 3, 0.5L},
         {40000, 9, 0.3L} /* denormal and negligible terms */,
         {40000, 20000, 0.5L} /* products beyond the range, powers of two */,
         {24000, 13000, 0.37L} /* the same on both sides of n/2 */,
-        {20, 25, 0.7L},     {-3, 5, 0.5L} /* terms outside the support */,
-        {3000, 3000, 1e-9L}, {300, 300, -1.5L} /* negative terms */, {300, 300, -0.5L},
+        {20, 25, 0.7L},
+        {-3, 5, 0.5L} /* terms outside the support */,
+        {3000, 3000, 1e-9L},
+        {300, 300, -1.5L} /* negative terms */,
+        {300, 300, -0.5L},
         {64520, 17, 0.1614L} /* results near the smallest normal */,
     };
     for (const auto& c : cases)
@@ -106,8 +119,12 @@ TEST(FastKernels, GeoVertSummeIsBitIdentical)
         std::int32_t k;
         extended p;
     } cases[] = {
-        {35, 0.03L}, {0, 0.3L},     {-5, 0.3L},  {1, 0.3L},       {300, 0.5L},   {100000, 0.5L} /* underflow */,
-        {1000, 1.0L}, {1000, 0.0L}, {600, 1.5L}, {20000, 3.0L} /* overflow */, {70000, -1.0L}, {300, -1.0L},
+        {35, 0.03L},      {0, 0.3L},
+        {-5, 0.3L},       {1, 0.3L},
+        {300, 0.5L},      {100000, 0.5L} /* underflow */,
+        {1000, 1.0L},     {1000, 0.0L},
+        {600, 1.5L},      {20000, 3.0L} /* overflow */,
+        {70000, -1.0L},   {300, -1.0L},
         {1000000, 1e-9L},
     };
     for (const auto& c : cases)
@@ -121,11 +138,22 @@ TEST(FastKernels, PoissonVertSummeIsBitIdentical)
         std::int32_t k;
         extended mu;
     } cases[] = {
-        {8, 4.0L},     {0, 0.0L},     {5, 0.0L},       {-3, 4.0L},         {10, 2.5L},   {20, -3.0L},
-        {1754, 500.0L}, {1800, 4.0L} /* refused factorial, then 1/0 */,     {1800, 0.0L} /* then 0/0 */,
-        {1700, 1000.0L} /* mu^k beyond the range */,   {3, -20000.0L} /* overflow */,
-        {1600, 1500.0L},  {1000, 11400.0L} /* e^-mu below the range */, {40, 0x1p40L} /* negligible */,
-        {30, -0x1p40L} /* overflow in e^-mu */,         {1754, 1e-4000L},
+        {8, 4.0L},
+        {0, 0.0L},
+        {5, 0.0L},
+        {-3, 4.0L},
+        {10, 2.5L},
+        {20, -3.0L},
+        {1754, 500.0L},
+        {1800, 4.0L} /* refused factorial, then 1/0 */,
+        {1800, 0.0L} /* then 0/0 */,
+        {1700, 1000.0L} /* mu^k beyond the range */,
+        {3, -20000.0L} /* overflow */,
+        {1600, 1500.0L},
+        {1000, 11400.0L} /* e^-mu below the range */,
+        {40, 0x1p40L} /* negligible */,
+        {30, -0x1p40L} /* overflow in e^-mu */,
+        {1754, 1e-4000L},
     };
     for (const auto& c : cases)
         ExpectSame([&] { return PoissonVertSumme(c.k, c.mu); },
@@ -135,9 +163,10 @@ TEST(FastKernels, PoissonVertSummeIsBitIdentical)
 
 void ExpectHypGeoSame(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
-    ExpectSame([&] { return HypGeoVertSumme(n, NGr, M, k); }, [&] { return plain::HypGeoVertSumme(n, NGr, M, k); },
-               "HypGeoVertSumme(" + std::to_string(n) + ", " + std::to_string(NGr) + ", " + std::to_string(M) +
-                   ", " + std::to_string(k) + ")");
+    ExpectSame([&] { return HypGeoVertSumme(n, NGr, M, k); },
+               [&] { return plain::HypGeoVertSumme(n, NGr, M, k); },
+               "HypGeoVertSumme(" + std::to_string(n) + ", " + std::to_string(NGr) + ", " +
+                   std::to_string(M) + ", " + std::to_string(k) + ")");
 }
 
 TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
@@ -145,12 +174,11 @@ TEST(FastKernels, HypGeoVertSummeIsBitIdentical)
     const struct {
         std::int32_t n, NGr, M, k;
     } cases[] = {
-        {5, 50, 30, 3},       {5, 50, 30, 31},   {5, 50, 48, 4},  {10000, 20000, 10000, 5000},
+        {5, 50, 30, 3},          {5, 50, 30, 31},     {5, 50, 48, 4},       {10000, 20000, 10000, 5000},
         {8000, 16000, 8000, 40}, {100, 200, 100, 50}, {5, 40000, 20000, 5}, {-5, 50, 30, 3},
-        {5, 50, 30, -1},      {7, 9, 5, 6},      {3, 3, 3, 3},
+        {5, 50, 30, -1},         {7, 9, 5, 6},        {3, 3, 3, 3},
     };
-    for (const auto& c : cases)
-        ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
+    for (const auto& c : cases) ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
 }
 
 // A run of terms refused for the same condition shows its first term's box
@@ -161,27 +189,28 @@ TEST(FastKernels, HypGeoVertSummeShowsOneBoxPerRunOfRefusals)
         std::int32_t n, NGr, M, k;
         std::vector<int> boxedTerms;
     } cases[] = {
-        {5, 50, 48, 4, {0}},         // 0, 1, 2 for NGr - M < n - k
-        {5, 50, 30, 40, {31}},       // 31 .. 40 for M < k
-        {60, 50, 30, 5, {0}},        // n > NGr, but NGr - M < n - k comes first
-        {5, 50, -3, 2, {0}},         // M < 0: every term for M < k
-        {7, 9, 5, 7, {0, 6}},        // 0 .. 2 below the support, 6 and 7 above
+        {5, 50, 48, 4, {0}},            // 0, 1, 2 for NGr - M < n - k
+        {5, 50, 30, 40, {31}},          // 31 .. 40 for M < k
+        {60, 50, 30, 5, {0}},           // n > NGr, but NGr - M < n - k comes first
+        {5, 50, -3, 2, {0}},            // M < 0: every term for M < k
+        {7, 9, 5, 7, {0, 6}},           // 0 .. 2 below the support, 6 and 7 above
         {6598, 6718, 4089, 4025, {0}},  // 3969 terms below the support
-        {5, -10, 2147483640, 3, {0}},  // NGr - M wraps to 2^31 - 2: n > NGr alone refuses every term
+        {5, -10, 2147483640, 3, {0}},   // NGr - M wraps to 2^31 - 2: n > NGr alone refuses every term
         // n > NGr refuses 0 .. 5; then n - k wraps to 2^31 - 1 and NGr - M <
         // n - k refuses 6 .. 10; M < k refuses 11 .. 20.
         {-2147483643, INT32_MIN, 10, 20, {0, 6, 11}},
     };
     for (const auto& c : cases) {
-        const std::string what = "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) + ", " +
-                                 std::to_string(c.M) + ", " + std::to_string(c.k) + ")";
+        const std::string what = "HypGeoVertSumme(" + std::to_string(c.n) + ", " + std::to_string(c.NGr) +
+                                 ", " + std::to_string(c.M) + ", " + std::to_string(c.k) + ")";
         const Observed fast = Observe([&] { return HypGeoVertSumme(c.n, c.NGr, c.M, c.k); });
         const Observed plain = Observe([&] { return plain::HypGeoVertSumme(c.n, c.NGr, c.M, c.k); });
         EXPECT_EQ(fast.result, plain.result) << what;
         EXPECT_EQ(fast.meldungen, plain.meldungen) << what;
         ASSERT_EQ(fast.meldungen.size(), c.boxedTerms.size()) << what;
         for (std::size_t b = 0; b < c.boxedTerms.size(); ++b)
-            EXPECT_NE(fast.meldungen[b].find("  k=" + std::to_string(c.boxedTerms[b]) + "#13"), std::string::npos)
+            EXPECT_NE(fast.meldungen[b].find("  k=" + std::to_string(c.boxedTerms[b]) + "#13"),
+                      std::string::npos)
                 << what << ": " << fast.meldungen[b];
     }
 }
@@ -195,22 +224,27 @@ TEST(FastKernels, HypGeoVertSummeLeavesABillionRefusalsAtOneBox)
     const Observed o = Observe([] { return HypGeoVertSumme(1000000000, 1000000001, 1000000000, 999999998); });
     EXPECT_EQ(o.result, "00000000000000000000");
     ASSERT_EQ(o.meldungen.size(), 1u);
-    EXPECT_EQ(o.meldungen[0], "M=1000000000  N=1000000001  n=1000000000  k=0"
-                              "#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet");
+    EXPECT_EQ(o.meldungen[0],
+              "M=1000000000  N=1000000001  n=1000000000  k=0"
+              "#13(M >= k) und (NGr - M >= n - k) und (NGr >= n) nicht beachtet");
 }
 
 // EndOfSameRefusal against a term-by-term scan, around the points where the
 // conditions change (M + 1, n - (NGr - M), the wrap of n - k) and far away.
 TEST(FastKernels, EndOfSameRefusalMatchesATermByTermScan)
 {
-    const std::int32_t values[] = {INT32_MIN, INT32_MIN + 3, -70, -1, 0, 1, 5, 40, 100, 2147483600, INT32_MAX};
+    const std::int32_t values[] = {INT32_MIN, INT32_MIN + 3, -70,        -1,       0, 1, 5,
+                                   40,        100,           2147483600, INT32_MAX};
     int checked = 0;
     for (const std::int32_t n : values)
         for (const std::int32_t NGr : values)
             for (const std::int32_t M : values) {
                 const std::int64_t rest = WrapSub(NGr, M);
-                const std::int64_t around[] = {0, std::int64_t{M} + 1, std::int64_t{n} - rest,
-                                               std::int64_t{n} + 2147483649LL, std::int64_t{n} + 4294967296LL - rest,
+                const std::int64_t around[] = {0,
+                                               std::int64_t{M} + 1,
+                                               std::int64_t{n} - rest,
+                                               std::int64_t{n} + 2147483649LL,
+                                               std::int64_t{n} + 4294967296LL - rest,
                                                2147483647LL - 90};
                 for (const std::int64_t centre : around)
                     for (std::int64_t i = std::max<std::int64_t>(0, centre - 40);
@@ -266,8 +300,7 @@ TEST(FastKernels, EveryHelperThreadComputesAt64BitsRoundingToNearest)
 
     int helpers = 0;
     for (const auto& [thread, cw] : seen) {
-        if (thread == std::this_thread::get_id())
-            continue;
+        if (thread == std::this_thread::get_id()) continue;
         ++helpers;
         // Precision 11 (64 bits), rounding 00 (nearest), the six masks set.
         EXPECT_EQ(cw & 0x0F3F, 0x033F);
@@ -276,7 +309,6 @@ TEST(FastKernels, EveryHelperThreadComputesAt64BitsRoundingToNearest)
         EXPECT_GT(helpers, 0);
     }
 }
-
 
 // The binomial kernel takes the terms of one side of n/2 six at a time side
 // by side: passes in chunks of 128 between rescalings, each lane alone for
@@ -322,8 +354,9 @@ TEST(FastKernels, BinomVertSummeLanesMatchThePlainLoop)
             for (const int allowedThreads : {0, 64}) {
                 ScopedThreadStartLimit limit(allowedThreads);
                 const Observed fast = Observe([&] { return BinomVertSumme(c.n, c.k, c.p); });
-                const std::string what = std::string(c.name) + ", threads allowed: " +
-                                         std::to_string(allowedThreads) + (vectorSteps ? "" : ", no vector steps");
+                const std::string what = std::string(c.name) +
+                                         ", threads allowed: " + std::to_string(allowedThreads) +
+                                         (vectorSteps ? "" : ", no vector steps");
                 EXPECT_EQ(fast.result, plainSum.result) << what;
                 EXPECT_EQ(fast.meldungen, plainSum.meldungen) << what;
             }
@@ -414,7 +447,10 @@ TEST(TermEngine, APartThatThrowsEndsTheSumAfterWhatComesBefore)
     } cases[] = {
         {"a message in an early block", {{10}, -1, {}, 250000}, "runtime_error", {"Term 10"}},
         {"a fault blocks before", {{10, 200000}, 1000, {}, 250000}, "EZeroDivide", {"Term 10"}},
-        {"a fault parts before", {{10, 199000}, 200000, {}, 208000}, "EZeroDivide", {"Term 10", "Term 199000"}},
+        {"a fault parts before",
+         {{10, 199000}, 200000, {}, 208000},
+         "EZeroDivide",
+         {"Term 10", "Term 199000"}},
         {"in the first term", {{0}, -1, {}, 0}, "runtime_error", {}},
     };
     HelperThreads helpers;
@@ -461,8 +497,7 @@ TEST(TermEngine, ComputesEveryTermOnceInPartsOfEqualWork)
     EXPECT_EQ(s, static_cast<extended>(kTerms));
     EXPECT_EQ(std::count(computed.begin(), computed.end(), 1), kTerms);
     EXPECT_LE(largestBlock, 65536u);
-    if (helpers.Count() == 0)
-        GTEST_SKIP() << "one core: every block is one part";
+    if (helpers.Count() == 0) GTEST_SKIP() << "one core: every block is one part";
     // Each boundary lies within a few terms of where the block's work,
     // shared equally, would put it (a kernel may want whole groups of terms).
     constexpr std::int64_t kFewTerms = 13;
@@ -524,7 +559,8 @@ TEST(GeometricKernel, PowersOfFarExponentsMatchGeoVert)
             for (std::size_t j = 0; j < kWindow; ++j) {
                 const auto m = static_cast<std::int32_t>(first + j);
                 const extended expected = GeoVert(m + 1, p);
-                EXPECT_EQ(std::memcmp(&got[j], &expected, 10), 0) << "p = " << static_cast<double>(p) << ", m = " << m;
+                EXPECT_EQ(std::memcmp(&got[j], &expected, 10), 0)
+                    << "p = " << static_cast<double>(p) << ", m = " << m;
             }
         }
     }
@@ -540,14 +576,18 @@ TEST(FastKernels, HypGeoVertSummeLanesMatchThePlainLoop)
         std::int32_t n, NGr, M, k;
     };
     std::vector<Case> cases = {
-        {30, 60, 30, 30},  {29, 60, 30, 29},  {20, 60, 30, 20} /* shared only for some t */,
-        {31, 60, 30, 31},  {400, 800, 400, 399}, {1, 2, 1, 1},
+        {30, 60, 30, 30},
+        {29, 60, 30, 29},
+        {20, 60, 30, 20} /* shared only for some t */,
+        {31, 60, 30, 31},
+        {400, 800, 400, 399},
+        {1, 2, 1, 1},
         {40, 60, 30, 40} /* the two sides reduce to different k */,
         {7720, 16410, 16400, 7720} /* the guard near the limit */,
     };
-    for (std::int32_t k = 0; k <= 13; ++k) cases.push_back({30, 60, 30, k});  // every length of the last group
-    for (const Case& c : cases)
-        ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
+    for (std::int32_t k = 0; k <= 13; ++k)
+        cases.push_back({30, 60, 30, k});  // every length of the last group
+    for (const Case& c : cases) ExpectHypGeoSame(c.n, c.NGr, c.M, c.k);
 }
 
 // The Poisson kernel's paths. It reads the factorials from a table and keeps
@@ -633,9 +673,9 @@ TEST(FastKernels, ACancelledPoissonOrHypergeometricSumStops)
 TEST(FastKernels, SplitAndScalingAreExact)
 {
     EstablishFloatingPointSetting();
-    const extended values[] = {1.0L,          3.0L,          -5.5L,         1e300L,       1e-300L,
-                               0x1p-16382L,   0x1.8p16383L,  -0x1.fffffffffffffffep16383L,
-                               123456789.123L, -0x1p-16000L,  0x1p-16440L,   -0x1.8p-16445L};
+    const extended values[] = {1.0L,           3.0L,         -5.5L,        1e300L,
+                               1e-300L,        0x1p-16382L,  0x1.8p16383L, -0x1.fffffffffffffffep16383L,
+                               123456789.123L, -0x1p-16000L, 0x1p-16440L,  -0x1.8p-16445L};
     for (const extended x : values) {
         const ScaledProduct split = Split(x);
         const int e = std::ilogb(x);
@@ -648,7 +688,6 @@ TEST(FastKernels, SplitAndScalingAreExact)
     EXPECT_EQ(Split(0.0L).exponent, 0);
     EXPECT_EQ(Split(0.0L).significand, 0.0L);
 }
-
 
 // The kernel reads the flags once after all its terms, and clears them
 // first only if something left them set: a sum that starts with the
@@ -663,7 +702,8 @@ TEST(FastKernels, PoissonVertSummeAfterFlagsLeftSet)
         return PoissonVertSumme(k, mu);
     };
     for (const std::int32_t k : {0, 300, 1754})
-        ExpectSame([&] { return afterTinyProduct(k, 500.0L); }, [&] { return plain::PoissonVertSumme(k, 500.0L); },
+        ExpectSame([&] { return afterTinyProduct(k, 500.0L); },
+                   [&] { return plain::PoissonVertSumme(k, 500.0L); },
                    "PoissonVertSumme(" + std::to_string(k) + ") after a denormal");
 }
 
@@ -676,22 +716,39 @@ TEST(FastKernels, PoissonVertSummeMatchesThePlainLoopOnRandomArguments)
     const char* wanted = std::getenv("KALMIRA_RANDOM_POISSON_CASES");
     const int count = wanted != nullptr ? std::atoi(wanted) : 60;
     std::mt19937_64 random(20261216);
-    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
     const std::int32_t specialK[] = {0, 1, 2, 63, 64, 255, 256, 1727, 1728, 1754, 1755, 1756};
-    const extended specialMu[] = {0.0L,  0x1p-16445L, 1e-4000L, -1.0L,  std::numeric_limits<extended>::quiet_NaN(),
-                                  std::numeric_limits<extended>::infinity(), 0x1p32L - 1.0L, 0x1p32L, 1.0L, 500.0L};
+    const extended specialMu[] = {0.0L,
+                                  0x1p-16445L,
+                                  1e-4000L,
+                                  -1.0L,
+                                  std::numeric_limits<extended>::quiet_NaN(),
+                                  std::numeric_limits<extended>::infinity(),
+                                  0x1p32L - 1.0L,
+                                  0x1p32L,
+                                  1.0L,
+                                  500.0L};
     for (int i = 0; i < count; ++i) {
         const std::int32_t k = random() % 4 == 0 ? specialK[random() % std::size(specialK)]
                                                  : static_cast<std::int32_t>(std::exp2(uniform(0.0, 10.9)));
         // A random 64-bit significand.
-        const extended significand = std::ldexp(static_cast<extended>(random() | (std::uint64_t{1} << 63)), -63);
+        const extended significand =
+            std::ldexp(static_cast<extended>(random() | (std::uint64_t{1} << 63)), -63);
         extended mu;
         switch (random() % 8) {
-            case 0: mu = specialMu[random() % std::size(specialMu)]; break;
+            case 0:
+                mu = specialMu[random() % std::size(specialMu)];
+                break;
             case 1:
             case 2:
-            case 3: mu = std::ldexp(significand, static_cast<int>(uniform(-40.0, 16.0))); break;
-            default: mu = std::max(1.0L, static_cast<extended>(k)) * std::exp2(static_cast<extended>(uniform(-1.0, 1.0))) * significand / 1.5L;
+            case 3:
+                mu = std::ldexp(significand, static_cast<int>(uniform(-40.0, 16.0)));
+                break;
+            default:
+                mu = std::max(1.0L, static_cast<extended>(k)) *
+                     std::exp2(static_cast<extended>(uniform(-1.0, 1.0))) * significand / 1.5L;
         }
         char muText[64];
         std::snprintf(muText, sizeof muText, "%La", mu);

@@ -12,19 +12,19 @@
 #include <QtTest>
 #include <memory>
 
-#include "encoding/cp1252_literal.h"
-#include "initial_results.h"
 #include "app/message_boxes.h"
 #include "common/meldung.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
+#include "encoding/cp1252_literal.h"
+#include "initial_results.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/errors.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
+#include "x87/errors.h"
 
 using namespace kalmira;
 
@@ -48,8 +48,7 @@ public:
     explicit ShowWatch(int& shown) : shown(shown) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr)
-            ++shown;
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr) ++shown;
         return false;
     }
 
@@ -63,8 +62,8 @@ public:
     explicit RecordingFields(const TForm1& form, std::vector<std::string>& log) : events(log)
     {
         for (const auto& f : kParameterFields)
-            texts[std::string(f.name)] =
-                Cp1252FromQString(form.findChild<TEdit*>(QString::fromLatin1(f.name.data(), f.name.size()))->text());
+            texts[std::string(f.name)] = Cp1252FromQString(
+                form.findChild<TEdit*>(QString::fromLatin1(f.name.data(), f.name.size()))->text());
     }
     std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
     void SetText(Field field, const std::string& text) override
@@ -92,7 +91,8 @@ class LongRunTest : public QObject {
     static QWidget* VisibleBox()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (qobject_cast<MeldungBox*>(w) != nullptr || qobject_cast<QMessageBox*>(w) != nullptr))
+            if (w->isVisible() &&
+                (qobject_cast<MeldungBox*>(w) != nullptr || qobject_cast<QMessageBox*>(w) != nullptr))
                 return w;
         return nullptr;
     }
@@ -110,7 +110,8 @@ private slots:
     {
         SetDecimalSeparator(',');
         events.clear();
-        meldungSink = std::make_unique<ScopedMeldungSink>([this](const std::string& t) { events.push_back("Meldung: " + t); });
+        meldungSink = std::make_unique<ScopedMeldungSink>(
+            [this](const std::string& t) { events.push_back("Meldung: " + t); });
         SetErrorBoxSink([this](const std::string& t) { events.push_back("Fehler: " + t); });
         form = std::make_unique<TForm1>();
         for (TEdit* edit : form->findChildren<TEdit*>())
@@ -132,7 +133,7 @@ private slots:
 
     void writesAndBoxesComeInThePlainRunsOrder()
     {
-        form->Edit(Field::Edit_kHyp)->setText("31");         // two boxes in the middle of the run
+        form->Edit(Field::Edit_kHyp)->setText("31");           // two boxes in the middle of the run
         form->Edit(Field::Edit_SigmNormalVert)->setText("0");  // and an error at the end
         events.clear();
         std::vector<std::string> plain;
@@ -178,8 +179,7 @@ private slots:
         QCOMPARE(form->Edit(Field::Edit_mue_BinVert)->text(), QString("500000"));
         QCOMPARE(form->Edit(Field::Edit_BinFnpkErg)->text(), QString("alt"));
         QCOMPARE(form->Edit(Field::Edit_PoissonErg)->text(), QString("alt"));
-        for (const auto& e : events)
-            QVERIFY2(e.rfind("Fehler", 0) != 0, e.c_str());
+        for (const auto& e : events) QVERIFY2(e.rfind("Fehler", 0) != 0, e.c_str());
         QTRY_VERIFY(Progress() == nullptr || !Progress()->isVisible());
     }
 
@@ -217,8 +217,14 @@ private slots:
         QTest::addColumn<QString>("M");
         QTest::addColumn<QString>("n");
         QTest::addColumn<QString>("k");
-        QTest::newRow("trap") << "1000000001" << "1000000000" << "1000000000" << "999999998";
-        QTest::newRow("3969 terms") << "6718" << "4089" << "6598" << "4025";
+        QTest::newRow("trap") << "1000000001"
+                              << "1000000000"
+                              << "1000000000"
+                              << "999999998";
+        QTest::newRow("3969 terms") << "6718"
+                                    << "4089"
+                                    << "6598"
+                                    << "4025";
     }
     void refusalStormsEndWithTwoBoxes()
     {
@@ -230,8 +236,7 @@ private slots:
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->Runner().Running(), 30000);
         int boxes = 0;
-        for (const auto& e : events)
-            boxes += e.rfind("Meldung: ", 0) == 0 ? 1 : 0;
+        for (const auto& e : events) boxes += e.rfind("Meldung: ", 0) == 0 ? 1 : 0;
         QVERIFY(boxes <= 2);
         // The last initial result, 1 - e^(-0,4) (tests/initial_results.h).
         QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
@@ -242,7 +247,7 @@ private slots:
     void noProgressDialogWhileABoxIsOpen()
     {
         InstallMessageBoxes("Rechner");
-        form->Edit(Field::Edit_kHyp)->setText("31");          // two boxes
+        form->Edit(Field::Edit_kHyp)->setText("31");           // two boxes
         form->Edit(Field::Edit_SigmNormalVert)->setText("0");  // and the error box
         bool progressWithBox = false;
         int boxesClosed = 0;
@@ -251,14 +256,12 @@ private slots:
         watch.setInterval(10);
         connect(&watch, &QTimer::timeout, this, [&] {
             QWidget* box = VisibleBox();
-            if (box != nullptr && Progress() != nullptr && Progress()->isVisible())
-                progressWithBox = true;
+            if (box != nullptr && Progress() != nullptr && Progress()->isVisible()) progressWithBox = true;
             if (box == nullptr) {
                 open.invalidate();
                 return;
             }
-            if (!open.isValid())
-                open.start();
+            if (!open.isValid()) open.start();
             if (open.elapsed() > 800) {  // well past the dialog's half second
                 QTest::keyClick(box, Qt::Key_Return);
                 ++boxesClosed;
@@ -285,8 +288,7 @@ private slots:
         QTimer watch;
         watch.setInterval(10);
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (!closed && VisibleBox() != nullptr)
-                closed = form->close();
+            if (!closed && VisibleBox() != nullptr) closed = form->close();
         });
         watch.start();
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
@@ -306,7 +308,8 @@ private slots:
             std::vector<std::string> events;
         } cases[] = {
             {0,
-             {"Fehler: Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren Thread. "
+             {"Fehler: Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren "
+              "Thread. "
               "Schließen Sie andere Programme und versuchen Sie es noch einmal."_cp1252}},
             {1, test::kInitialResults},
         };
@@ -331,13 +334,13 @@ private slots:
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Edit(Field::Edit_mue_BinVert)->text().isEmpty());
         // C(10^6, 499004) / 2^(10^6), by mpmath at 60 digits.
-        QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0,000109720074848"));  // into the long sum
+        QTRY_COMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(),
+                     QString("0,000109720074848"));  // into the long sum
         QVERIFY(form->close());
         form.reset();  // waits for the run to stop
         // It stopped inside the sum of half a million terms: the sum's field
         // was never written.
-        for (const auto& e : events)
-            QVERIFY2(e.rfind("Edit_BinFnpkErg=", 0) != 0, e.c_str());
+        for (const auto& e : events) QVERIFY2(e.rfind("Edit_BinFnpkErg=", 0) != 0, e.c_str());
     }
 };
 

@@ -11,14 +11,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "initial_results.h"
 #include "common/meldung.h"
+#include "initial_results.h"
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
+#include "window/qt_text.h"
 #include "window_layout_table.h"
 #include "window_test_support.h"
-#include "window/qt_text.h"
 
 using namespace kalmira;
 
@@ -29,15 +29,13 @@ using test::kControls;
 
 QString FreeFace(const QString& face)
 {
-    if (face == "MS Serif" || face == "Symbol")
-        return "Liberation Serif";
+    if (face == "MS Serif" || face == "Symbol") return "Liberation Serif";
     return "Liberation Sans";
 }
 
 const QStringList kTabSequence = [] {
     QStringList names;
-    for (const std::string& name : test::kTabSequence)
-        names << QString::fromStdString(name);
+    for (const std::string& name : test::kTabSequence) names << QString::fromStdString(name);
     return names;
 }();
 
@@ -50,7 +48,10 @@ private:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<test::RecordedBoxes> boxes;
 
-    QString Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "(none)"; }
+    QString Focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "(none)";
+    }
     TEdit* Field(const char* name) const { return form->findChild<TEdit*>(name); }
 
 private slots:
@@ -86,11 +87,9 @@ private slots:
         // (Qt's own helpers, named "qt_...", aside).
         QStringList present;
         for (const QWidget* w : form->ClientArea()->findChildren<QWidget*>())
-            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
-                present << w->objectName();
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) present << w->objectName();
         QStringList expected;
-        for (const ControlRow& row : kControls)
-            expected << row.name;
+        for (const ControlRow& row : kControls) expected << row.name;
         present.sort();
         expected.sort();
         QCOMPARE(present, expected);
@@ -124,15 +123,16 @@ private slots:
             QVERIFY2(text == QString::fromStdString(shown), qPrintable(where + "text " + text));
 
             // Everything inside the outer box shows its light blue.
-            QVERIFY2(w->palette().color(QPalette::Window) == QColor(244, 250, 255), qPrintable(where + "colour"));
+            QVERIFY2(w->palette().color(QPalette::Window) == QColor(244, 250, 255),
+                     qPrintable(where + "colour"));
             if (kind == "param")
-                QVERIFY2(w->palette().color(QPalette::Base) == QColor(255, 255, 255), qPrintable(where + "white"));
+                QVERIFY2(w->palette().color(QPalette::Base) == QColor(255, 255, 255),
+                         qPrintable(where + "white"));
             if (kind == "readout" || kind == "readonly")
-                QVERIFY2(w->palette().color(QPalette::Base) == QColor(255, 251, 240), qPrintable(where + "cream"));
-            if (kind == "label")
-                QVERIFY2(w->autoFillBackground(), qPrintable(where + "opaque"));
-            if (kind == "panel")
-                QVERIFY2(!w->autoFillBackground(), qPrintable(where + "parent colour"));
+                QVERIFY2(w->palette().color(QPalette::Base) == QColor(255, 251, 240),
+                         qPrintable(where + "cream"));
+            if (kind == "label") QVERIFY2(w->autoFillBackground(), qPrintable(where + "opaque"));
+            if (kind == "panel") QVERIFY2(!w->autoFillBackground(), qPrintable(where + "parent colour"));
             if (auto* edit = qobject_cast<QLineEdit*>(w))
                 QVERIFY2(edit->isReadOnly() == (kind == "readonly"), qPrintable(where + "read-only"));
             const bool stop = kind == "param" || kind == "readout" || kind == "readonly" || kind == "button";
@@ -157,14 +157,16 @@ private slots:
     void enterChainsThroughEachGroup_data()
     {
         QTest::addColumn<QStringList>("chain");
-        QTest::newRow("binomial") << QStringList{"Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert", "Edit_mue_BinVert"};
+        QTest::newRow("binomial") << QStringList{"Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert",
+                                                 "Edit_mue_BinVert"};
         QTest::newRow("hypergeometric")
             << QStringList{"Edit_NGross_Hyp", "Edit_M_Hyp", "Edit_nHyp", "Edit_kHyp", "Edit_HypergeoErg"};
         QTest::newRow("Poisson") << QStringList{"Edit_MuePoisson", "Edit_kPoisson", "Edit_PoissonErg"};
         QTest::newRow("geometric") << QStringList{"Edit_p_GeoVert", "Edit_k_GeoVert", "Edit_GeometrErg"};
-        QTest::newRow("normal") << QStringList{"Edit_xNormalVert", "Edit_MueNormalVert", "Edit_SigmNormalVert",
-                                               "Edit_NormalvertErg"};
-        QTest::newRow("exponential") << QStringList{"Edit_LambdaExpoVert", "Edit_xExpoVert", "Edit_ExponentialErg"};
+        QTest::newRow("normal") << QStringList{"Edit_xNormalVert", "Edit_MueNormalVert",
+                                               "Edit_SigmNormalVert", "Edit_NormalvertErg"};
+        QTest::newRow("exponential") << QStringList{"Edit_LambdaExpoVert", "Edit_xExpoVert",
+                                                    "Edit_ExponentialErg"};
     }
 
     void enterChainsThroughEachGroup()
@@ -212,11 +214,21 @@ private slots:
             const char* name;
             const QString& typed;
         } rows[] = {
-            {"Edit_n_BinVert", integer},       {"Edit_p_BinVert", positive},     {"Edit_k_BinVert", integer},
-            {"Edit_NGross_Hyp", integer},      {"Edit_M_Hyp", integer},          {"Edit_nHyp", integer},
-            {"Edit_kHyp", integer},            {"Edit_MuePoisson", positive},    {"Edit_kPoisson", integer},
-            {"Edit_p_GeoVert", positive},      {"Edit_k_GeoVert", integer},      {"Edit_xNormalVert", withSign},
-            {"Edit_MueNormalVert", withSign},  {"Edit_SigmNormalVert", positive}, {"Edit_LambdaExpoVert", positive},
+            {"Edit_n_BinVert", integer},
+            {"Edit_p_BinVert", positive},
+            {"Edit_k_BinVert", integer},
+            {"Edit_NGross_Hyp", integer},
+            {"Edit_M_Hyp", integer},
+            {"Edit_nHyp", integer},
+            {"Edit_kHyp", integer},
+            {"Edit_MuePoisson", positive},
+            {"Edit_kPoisson", integer},
+            {"Edit_p_GeoVert", positive},
+            {"Edit_k_GeoVert", integer},
+            {"Edit_xNormalVert", withSign},
+            {"Edit_MueNormalVert", withSign},
+            {"Edit_SigmNormalVert", positive},
+            {"Edit_LambdaExpoVert", positive},
             {"Edit_xExpoVert", positive},
         };
         for (const auto& row : rows)
@@ -260,7 +272,8 @@ private slots:
         QProcess calc;
         calc.start(KALMIRA_CALC, {"--sep=,"});
         QVERIFY(calc.waitForFinished(10000));
-        const QStringList lines = QString::fromUtf8(calc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(calc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 14);
         // The command line runs the same code as the window: its lines are
         // held to the independently checked results first.
@@ -291,7 +304,8 @@ private slots:
 
     void aRunStoppedByAnErrorLeavesTheLaterFields()
     {
-        for (const char* name : {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
+        for (const char* name :
+             {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
             Field(name)->setText("alt");
         Field("Edit_SigmNormalVert")->setText("0");
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
@@ -300,7 +314,8 @@ private slots:
         QCOMPARE(QStringFromCp1252(boxes->errorBoxes[0]), QString("Gleitkommadivision durch Null."));
         // The initial texts' P(X <= 35) at p = 0,03 (tests/initial_results.h).
         QCOMPARE(Field("Edit_GeoFpkErg")->text(), QString("0,655641585696"));
-        for (const char* name : {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
+        for (const char* name :
+             {"Edit_NormalvertErg", "Edit_PhiNormalVErg", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg"})
             QCOMPARE(Field(name)->text(), QString("alt"));
     }
 
@@ -350,31 +365,39 @@ private slots:
             {"Edit_n_BinVert", QAccessible::EditableText, "n, Binomialverteilung", "n ="},
             {"Edit_p_BinVert", QAccessible::EditableText, "p, Binomialverteilung", "p ="},
             {"Edit_k_BinVert", QAccessible::EditableText, "k, Binomialverteilung", "k ="},
-            {"Edit_mue_BinVert", QAccessible::EditableText, "Erwartungswert μ, Binomialverteilung, Ergebnis", "μ ="},
-            {"Edit_sigma_BinVert", QAccessible::EditableText, "Standardabweichung σ, Binomialverteilung, Ergebnis",
-             "σ ="},
-            {"Edit_BinBnpkErg", QAccessible::EditableText, "P(X = k), Binomialverteilung, Ergebnis", "B(n;p;k) ="},
-            {"Edit_BinFnpkErg", QAccessible::EditableText, "P(X ≤ k), Binomialverteilung, Ergebnis", "P(X<=k) ="},
+            {"Edit_mue_BinVert", QAccessible::EditableText, "Erwartungswert μ, Binomialverteilung, Ergebnis",
+             "μ ="},
+            {"Edit_sigma_BinVert", QAccessible::EditableText,
+             "Standardabweichung σ, Binomialverteilung, Ergebnis", "σ ="},
+            {"Edit_BinBnpkErg", QAccessible::EditableText, "P(X = k), Binomialverteilung, Ergebnis",
+             "B(n;p;k) ="},
+            {"Edit_BinFnpkErg", QAccessible::EditableText, "P(X ≤ k), Binomialverteilung, Ergebnis",
+             "P(X<=k) ="},
             {"Edit_NGross_Hyp", QAccessible::EditableText, "N, Hypergeometrische Verteilung", "N ="},
             {"Edit_M_Hyp", QAccessible::EditableText, "M, Hypergeometrische Verteilung", "M="},
             {"Edit_nHyp", QAccessible::EditableText, "n, Hypergeometrische Verteilung", "nHyp="},
             {"Edit_kHyp", QAccessible::EditableText, "k, Hypergeometrische Verteilung", "kHyp="},
-            {"Edit_HypergeoErg", QAccessible::EditableText, "P(X = k), Hypergeometrische Verteilung, Ergebnis",
-             "Phypgeo = "},
-            {"Edit_HypoFMNnkErg", QAccessible::EditableText, "P(X ≤ k), Hypergeometrische Verteilung, Ergebnis",
-             "P(X<=k) ="},
+            {"Edit_HypergeoErg", QAccessible::EditableText,
+             "P(X = k), Hypergeometrische Verteilung, Ergebnis", "Phypgeo = "},
+            {"Edit_HypoFMNnkErg", QAccessible::EditableText,
+             "P(X ≤ k), Hypergeometrische Verteilung, Ergebnis", "P(X<=k) ="},
             {"Edit_MuePoisson", QAccessible::EditableText, "λ, Poissonverteilung", "λ ="},
             {"Edit_kPoisson", QAccessible::EditableText, "k, Poissonverteilung", "k ="},
-            {"Edit_PoissonErg", QAccessible::EditableText, "P(X = k), Poissonverteilung, Ergebnis", "Ppoiss = "},
-            {"Edit_PoissFmuekErg", QAccessible::EditableText, "P(X ≤ k), Poissonverteilung, Ergebnis", "P(X<=k) ="},
+            {"Edit_PoissonErg", QAccessible::EditableText, "P(X = k), Poissonverteilung, Ergebnis",
+             "Ppoiss = "},
+            {"Edit_PoissFmuekErg", QAccessible::EditableText, "P(X ≤ k), Poissonverteilung, Ergebnis",
+             "P(X<=k) ="},
             {"Edit_p_GeoVert", QAccessible::EditableText, "p, Geometrische Verteilung", "p ="},
             {"Edit_k_GeoVert", QAccessible::EditableText, "k, Geometrische Verteilung", "k ="},
-            {"Edit_GeometrErg", QAccessible::EditableText, "P(X = k), Geometrische Verteilung, Ergebnis", "Pgeo ="},
-            {"Edit_GeoFpkErg", QAccessible::EditableText, "P(X ≤ k), Geometrische Verteilung, Ergebnis", "P(X<=k) ="},
+            {"Edit_GeometrErg", QAccessible::EditableText, "P(X = k), Geometrische Verteilung, Ergebnis",
+             "Pgeo ="},
+            {"Edit_GeoFpkErg", QAccessible::EditableText, "P(X ≤ k), Geometrische Verteilung, Ergebnis",
+             "P(X<=k) ="},
             {"Edit_xNormalVert", QAccessible::EditableText, "x, Normalverteilung", "x = "},
             {"Edit_MueNormalVert", QAccessible::EditableText, "μ, Normalverteilung", "μ ="},
             {"Edit_SigmNormalVert", QAccessible::EditableText, "σ, Normalverteilung", "σ ="},
-            {"Edit_NormalvertErg", QAccessible::EditableText, "Dichte φ(x), Normalverteilung, Ergebnis", "(x) = "},
+            {"Edit_NormalvertErg", QAccessible::EditableText, "Dichte φ(x), Normalverteilung, Ergebnis",
+             "(x) = "},
             {"Edit_PhiNormalVErg", QAccessible::EditableText, "Φ(x) = P(X ≤ x), Normalverteilung, Ergebnis",
              "(x) = P(X<=x) ="},
             {"Edit_LambdaExpoVert", QAccessible::EditableText, "λ, Exponentialverteilung", "λ ="},
@@ -392,8 +415,7 @@ private slots:
             QVERIFY2(spoken != nullptr, row.control);
             QCOMPARE(spoken->role(), row.role);
             QCOMPARE(spoken->text(QAccessible::Name), QString::fromUtf8(row.name));
-            if (row.caption == nullptr)
-                continue;
+            if (row.caption == nullptr) continue;
             ++fields;
             // Pairs (other, relation): the other object is the label of this one.
             const auto labels = spoken->relations(QAccessible::Label);

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
 #include "numbertext/number_texts.h"
 #include "test_support.h"
+#include "x87/errors.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 namespace {
@@ -30,8 +30,7 @@ TEST(NumberTextVectors, MatchTheExactOracle)
     int read = 0;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         std::string kind;
         fields >> kind;

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numbertext/number_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "encoding/cp1252_literal.h"
 #include "encoding/codepage.h"
+#include "encoding/cp1252_literal.h"
 #include "numbertext/decimal_exponent.h"
+#include "test_support.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
-#include "numbertext/number_texts.h"
-#include "test_support.h"
 
 namespace kalmira {
 namespace {
@@ -36,7 +37,10 @@ struct FormatCase {
 // A case by its name and expected text: without it GoogleTest prints the
 // bytes of the struct, pointers included, into every test's name, which
 // then changes with every build.
-void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name << " -> " << c.comma; }
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name << " -> " << c.comma;
+}
 
 // Expected texts worked out by hand or with Python's decimal module, by the
 // format's rules: fixed notation from 1E-4 up to 10^precision, scientific
@@ -97,19 +101,16 @@ TEST_P(ReellAlsTextTest, PointSeparatorChangesOnlyTheSeparator)
     const FormatCase& c = GetParam();
     std::string expected = c.comma;
     for (char& ch : expected)
-        if (ch == ',')
-            ch = '.';
+        if (ch == ',') ch = '.';
     EXPECT_EQ(ReellAlsText(c.value, c.precision, c.exponentDigits), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReellAlsTextTest, testing::ValuesIn(kFormatCases),
-                         [](const auto& row) {
-                             std::string n = row.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ReellAlsTextTest, testing::ValuesIn(kFormatCases), [](const auto& row) {
+    std::string n = row.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 // ReellKurzText is ReellAlsText at 15 digits: whole numbers below 10^15 by
 // hand (1755 and 16379 are the first refused factorial and coefficient).
@@ -160,8 +161,7 @@ int DecimalExponentByCountingDigits(extended v)
     const int e2 = e - 64;
     constexpr std::uint32_t kBase = 1000000000;  // D in base 10^9, lowest digit group first
     std::vector<std::uint32_t> groups;
-    for (std::uint64_t t = m; t != 0; t /= kBase)
-        groups.push_back(static_cast<std::uint32_t>(t % kBase));
+    for (std::uint64_t t = m; t != 0; t /= kBase) groups.push_back(static_cast<std::uint32_t>(t % kBase));
     const auto multiply = [&groups](std::uint32_t factor) {
         std::uint64_t carry = 0;
         for (auto& g : groups) {
@@ -169,25 +169,21 @@ int DecimalExponentByCountingDigits(extended v)
             g = static_cast<std::uint32_t>(t % kBase);
             carry = t / kBase;
         }
-        for (; carry != 0; carry /= kBase)
-            groups.push_back(static_cast<std::uint32_t>(carry % kBase));
+        for (; carry != 0; carry /= kBase) groups.push_back(static_cast<std::uint32_t>(carry % kBase));
     };
     int k = 0;
     if (e2 >= 0) {
-        for (int left = e2; left > 0; left -= 29)
-            multiply(std::uint32_t{1} << std::min(left, 29));
+        for (int left = e2; left > 0; left -= 29) multiply(std::uint32_t{1} << std::min(left, 29));
     } else {
         k = -e2;
         for (int left = k; left > 0; left -= 13) {
             std::uint32_t power = 1;
-            for (int i = 0; i < std::min(left, 13); ++i)
-                power *= 5;
+            for (int i = 0; i < std::min(left, 13); ++i) power *= 5;
             multiply(power);
         }
     }
     int digits = 9 * static_cast<int>(groups.size() - 1);
-    for (std::uint32_t top = groups.back(); top != 0; top /= 10)
-        ++digits;
+    for (std::uint32_t top = groups.back(); top != 0; top /= 10) ++digits;
     return digits - k;
 }
 
@@ -333,9 +329,8 @@ TEST(ReellAusText, AcceptedTextsUnderComma)
 TEST(ReellAusText, RefusedTextsUnderComma)
 {
     SeparatorScope comma(',');
-    for (const std::string text :
-         {"0.7", "", "-", "e5", "1 5", "1e5000", "1e4999", "2e4932", "1,5,", "5-", "$3", "#5",
-          "1e+-5", " ", "1\t"}) {
+    for (const std::string text : {"0.7", "", "-", "e5", "1 5", "1e5000", "1e4999", "2e4932", "1,5,", "5-",
+                                   "$3", "#5", "1e+-5", " ", "1\t"}) {
         EXPECT_EQ(ConvertMessage(text), "'" + text + "' ist kein gültiger Gleitkommawert"_cp1252)
             << "'" << text << "'";
     }
@@ -390,12 +385,11 @@ TEST(ScanReell, Positions)
         const char* text;
         std::int32_t position;
     } cases[] = {
-        {"", 1},    {"-", 2},   {"3.", 0},  {".", 0},    {"1e", 3},   {"1e+", 4},    {" 5", 0},
-        {"5 ", 2},  {"$1F", 1}, {"1,5", 2}, {"1.5.3", 4}, {"1.5e-3", 0}, {"e5", 0}, {".5", 0},
-        {"  ", 3},  {"- 5", 2}, {"1ex", 3}, {"1e5x", 4}, {"+", 2},     {"5.e2", 0},  {"#", 1},
+        {"", 1},   {"-", 2},   {"3.", 0},  {".", 0},     {"1e", 3},     {"1e+", 4},  {" 5", 0},
+        {"5 ", 2}, {"$1F", 1}, {"1,5", 2}, {"1.5.3", 4}, {"1.5e-3", 0}, {"e5", 0},   {".5", 0},
+        {"  ", 3}, {"- 5", 2}, {"1ex", 3}, {"1e5x", 4},  {"+", 2},      {"5.e2", 0}, {"#", 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ScanReell(c.text).position, c.position) << "'" << c.text << "'";
+    for (const auto& c : cases) EXPECT_EQ(ScanReell(c.text).position, c.position) << "'" << c.text << "'";
 }
 
 TEST(ScanReell, Values)
@@ -426,8 +420,8 @@ TEST(ScanReell, OverflowIsRaisedNotReported)
 TEST(Codepage, RoundTripAndReplacement)
 {
     EXPECT_EQ(Cp1252FromUtf8("ä€"), "\xE4\x80");  // a-umlaut, euro
-    EXPECT_EQ(Cp1252FromUtf8("→"), "?");                 // arrow: not in the code page
-    EXPECT_EQ(Cp1252FromUtf8("\xFF\xC3"), "??");                     // malformed bytes
+    EXPECT_EQ(Cp1252FromUtf8("→"), "?");          // arrow: not in the code page
+    EXPECT_EQ(Cp1252FromUtf8("\xFF\xC3"), "??");  // malformed bytes
     for (int c = 1; c < 256; ++c) {
         const std::string one(1, static_cast<char>(c));
         EXPECT_EQ(Cp1252FromUtf8(Utf8FromCp1252(one)), one) << c;
@@ -443,17 +437,22 @@ TEST(Codepage, MalformedSequences)
         const char* utf8;
         const char* cp1252;
     } cases[] = {
-        {"cut off before a letter", "\xE2\x82" "A", "?A"},
+        {"cut off before a letter",
+         "\xE2\x82"
+         "A",
+         "?A"},
         {"cut off at the end", "a\xF0\x9F\x98", "a?"},
         {"stray continuation bytes", "\x80\xBF", "??"},
         {"overlong slash (C0 AF): two bytes that begin nothing", "\xC0\xAF", "??"},
         {"overlong three-byte form", "\xE0\x80\xAF", "?"},
-        {"surrogate", "\xED\xA0\x80" "b", "?b"},
+        {"surrogate",
+         "\xED\xA0\x80"
+         "b",
+         "?b"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "?"},
         {"largest code point, not in the code page", "\xF4\x8F\xBF\xBF", "?"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Cp1252FromUtf8(c.utf8), c.cp1252) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(Cp1252FromUtf8(c.utf8), c.cp1252) << c.name;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numbertext/power_of_ten.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "numbertext/decimal_exponent.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
-#include "numbertext/power_of_ten.h"
 
 namespace kalmira {
 namespace {
@@ -16,10 +17,10 @@ TEST(CompareWithPowerOfTen, SmallCasesByHand)
     EXPECT_EQ(CompareWithPowerOfTen(1, 0, 0), 0);
     EXPECT_EQ(CompareWithPowerOfTen(10, 0, 1), 0);
     EXPECT_EQ(CompareWithPowerOfTen(9, 0, 1), -1);
-    EXPECT_EQ(CompareWithPowerOfTen(5, 1, 1), 0);    // 5 * 2 = 10
-    EXPECT_EQ(CompareWithPowerOfTen(1, -3, -1), 1);  // 0.125 > 0.1
-    EXPECT_EQ(CompareWithPowerOfTen(1, -4, -1), -1); // 0.0625 < 0.1
-    EXPECT_EQ(CompareWithPowerOfTen(1, -10, -3), -1); // 1/1024 < 1/1000
+    EXPECT_EQ(CompareWithPowerOfTen(5, 1, 1), 0);                 // 5 * 2 = 10
+    EXPECT_EQ(CompareWithPowerOfTen(1, -3, -1), 1);               // 0.125 > 0.1
+    EXPECT_EQ(CompareWithPowerOfTen(1, -4, -1), -1);              // 0.0625 < 0.1
+    EXPECT_EQ(CompareWithPowerOfTen(1, -10, -3), -1);             // 1/1024 < 1/1000
     EXPECT_EQ(CompareWithPowerOfTen(95367431640625, 20, 20), 0);  // 5^20 * 2^20
     EXPECT_EQ(CompareWithPowerOfTen(95367431640625, 20, 21), -1);
 }
@@ -36,12 +37,9 @@ void ExpectNearest(extended entry, int q)
 
 TEST(PowerOfTenTables, EveryEntryIsTheNearestExtended)
 {
-    for (int i = 0; i < 32; ++i)
-        ExpectNearest(kPow10Ones[i], i);
-    for (int i = 1; i < 16; ++i)
-        ExpectNearest(kPow10Thirty2s[i], 32 * i);
-    for (int i = 1; i < 10; ++i)
-        ExpectNearest(kPow10FiveTwelves[i], 512 * i);
+    for (int i = 0; i < 32; ++i) ExpectNearest(kPow10Ones[i], i);
+    for (int i = 1; i < 16; ++i) ExpectNearest(kPow10Thirty2s[i], 32 * i);
+    for (int i = 1; i < 10; ++i) ExpectNearest(kPow10FiveTwelves[i], 512 * i);
 }
 
 // By hand: 10^4932 is below the largest extended, 1,19E4932, and 10^4933

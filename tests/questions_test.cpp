@@ -11,6 +11,8 @@
 // an extended correctly, ties away from zero), unless the exact value lay
 // within 2^-64 of a rounding boundary, which none of these rows does (the
 // rows with exact ties, p = 1/2, hold extended values exactly).
+#include "questions/questions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,14 +22,13 @@
 #include <random>
 #include <string>
 
+#include "encoding/cp1252_literal.h"
 #include "exact_reference.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/errors.h"
 #include "numbertext/number_texts.h"
-#include "questions/questions.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
-#include "encoding/cp1252_literal.h"
+#include "x87/errors.h"
 
 namespace kalmira {
 namespace {
@@ -52,8 +53,7 @@ Real SumTerms(const Real& first, std::int64_t a, std::int64_t b, double mode,
         toNext(t, j);
         mpfr_add(s.get(), s.get(), t.get(), MPFR_RNDN);
         mpfr_mul_d(limit.get(), s.get(), 1e-90, MPFR_RNDN);
-        if (static_cast<double>(j) > mode + 1 && mpfr_cmp(t.get(), limit.get()) < 0)
-            break;
+        if (static_cast<double>(j) > mode + 1 && mpfr_cmp(t.get(), limit.get()) < 0) break;
     }
     return s;
 }
@@ -114,88 +114,82 @@ Parameters Exponential(extended lambda)
 Real ExactRange(const Parameters& d, std::int64_t a, std::int64_t b)
 {
     switch (d.group) {
-    case FieldGroup::Binomial: {
-        a = std::max<std::int64_t>(a, 0);
-        b = std::min<std::int64_t>(b, d.n);
-        if (a > b)
-            return Real();
-        Real rho(d.p), q(d.p);
-        mpfr_ui_sub(q.get(), 1, q.get(), MPFR_RNDN);
-        mpfr_div(rho.get(), rho.get(), q.get(), MPFR_RNDN);
-        const auto toNext = [&](Real& t, std::int64_t j) {
-            mpfr_mul_si(t.get(), t.get(), d.n - j, MPFR_RNDN);
-            mpfr_div_si(t.get(), t.get(), j + 1, MPFR_RNDN);
-            mpfr_mul(t.get(), t.get(), rho.get(), MPFR_RNDN);
-        };
-        // Up to n = 5000 from (1 - p)^n by the recurrence alone, which is
-        // exact where p is a short binary fraction (p = 1/2: every term a
-        // small integer times 2^-n), so that exact ties stay exact.
-        Real first;
-        if (d.n <= 5000) {
-            mpfr_pow_ui(first.get(), q.get(), static_cast<unsigned long>(d.n), MPFR_RNDN);
-            for (std::int64_t j = 0; j < a; ++j)
-                toNext(first, j);
-        } else {
-            first = exact::BinomialTerm(d.n, static_cast<std::int32_t>(a), d.p);
-        }
-        return SumTerms(first, a, b, static_cast<double>(d.n * d.p), toNext);
-    }
-    case FieldGroup::Hypergeometric: {
-        a = std::max<std::int64_t>(a, std::max<std::int64_t>(0, std::int64_t{d.n} - (d.NGr - d.M)));
-        b = std::min<std::int64_t>(b, std::min(d.n, d.M));
-        if (a > b)
-            return Real();
-        const std::int64_t rest = std::int64_t{d.NGr} - d.M - d.n;
-        return SumTerms(exact::HypergeometricTerm(d.n, d.NGr, d.M, static_cast<std::int32_t>(a)), a, b, 1e300,
-                        [&](Real& t, std::int64_t j) {
-                            mpfr_mul_si(t.get(), t.get(), d.M - j, MPFR_RNDN);
-                            mpfr_mul_si(t.get(), t.get(), d.n - j, MPFR_RNDN);
-                            mpfr_div_si(t.get(), t.get(), j + 1, MPFR_RNDN);
-                            mpfr_div_si(t.get(), t.get(), rest + j + 1, MPFR_RNDN);
-                        });
-    }
-    case FieldGroup::Poisson: {
-        a = std::max<std::int64_t>(a, 0);
-        if (a > b)
-            return Real();
-        Real mu(d.mu);
-        return SumTerms(exact::PoissonTerm(static_cast<std::int32_t>(a), d.mu), a, b, static_cast<double>(d.mu),
-                        [&](Real& t, std::int64_t j) {
-                            mpfr_mul(t.get(), t.get(), mu.get(), MPFR_RNDN);
-                            mpfr_div_si(t.get(), t.get(), j + 1, MPFR_RNDN);
-                        });
-    }
-    case FieldGroup::Geometric: {
-        a = std::max<std::int64_t>(a, 1);
-        if (a > b)
-            return Real();
-        // From p = 10^-6 up (1 - p)^(a - 1) - (1 - p)^b, each power correctly
-        // rounded (exact where p is a short binary fraction); below,
-        // e^((a - 1) L) (-expm1((b - a + 1) L)), L = log1p(-p), which does not
-        // cancel however small p is.
-        if (d.p >= 1e-6L && b < kToTheEnd) {
-            Real q(d.p), head, tail;
+        case FieldGroup::Binomial: {
+            a = std::max<std::int64_t>(a, 0);
+            b = std::min<std::int64_t>(b, d.n);
+            if (a > b) return Real();
+            Real rho(d.p), q(d.p);
             mpfr_ui_sub(q.get(), 1, q.get(), MPFR_RNDN);
-            mpfr_pow_ui(head.get(), q.get(), static_cast<unsigned long>(a - 1), MPFR_RNDN);
-            mpfr_pow_ui(tail.get(), q.get(), static_cast<unsigned long>(b), MPFR_RNDN);
-            mpfr_sub(head.get(), head.get(), tail.get(), MPFR_RNDN);
+            mpfr_div(rho.get(), rho.get(), q.get(), MPFR_RNDN);
+            const auto toNext = [&](Real& t, std::int64_t j) {
+                mpfr_mul_si(t.get(), t.get(), d.n - j, MPFR_RNDN);
+                mpfr_div_si(t.get(), t.get(), j + 1, MPFR_RNDN);
+                mpfr_mul(t.get(), t.get(), rho.get(), MPFR_RNDN);
+            };
+            // Up to n = 5000 from (1 - p)^n by the recurrence alone, which is
+            // exact where p is a short binary fraction (p = 1/2: every term a
+            // small integer times 2^-n), so that exact ties stay exact.
+            Real first;
+            if (d.n <= 5000) {
+                mpfr_pow_ui(first.get(), q.get(), static_cast<unsigned long>(d.n), MPFR_RNDN);
+                for (std::int64_t j = 0; j < a; ++j) toNext(first, j);
+            } else {
+                first = exact::BinomialTerm(d.n, static_cast<std::int32_t>(a), d.p);
+            }
+            return SumTerms(first, a, b, static_cast<double>(d.n * d.p), toNext);
+        }
+        case FieldGroup::Hypergeometric: {
+            a = std::max<std::int64_t>(a, std::max<std::int64_t>(0, std::int64_t{d.n} - (d.NGr - d.M)));
+            b = std::min<std::int64_t>(b, std::min(d.n, d.M));
+            if (a > b) return Real();
+            const std::int64_t rest = std::int64_t{d.NGr} - d.M - d.n;
+            return SumTerms(exact::HypergeometricTerm(d.n, d.NGr, d.M, static_cast<std::int32_t>(a)), a, b,
+                            1e300, [&](Real& t, std::int64_t j) {
+                                mpfr_mul_si(t.get(), t.get(), d.M - j, MPFR_RNDN);
+                                mpfr_mul_si(t.get(), t.get(), d.n - j, MPFR_RNDN);
+                                mpfr_div_si(t.get(), t.get(), j + 1, MPFR_RNDN);
+                                mpfr_div_si(t.get(), t.get(), rest + j + 1, MPFR_RNDN);
+                            });
+        }
+        case FieldGroup::Poisson: {
+            a = std::max<std::int64_t>(a, 0);
+            if (a > b) return Real();
+            Real mu(d.mu);
+            return SumTerms(exact::PoissonTerm(static_cast<std::int32_t>(a), d.mu), a, b,
+                            static_cast<double>(d.mu), [&](Real& t, std::int64_t j) {
+                                mpfr_mul(t.get(), t.get(), mu.get(), MPFR_RNDN);
+                                mpfr_div_si(t.get(), t.get(), j + 1, MPFR_RNDN);
+                            });
+        }
+        case FieldGroup::Geometric: {
+            a = std::max<std::int64_t>(a, 1);
+            if (a > b) return Real();
+            // From p = 10^-6 up (1 - p)^(a - 1) - (1 - p)^b, each power correctly
+            // rounded (exact where p is a short binary fraction); below,
+            // e^((a - 1) L) (-expm1((b - a + 1) L)), L = log1p(-p), which does not
+            // cancel however small p is.
+            if (d.p >= 1e-6L && b < kToTheEnd) {
+                Real q(d.p), head, tail;
+                mpfr_ui_sub(q.get(), 1, q.get(), MPFR_RNDN);
+                mpfr_pow_ui(head.get(), q.get(), static_cast<unsigned long>(a - 1), MPFR_RNDN);
+                mpfr_pow_ui(tail.get(), q.get(), static_cast<unsigned long>(b), MPFR_RNDN);
+                mpfr_sub(head.get(), head.get(), tail.get(), MPFR_RNDN);
+                return head;
+            }
+            Real l(d.p), head, tail;
+            mpfr_neg(l.get(), l.get(), MPFR_RNDN);
+            mpfr_log1p(l.get(), l.get(), MPFR_RNDN);
+            mpfr_mul_si(head.get(), l.get(), static_cast<long>(a - 1), MPFR_RNDN);
+            mpfr_exp(head.get(), head.get(), MPFR_RNDN);
+            if (b >= kToTheEnd) return head;
+            mpfr_mul_si(tail.get(), l.get(), static_cast<long>(b - a + 1), MPFR_RNDN);
+            mpfr_expm1(tail.get(), tail.get(), MPFR_RNDN);
+            mpfr_neg(tail.get(), tail.get(), MPFR_RNDN);
+            mpfr_mul(head.get(), head.get(), tail.get(), MPFR_RNDN);
             return head;
         }
-        Real l(d.p), head, tail;
-        mpfr_neg(l.get(), l.get(), MPFR_RNDN);
-        mpfr_log1p(l.get(), l.get(), MPFR_RNDN);
-        mpfr_mul_si(head.get(), l.get(), static_cast<long>(a - 1), MPFR_RNDN);
-        mpfr_exp(head.get(), head.get(), MPFR_RNDN);
-        if (b >= kToTheEnd)
-            return head;
-        mpfr_mul_si(tail.get(), l.get(), static_cast<long>(b - a + 1), MPFR_RNDN);
-        mpfr_expm1(tail.get(), tail.get(), MPFR_RNDN);
-        mpfr_neg(tail.get(), tail.get(), MPFR_RNDN);
-        mpfr_mul(head.get(), head.get(), tail.get(), MPFR_RNDN);
-        return head;
-    }
-    default:
-        return Real();
+        default:
+            return Real();
     }
 }
 
@@ -235,7 +229,8 @@ Real ContinuousRange(const Parameters& d, extended a, extended b)
 {
     if (d.group == FieldGroup::Normal) {
         if (b <= d.mu) {
-            Real r = exact::NormalDistribution(b, d.mu, d.sigma), l = exact::NormalDistribution(a, d.mu, d.sigma);
+            Real r = exact::NormalDistribution(b, d.mu, d.sigma),
+                 l = exact::NormalDistribution(a, d.mu, d.sigma);
             mpfr_sub(r.get(), r.get(), l.get(), MPFR_RNDN);
             return r;
         }
@@ -313,10 +308,9 @@ TEST_F(Questions, DiscreteIntervalsAndTailsAreTheExactValuesTexts)
     for (const DiscreteRow& row : rows) {
         SCOPED_TRACE(row.name);
         const Real exact = ExactRange(row.parameters, row.a, row.b);
-        const Probability p = row.b == kToTheEnd
-                                  ? UpperAt(row.parameters, static_cast<extended>(row.a), ',')
-                                  : Interval(row.parameters, static_cast<extended>(row.a),
-                                             static_cast<extended>(row.b), ',');
+        const Probability p = row.b == kToTheEnd ? UpperAt(row.parameters, static_cast<extended>(row.a), ',')
+                                                 : Interval(row.parameters, static_cast<extended>(row.a),
+                                                            static_cast<extended>(row.b), ',');
         EXPECT_EQ(p.text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
         EXPECT_EQ(exact::CheckText(p.text, exact, 12), "");
     }
@@ -369,9 +363,10 @@ TEST_F(Questions, ContinuousIntervalsAndTailsAreTheExactValuesTexts)
     for (const ContinuousRow& row : rows) {
         SCOPED_TRACE(row.name);
         const bool tail = row.a == row.b;
-        const Real exact = tail ? ContinuousUpper(row.parameters, row.a)
-                                : ContinuousRange(row.parameters, row.a, row.b);
-        const Probability p = tail ? UpperAt(row.parameters, row.a, ',') : Interval(row.parameters, row.a, row.b, ',');
+        const Real exact =
+            tail ? ContinuousUpper(row.parameters, row.a) : ContinuousRange(row.parameters, row.a, row.b);
+        const Probability p =
+            tail ? UpperAt(row.parameters, row.a, ',') : Interval(row.parameters, row.a, row.b, ',');
         EXPECT_EQ(p.text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
     }
 }
@@ -458,8 +453,7 @@ TEST_F(Questions, DiscreteQuantilesAtTheJumps)
         const Real f = ExactRange(row.parameters, -1, row.k);
         for (const mpfr_rnd_t direction : {MPFR_RNDD, MPFR_RNDU}) {
             const extended q = mpfr_get_ld(f.get(), direction);
-            if (!(q > 0.0L && q < 1.0L))
-                continue;
+            if (!(q > 0.0L && q < 1.0L)) continue;
             ExpectDiscreteQuantile(row.parameters, q);
             Real qq(q);
             const std::int64_t expected = mpfr_cmp(qq.get(), f.get()) <= 0 ? row.k : row.k + 1;
@@ -505,9 +499,7 @@ void ExpectContinuousQuantile(const Parameters& d, extended q)
     // P(X <= y) = 1 - P(X > y), compared as P(X > y) against 1 - q.
     Real oneMinusQ;
     mpfr_sub(oneMinusQ.get(), one.get(), qq.get(), MPFR_RNDN);
-    const auto upper = [&](const Real& y) {
-        return ContinuousUpper(d, mpfr_get_ld(y.get(), MPFR_RNDN));
-    };
+    const auto upper = [&](const Real& y) { return ContinuousUpper(d, mpfr_get_ld(y.get(), MPFR_RNDN)); };
     EXPECT_GE(mpfr_cmp(upper(below).get(), oneMinusQ.get()), 0) << answer.text;
     EXPECT_LE(mpfr_cmp(upper(above).get(), oneMinusQ.get()), 0) << answer.text;
 }
@@ -515,10 +507,11 @@ void ExpectContinuousQuantile(const Parameters& d, extended q)
 TEST_F(Questions, ContinuousQuantiles)
 {
     const extended justBelowOne = 1.0L - 0x1p-64L;
-    for (const Parameters& d : {Normal(0.7L, 2.5L), Normal(0.0L, 1.0L), Normal(-1e6L, 1e-3L), Exponential(0.02L),
-                                Exponential(1e300L)}) {
+    for (const Parameters& d : {Normal(0.7L, 2.5L), Normal(0.0L, 1.0L), Normal(-1e6L, 1e-3L),
+                                Exponential(0.02L), Exponential(1e300L)}) {
         for (const extended q : {1e-4000L, 1e-300L, 0.025L, 0.3L, 0.5L, 0.95L, justBelowOne}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(d.group)) + " q = " + std::to_string(static_cast<double>(q)));
+            SCOPED_TRACE(std::to_string(static_cast<int>(d.group)) +
+                         " q = " + std::to_string(static_cast<double>(q)));
             ExpectContinuousQuantile(d, q);
         }
     }
@@ -542,7 +535,8 @@ TEST_F(Questions, DrawingValuesAreNearTheExactOnes)
     const Parameters binomial = Binomial(1000, 0.5L), poisson = Poisson(4.0L), normal = Normal(0.7L, 2.5L),
                      exponential = Exponential(0.02L);
     expectNear(IntervalValue(binomial, 480, 520), ExactRange(binomial, 480, 520), "binomial interval");
-    expectNear(IntervalValue(binomial, 479.5L, 520.5L), ExactRange(binomial, 480, 520), "binomial half-way bounds");
+    expectNear(IntervalValue(binomial, 479.5L, 520.5L), ExactRange(binomial, 480, 520),
+               "binomial half-way bounds");
     expectNear(PointValue(binomial, 500), ExactRange(binomial, 500, 500), "binomial bar");
     EXPECT_EQ(PointValue(binomial, 500.5L), 0.0);
     expectNear(IntervalValue(poisson, 2, 6), ExactRange(poisson, 2, 6), "Poisson interval");
@@ -564,10 +558,8 @@ class Texts : public FieldTexts {
 public:
     explicit Texts(std::map<Field, std::string> given)
     {
-        for (const auto& field : kParameterFields)
-            texts[field.field] = std::string(field.initialText);
-        for (auto& [field, text] : given)
-            texts[field] = text;
+        for (const auto& field : kParameterFields) texts[field.field] = std::string(field.initialText);
+        for (auto& [field, text] : given) texts[field] = text;
     }
     std::string Text(Field field) const override { return texts.at(field); }
     void SetText(Field, const std::string&) override {}
@@ -599,21 +591,38 @@ TEST_F(Questions, ParametersOutsideTheirDomainAreRefused)
 {
     using enum Field;
     const RefusalRow rows[] = {
-        {"p > 1", FieldGroup::Binomial, {{Edit_p_BinVert, "1,5"}}, "p muss zwischen 0 und 1 liegen, ist aber 1,5"},
+        {"p > 1",
+         FieldGroup::Binomial,
+         {{Edit_p_BinVert, "1,5"}},
+         "p muss zwischen 0 und 1 liegen, ist aber 1,5"},
         {"n < 0", FieldGroup::Binomial, {{Edit_n_BinVert, "-1"}}, "n muss mindestens 0 sein, ist aber -1"},
-        {"M > NGr", FieldGroup::Hypergeometric, {{Edit_M_Hyp, "60"}},
+        {"M > NGr",
+         FieldGroup::Hypergeometric,
+         {{Edit_M_Hyp, "60"}},
          "M muss zwischen 0 und NGr=50 liegen, ist aber 60"},
-        {"n > NGr", FieldGroup::Hypergeometric, {{Edit_nHyp, "51"}},
+        {"n > NGr",
+         FieldGroup::Hypergeometric,
+         {{Edit_nHyp, "51"}},
          "n muss zwischen 0 und NGr=50 liegen, ist aber 51"},
-        {"mu < 0", FieldGroup::Poisson, {{Edit_MuePoisson, "-1"}},
+        {"mu < 0",
+         FieldGroup::Poisson,
+         {{Edit_MuePoisson, "-1"}},
          "µ muss zwischen 0 und 1000000000 liegen, ist aber -1"_cp1252},
-        {"geometric p = 0", FieldGroup::Geometric, {{Edit_p_GeoVert, "0"}},
+        {"geometric p = 0",
+         FieldGroup::Geometric,
+         {{Edit_p_GeoVert, "0"}},
          "p muss größer als 0 und höchstens 1 sein, ist aber 0"_cp1252},
-        {"sigma = 0", FieldGroup::Normal, {{Edit_SigmNormalVert, "0"}},
+        {"sigma = 0",
+         FieldGroup::Normal,
+         {{Edit_SigmNormalVert, "0"}},
          "sigma muss größer als 0 sein, ist aber 0"_cp1252},
-        {"sigma < 0", FieldGroup::Normal, {{Edit_SigmNormalVert, "-2,5"}},
+        {"sigma < 0",
+         FieldGroup::Normal,
+         {{Edit_SigmNormalVert, "-2,5"}},
          "sigma muss größer als 0 sein, ist aber -2,5"_cp1252},
-        {"lambda = 0", FieldGroup::Exponential, {{Edit_LambdaExpoVert, "0"}},
+        {"lambda = 0",
+         FieldGroup::Exponential,
+         {{Edit_LambdaExpoVert, "0"}},
          "lambda muss größer als 0 sein, ist aber 0"_cp1252},
     };
     for (const RefusalRow& row : rows) {
@@ -636,28 +645,32 @@ TEST_F(Questions, QuestionsOutsideTheirRangeAreRefused)
         EXPECT_EQ(Refusal([&] { QuantileOf(normal, q, ','); }),
                   "q muss " + greater + " als 0 und kleiner als 1 sein, ist aber " + ReellKurzText(q));
     }
-    const std::string tooMany = "Die Tabelle hätte mehr als 10000 Zeilen; so viele werden nicht berechnet"_cp1252;
+    const std::string tooMany =
+        "Die Tabelle hätte mehr als 10000 Zeilen; so viele werden nicht berechnet"_cp1252;
     EXPECT_EQ(Refusal([&] { Table(binomial, 0, 10000, 1, ','); }), tooMany);
     EXPECT_EQ(Table(binomial, 0, 9999, 1, ',').size(), 10000u);
     EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 1e-4L, ','); }), tooMany);
     EXPECT_EQ(Refusal([&] { Table(normal, 1e30L, 2e30L, 1, ','); }), tooMany);  // the step never moves x
-    EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 0, ','); }), "Die Schrittweite muss " + greater + " als 0 sein, ist aber 0");
-    EXPECT_EQ(Refusal([&] { Table(binomial, 5, 3, 1, ','); }), "Der Anfang der Tabelle (5) liegt hinter ihrem Ende (3)");
+    EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 0, ','); }),
+              "Die Schrittweite muss " + greater + " als 0 sein, ist aber 0");
+    EXPECT_EQ(Refusal([&] { Table(binomial, 5, 3, 1, ','); }),
+              "Der Anfang der Tabelle (5) liegt hinter ihrem Ende (3)");
     // The two tails of P(1 <= X <= 1 + 10^-19) (about 2.4E-20) agree to 19
     // digits, more than their bound leaves: refused rather than shown wrong.
     EXPECT_EQ(Refusal([&] { Interval(Normal(0.0L, 1.0L), 1.0L, 1.0L + 1e-19L, ','); }),
               "Der Wert lässt sich hier nicht genau genug berechnen, um 12 Stellen sicher anzugeben"_cp1252);
     // ln 2 / 10^-12 = 6.9E11 trials: beyond the range of k.
-    EXPECT_EQ(Refusal([&] { QuantileOf(Geometric(1e-12L), 0.5L, ','); }), "Das Quantil liegt über 2147483647"_cp1252);
+    EXPECT_EQ(Refusal([&] { QuantileOf(Geometric(1e-12L), 0.5L, ','); }),
+              "Das Quantil liegt über 2147483647"_cp1252);
 }
 
 TEST_F(Questions, TextsThatDoNotScanGiveTheRunsErrorText)
 {
     using enum Field;
     const std::pair<Field, FieldGroup> rows[] = {
-        {Edit_p_BinVert, FieldGroup::Binomial},   {Edit_n_BinVert, FieldGroup::Binomial},
+        {Edit_p_BinVert, FieldGroup::Binomial},        {Edit_n_BinVert, FieldGroup::Binomial},
         {Edit_NGross_Hyp, FieldGroup::Hypergeometric}, {Edit_MuePoisson, FieldGroup::Poisson},
-        {Edit_SigmNormalVert, FieldGroup::Normal}, {Edit_xExpoVert, FieldGroup::Exponential},
+        {Edit_SigmNormalVert, FieldGroup::Normal},     {Edit_xExpoVert, FieldGroup::Exponential},
     };
     for (const auto& [field, group] : rows) {
         SCOPED_TRACE(std::string(Facts(field).name));
@@ -686,27 +699,41 @@ TEST_F(Questions, TheThreePartsOfTheLineAddUpToOne)
     // P(a <= X <= b) + P(X < a) + P(X > b) = 1, each text within half a unit
     // of its 12th digit: the sum within 2 * 10^-12 of 1.
     std::mt19937_64 random(2412);
-    const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(random);
+    };
     for (int i = 0; i < 60; ++i) {
         Parameters d;
         switch (i % 6) {
-        case 0: d = Binomial(static_cast<std::int32_t>(uniform(1, 5000)), uniform(0.001, 0.999)); break;
-        case 1: {
-            const auto NGr = static_cast<std::int32_t>(uniform(2, 5000));
-            d = Hypergeometric(static_cast<std::int32_t>(uniform(0, NGr)), NGr, static_cast<std::int32_t>(uniform(0, NGr)));
-            break;
-        }
-        case 2: d = Poisson(std::pow(10.0, uniform(-3, 5))); break;
-        case 3: d = Geometric(std::pow(10.0, uniform(-6, 0))); break;
-        case 4: d = Normal(uniform(-100, 100), std::pow(10.0, uniform(-3, 3))); break;
-        case 5: d = Exponential(std::pow(10.0, uniform(-3, 3))); break;
+            case 0:
+                d = Binomial(static_cast<std::int32_t>(uniform(1, 5000)), uniform(0.001, 0.999));
+                break;
+            case 1: {
+                const auto NGr = static_cast<std::int32_t>(uniform(2, 5000));
+                d = Hypergeometric(static_cast<std::int32_t>(uniform(0, NGr)), NGr,
+                                   static_cast<std::int32_t>(uniform(0, NGr)));
+                break;
+            }
+            case 2:
+                d = Poisson(std::pow(10.0, uniform(-3, 5)));
+                break;
+            case 3:
+                d = Geometric(std::pow(10.0, uniform(-6, 0)));
+                break;
+            case 4:
+                d = Normal(uniform(-100, 100), std::pow(10.0, uniform(-3, 3)));
+                break;
+            case 5:
+                d = Exponential(std::pow(10.0, uniform(-3, 3)));
+                break;
         }
         Real sum;
         if (IsDiscrete(d.group)) {
-            const double centre = d.group == FieldGroup::Binomial         ? d.n * static_cast<double>(d.p)
-                                  : d.group == FieldGroup::Hypergeometric ? d.n * static_cast<double>(d.M) / d.NGr
-                                  : d.group == FieldGroup::Poisson        ? static_cast<double>(d.mu)
-                                                                          : 1 / static_cast<double>(d.p);
+            const double centre = d.group == FieldGroup::Binomial ? d.n * static_cast<double>(d.p)
+                                  : d.group == FieldGroup::Hypergeometric
+                                      ? d.n * static_cast<double>(d.M) / d.NGr
+                                  : d.group == FieldGroup::Poisson ? static_cast<double>(d.mu)
+                                                                   : 1 / static_cast<double>(d.p);
             const auto a = static_cast<std::int32_t>(uniform(0, 2 * centre + 2));
             const auto b = static_cast<std::int32_t>(a + uniform(0, centre + 2));
             mpfr_add(sum.get(), sum.get(), Read(Interval(d, a, b, ',').text).get(), MPFR_RNDN);
@@ -714,7 +741,8 @@ TEST_F(Questions, TheThreePartsOfTheLineAddUpToOne)
             mpfr_add(sum.get(), sum.get(), Read(UpperAt(d, b + 1, ',').text).get(), MPFR_RNDN);
         } else {
             const double centre = d.group == FieldGroup::Normal ? static_cast<double>(d.mu) : 0.0;
-            const double width = d.group == FieldGroup::Normal ? static_cast<double>(d.sigma) : 1 / static_cast<double>(d.lambda);
+            const double width = d.group == FieldGroup::Normal ? static_cast<double>(d.sigma)
+                                                               : 1 / static_cast<double>(d.lambda);
             const extended a = centre + width * uniform(-3, 3);
             const extended b = a + width * uniform(0, 3);
             mpfr_add(sum.get(), sum.get(), Read(Interval(d, a, b, ',').text).get(), MPFR_RNDN);
@@ -731,19 +759,32 @@ TEST_F(Questions, TheQuantileOfPXLessOrEqualKIsK)
     // q = P(X <= k) rounded down to extended (MPFR): the quantile is k
     // wherever P(X <= k - 1) < q, which the property check confirms.
     std::mt19937_64 random(2413);
-    const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(random);
+    };
     for (int i = 0; i < 40; ++i) {
         Parameters d;
         std::int64_t k = 0;
         switch (i % 4) {
-        case 0: d = Binomial(static_cast<std::int32_t>(uniform(1, 2000)), uniform(0.01, 0.99)); k = static_cast<std::int64_t>(uniform(0, d.n)); break;
-        case 1: d = Hypergeometric(40, 200, 70); k = static_cast<std::int64_t>(uniform(0, 40)); break;
-        case 2: d = Poisson(uniform(0.1, 500)); k = static_cast<std::int64_t>(uniform(0, 2 * static_cast<double>(d.mu))); break;
-        case 3: d = Geometric(uniform(0.001, 0.9)); k = static_cast<std::int64_t>(uniform(1, 3 / static_cast<double>(d.p))); break;
+            case 0:
+                d = Binomial(static_cast<std::int32_t>(uniform(1, 2000)), uniform(0.01, 0.99));
+                k = static_cast<std::int64_t>(uniform(0, d.n));
+                break;
+            case 1:
+                d = Hypergeometric(40, 200, 70);
+                k = static_cast<std::int64_t>(uniform(0, 40));
+                break;
+            case 2:
+                d = Poisson(uniform(0.1, 500));
+                k = static_cast<std::int64_t>(uniform(0, 2 * static_cast<double>(d.mu)));
+                break;
+            case 3:
+                d = Geometric(uniform(0.001, 0.9));
+                k = static_cast<std::int64_t>(uniform(1, 3 / static_cast<double>(d.p)));
+                break;
         }
         const extended q = mpfr_get_ld(ExactRange(d, -1, k).get(), MPFR_RNDD);
-        if (!(q > 0.0L && q < 1.0L))
-            continue;
+        if (!(q > 0.0L && q < 1.0L)) continue;
         SCOPED_TRACE("row " + std::to_string(i) + ", k = " + std::to_string(k));
         Real qq(q);
         if (mpfr_cmp(ExactRange(d, -1, k - 1).get(), qq.get()) < 0) {

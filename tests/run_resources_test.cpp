@@ -13,18 +13,18 @@
 #include <system_error>
 #include <vector>
 
-#include "encoding/cp1252_literal.h"
-#include "kernels/cumulative_sums.h"
-#include "distributions/plain_sums.h"
 #include "common/thread_start.h"
 #include "distributions/UDiskrVerteilungen.h"
+#include "distributions/plain_sums.h"
+#include "encoding/cp1252_literal.h"
+#include "kernels/cumulative_sums.h"
 #include "kernels/term_engine.h"
-#include "x87/errors.h"
-#include "x87/fpu_setting.h"
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "run/fields.h"
 #include "test_support.h"
+#include "x87/errors.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 namespace {
@@ -77,8 +77,7 @@ TEST(HelperThreads, AFailingPartIsRethrownToTheCaller)
     EXPECT_THROW(ForEachPart(0, 64,
                              [&](std::int64_t from, std::int64_t) {
                                  ++ended;
-                                 if (from != 0)
-                                     throw EOverflow();
+                                 if (from != 0) throw EOverflow();
                              }),
                  EOverflow);
     EXPECT_EQ(static_cast<std::size_t>(ended.load()), std::min<std::size_t>(helpers.Count() + 1, 64));
@@ -108,12 +107,14 @@ public:
     explicit MapFields(const std::map<std::string, std::string>& changed)
     {
         for (const FieldFacts& f : kFields)
-            if (f.kind != FieldKind::ReadOut)
-                texts[std::string(f.name)] = std::string(f.initialText);
+            if (f.kind != FieldKind::ReadOut) texts[std::string(f.name)] = std::string(f.initialText);
         for (const auto& [name, text] : changed) texts[name] = text;
     }
     std::string Text(Field field) const override { return texts.at(std::string(Facts(field).name)); }
-    void SetText(Field field, const std::string& text) override { texts[std::string(Facts(field).name)] = text; }
+    void SetText(Field field, const std::string& text) override
+    {
+        texts[std::string(Facts(field).name)] = text;
+    }
     std::map<std::string, std::string> texts;
 };
 
@@ -129,10 +130,14 @@ TEST(HelperThreads, ARunStartsThreadsOnlyForHeavySums)
     } cases[] = {
         {"the window's first texts", {}, 0},
         // The accurate evaluator settles these sums' texts: no loop, no thread.
-        {"a binomial sum settled without the loop", {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}}, 0},
+        {"a binomial sum settled without the loop",
+         {{"Edit_n_BinVert", "20000"}, {"Edit_k_BinVert", "10000"}, {"Edit_p_BinVert", "0,3"}},
+         0},
         // Terms below 500 refused (one box; NGr - M = 7500 < n - k for k below
         // 500, by hand): the loop runs, on all cores.
-        {"a heavy hypergeometric sum", {{"Edit_M_Hyp", "8500"}, {"Edit_NGross_Hyp", "16000"}, {"Edit_nHyp", "8000"}, {"Edit_kHyp", "4000"}}, all},
+        {"a heavy hypergeometric sum",
+         {{"Edit_M_Hyp", "8500"}, {"Edit_NGross_Hyp", "16000"}, {"Edit_nHyp", "8000"}, {"Edit_kHyp", "4000"}},
+         all},
     };
     for (const auto& c : cases) {
         test::MeldungRecorder recorder;
@@ -168,8 +173,7 @@ TEST(ErrorMessage, OnePolicyForEveryError)
     const std::string saved = previous != nullptr ? previous : "C";
     // The C library's words come in the user's character set; the cases are
     // written for UTF-8, which Windows' C runtime does not offer as a locale.
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "no UTF-8 C locale in this C library";
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 C locale in this C library";
     const struct {
         const char* name;
         std::exception_ptr error;
@@ -183,10 +187,10 @@ TEST(ErrorMessage, OnePolicyForEveryError)
         {"malformed", Thrown(std::runtime_error("a\xC3")), "a?."},
         {"not an exception class", Thrown(42), "Unbekannter Fehler."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ErrorBoxTextOf(c.error), c.box) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(ErrorBoxTextOf(c.error), c.box) << c.name;
     // A system error (a refused thread, say) in the C library's words, decoded.
-    const std::string system = ErrorMessage(Thrown(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))));
+    const std::string system = ErrorMessage(
+        Thrown(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))));
     EXPECT_FALSE(system.empty());
     EXPECT_EQ(system.find('\xC3'), std::string::npos) << system;
     std::setlocale(LC_CTYPE, saved.c_str());

@@ -16,10 +16,7 @@ namespace kalmira::test {
 // Pins the decimal separator for one test and puts the old one back.
 class SeparatorScope {
 public:
-    explicit SeparatorScope(char separator) : previous(DecimalSeparator())
-    {
-        SetDecimalSeparator(separator);
-    }
+    explicit SeparatorScope(char separator) : previous(DecimalSeparator()) { SetDecimalSeparator(separator); }
     ~SeparatorScope() { SetDecimalSeparator(previous); }
 
 private:
@@ -51,7 +48,9 @@ inline extended FromBits(const std::string& signAndExponent, const std::string& 
 }
 
 // The same 80 bits (the rest of the 16 bytes is padding).
-inline bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
-
+inline bool SameBits(extended a, extended b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
 
 }  // namespace kalmira::test

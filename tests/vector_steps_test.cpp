@@ -2,6 +2,8 @@
 // The binomial kernel's step 4 on the vector unit against the x87 unit's own
 // multiplication: the same significand after every step, and the exponent
 // found afterwards the one the x87 unit's value has.
+#include "kernels/vector_steps.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <random>
 #include <string>
 
-#include "kernels/vector_steps.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -60,22 +61,30 @@ TEST_F(VectorUnitSteps, OneStepRoundsAsTheX87Unit)
         std::uint64_t q;
         std::array<std::uint64_t, 8> x;
     } rows[] = {
-        {"ties above 2, q = 1.5", 0xC000000000000000,
+        {"ties above 2, q = 1.5",
+         0xC000000000000000,
          {0xAAAAAAAAAAAAAAAA + 0, 0xC000000000000002, 0xC000000000000006, 0xFFFFFFFFFFFFFFFE,
           0xFFFFFFFFFFFFFFFA, 0xE000000000000002, 0xAAAAAAAAAAAAAAAE, 0xF0F0F0F0F0F0F0F2}},
-        {"ties below 2, q = 1.5", 0xC000000000000000,
-         {0x8000000000000001, 0x8000000000000003, 0x8000000000000005, 0xA000000000000001,
-          0xA000000000000003, 0xAAAAAAAAAAAAAAA9, 0xAAAAAAAAAAAAAAA7, 0x9999999999999999}},
-        {"all ones rounds up to 2", 0xFFFFFFFFFFFFFFFE,
-         {0x8000000000000001, 0x8000000000000001, 0x8000000000000002, 0x8000000000000000,
-          0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFE, 0x8000000000000003, 0x8000000000000004}},
-        {"factor 1", kTop, {kTop, kAllOnes, 0x8000000000000001, 0xDEADBEEFDEADBEEF, 0x8000000080000000,
-                            0xFFFFFFFF00000000, 0xC000000000000000, 0x9E3779B97F4A7C15}},
-        {"largest significands", kAllOnes, {kAllOnes, kAllOnes - 1, kAllOnes - 2, kTop, kTop + 1,
-                                             0xFFFFFFFF00000000, 0x80000000FFFFFFFF, 0xB504F333F9DE6484}},
-        {"products near 2", 0xB504F333F9DE6484, {0xB504F333F9DE6484, 0xB504F333F9DE6485, 0xB504F333F9DE6483,
-                                                  0xB504F333F9DE6000, 0xB504F333F9DE7000, kTop, kAllOnes,
-                                                  0xB504F334F9DE6484}},
+        {"ties below 2, q = 1.5",
+         0xC000000000000000,
+         {0x8000000000000001, 0x8000000000000003, 0x8000000000000005, 0xA000000000000001, 0xA000000000000003,
+          0xAAAAAAAAAAAAAAA9, 0xAAAAAAAAAAAAAAA7, 0x9999999999999999}},
+        {"all ones rounds up to 2",
+         0xFFFFFFFFFFFFFFFE,
+         {0x8000000000000001, 0x8000000000000001, 0x8000000000000002, 0x8000000000000000, 0xFFFFFFFFFFFFFFFF,
+          0xFFFFFFFFFFFFFFFE, 0x8000000000000003, 0x8000000000000004}},
+        {"factor 1",
+         kTop,
+         {kTop, kAllOnes, 0x8000000000000001, 0xDEADBEEFDEADBEEF, 0x8000000080000000, 0xFFFFFFFF00000000,
+          0xC000000000000000, 0x9E3779B97F4A7C15}},
+        {"largest significands",
+         kAllOnes,
+         {kAllOnes, kAllOnes - 1, kAllOnes - 2, kTop, kTop + 1, 0xFFFFFFFF00000000, 0x80000000FFFFFFFF,
+          0xB504F333F9DE6484}},
+        {"products near 2",
+         0xB504F333F9DE6484,
+         {0xB504F333F9DE6484, 0xB504F333F9DE6485, 0xB504F333F9DE6483, 0xB504F333F9DE6000, 0xB504F333F9DE7000,
+          kTop, kAllOnes, 0xB504F334F9DE6484}},
     };
     for (const auto& row : rows) {
         std::array<std::uint64_t, 8> x = row.x;
@@ -92,10 +101,14 @@ TEST_F(VectorUnitSteps, ChainsOfStepsRoundAsTheX87Unit)
     std::mt19937_64 random(20261216);
     const auto significand = [&](int kind) {
         switch (kind) {
-            case 0: return random() | (std::uint64_t{1} << 63);
-            case 1: return (std::uint64_t{1} << 63) | (random() & 0xFFFF);        // few low bits
-            case 2: return (std::uint64_t{1} << 63) | (random() << 40);           // few high bits
-            default: return ~std::uint64_t{0} - (random() & 0xFF);               // near all ones
+            case 0:
+                return random() | (std::uint64_t{1} << 63);
+            case 1:
+                return (std::uint64_t{1} << 63) | (random() & 0xFFFF);  // few low bits
+            case 2:
+                return (std::uint64_t{1} << 63) | (random() << 40);  // few high bits
+            default:
+                return ~std::uint64_t{0} - (random() & 0xFF);  // near all ones
         }
     };
     int differing = 0;
@@ -109,7 +122,8 @@ TEST_F(VectorUnitSteps, ChainsOfStepsRoundAsTheX87Unit)
         for (std::size_t l = 0; l < 8; ++l) {
             const std::uint64_t expected = X87Steps(start[l], q, steps).bits;
             if (x[l] != expected) ++differing;
-            EXPECT_EQ(x[l], expected) << std::hex << "x " << start[l] << " q " << q << std::dec << " steps " << steps;
+            EXPECT_EQ(x[l], expected)
+                << std::hex << "x " << start[l] << " q " << q << std::dec << " steps " << steps;
         }
     }
 }
@@ -128,8 +142,9 @@ TEST_F(VectorUnitSteps, ExponentAfterStepsIsTheX87Units)
         {0x8000000000000001, 1},
     };
     for (const auto& row : rows) {
-        for (const std::uint64_t start : {std::uint64_t{0x8000000000000000}, std::uint64_t{0xFFFFFFFFFFFFFFFF},
-                                          std::uint64_t{0xB504F333F9DE6484}}) {
+        for (const std::uint64_t start :
+             {std::uint64_t{0x8000000000000000}, std::uint64_t{0xFFFFFFFFFFFFFFFF},
+              std::uint64_t{0xB504F333F9DE6484}}) {
             std::array<std::uint64_t, 8> x;
             x.fill(start);
             kalmira::VectorSteps(x, row.q, row.steps);
@@ -138,7 +153,8 @@ TEST_F(VectorUnitSteps, ExponentAfterStepsIsTheX87Units)
                                      ", steps " + std::to_string(row.steps);
             EXPECT_EQ(x[0], expected.bits) << what;
             const extended log2Qm = std::log2(FromSignificand(row.q));
-            EXPECT_EQ(ExponentAfterSteps(FromSignificand(start), log2Qm, row.steps, x[0]), expected.exponent) << what;
+            EXPECT_EQ(ExponentAfterSteps(FromSignificand(start), log2Qm, row.steps, x[0]), expected.exponent)
+                << what;
         }
     }
 }

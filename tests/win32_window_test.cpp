@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "initial_results.h"
-#include "encoding/cp1252_literal.h"
 #include "common/meldung.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
+#include "encoding/cp1252_literal.h"
+#include "initial_results.h"
 #include "numbertext/decimal_separator.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"
@@ -43,8 +43,7 @@ void Pump(MainWindow& window)
 {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (window.PreTranslate(message))
-            continue;
+        if (window.PreTranslate(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -56,8 +55,7 @@ bool PumpUntil(MainWindow& window, const std::function<bool()>& done)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
+        if (std::chrono::steady_clock::now() > limit) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         Pump(window);
     }
@@ -80,8 +78,7 @@ void PressKey(UINT key, wchar_t character = 0, bool shift = false)
     SetModifiers(shift, false);
     const HWND target = GetFocus();
     SendMessageW(target, WM_KEYDOWN, key, 1);
-    if (character != 0 && GetFocus() == target)
-        SendMessageW(target, WM_CHAR, character, 1);
+    if (character != 0 && GetFocus() == target) SendMessageW(target, WM_CHAR, character, 1);
     SendMessageW(target, WM_KEYUP, key, 0xC0000001);
     SetModifiers(false, false);
 }
@@ -105,7 +102,10 @@ std::string Text(HWND control)
     return Cp1252FromWide(text);
 }
 
-void SetText(HWND control, const char* text) { SetWindowTextW(control, WideFromCp1252(text).c_str()); }
+void SetText(HWND control, const char* text)
+{
+    SetWindowTextW(control, WideFromCp1252(text).c_str());
+}
 
 // ---- The layout as the tables give it (window_layout_table.h) ----
 
@@ -148,11 +148,13 @@ protected:
     {
         const HWND focus = GetFocus();
         for (const ControlRow& row : kControls)
-            if (Named(row.name) == focus)
-                return row.name;
+            if (Named(row.name) == focus) return row.name;
         return "(none)";
     }
-    bool RunEnds() { return PumpUntil(*window, [this] { return !window->Runner().Running(); }); }
+    bool RunEnds()
+    {
+        return PumpUntil(*window, [this] { return !window->Runner().Running(); });
+    }
 
     std::vector<std::string> meldungen;
     std::vector<std::string> errorBoxes;
@@ -198,8 +200,8 @@ TEST_F(Win32WindowTest, TheFocusComesBackWithTheWindow)
     EXPECT_EQ(Focused(), "Btn_Berechne_Verteilungen");
 
     SetFocus(window->Edit(Field::Edit_k_BinVert));
-    const HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                       nullptr, nullptr);
+    const HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                       nullptr, nullptr, nullptr);
     SetActiveWindow(other);
     Pump(*window);
     EXPECT_NE(GetActiveWindow(), window->Handle());
@@ -212,8 +214,9 @@ TEST_F(Win32WindowTest, TheFocusComesBackWithTheWindow)
 TEST_F(Win32WindowTest, EveryControl)
 {
     int windows = 0;
-    EnumChildWindows(window->ClientArea(), [](HWND, LPARAM count) { return ++*reinterpret_cast<int*>(count), TRUE; },
-                     reinterpret_cast<LPARAM>(&windows));
+    EnumChildWindows(
+        window->ClientArea(), [](HWND, LPARAM count) { return ++*reinterpret_cast<int*>(count), TRUE; },
+        reinterpret_cast<LPARAM>(&windows));
     EXPECT_EQ(windows, 75);
 
     const HDC dc = CreateCompatibleDC(nullptr);
@@ -241,8 +244,9 @@ TEST_F(Win32WindowTest, EveryControl)
         wchar_t className[32] = {};
         GetClassNameW(control, className, 32);
         const std::map<std::string, std::wstring> classOf = {
-            {"group", L"KalmiraContainer"}, {"button", L"Button"}, {"panel", L"Static"}, {"label", L"Static"},
-            {"param", L"Edit"},             {"readout", L"Edit"},  {"readonly", L"Edit"}};
+            {"group", L"KalmiraContainer"}, {"button", L"Button"}, {"panel", L"Static"},
+            {"label", L"Static"},           {"param", L"Edit"},    {"readout", L"Edit"},
+            {"readonly", L"Edit"}};
         EXPECT_EQ(std::wstring(className), classOf.at(kind));
         wchar_t text[64] = {};
         GetWindowTextW(control, text, 64);
@@ -288,13 +292,13 @@ TEST_F(Win32WindowTest, LabelsLieBeneathTheOtherControlsOfTheirBox)
     // Label1, which it overlaps; the panel "² = " above the labels it touches.
     const HWND box = Named("GroupBoxPoissonVert");
     std::vector<std::string> bottomUp;
-    for (HWND w = GetWindow(GetWindow(box, GW_CHILD), GW_HWNDLAST); w != nullptr; w = GetWindow(w, GW_HWNDPREV))
+    for (HWND w = GetWindow(GetWindow(box, GW_CHILD), GW_HWNDLAST); w != nullptr;
+         w = GetWindow(w, GW_HWNDPREV))
         for (const ControlRow& row : kControls)
-            if (Named(row.name) == w)
-                bottomUp.push_back(row.name);
+            if (Named(row.name) == w) bottomUp.push_back(row.name);
     const std::vector<std::string> labels(bottomUp.begin(), bottomUp.begin() + 6);
-    EXPECT_EQ(labels, (std::vector<std::string>{"LabelPoissonVertErg", "Label4", "Label1", "LabelLambdaPoisson",
-                                                "Label5", "Label6"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"LabelPoissonVertErg", "Label4", "Label1",
+                                                "LabelLambdaPoisson", "Label5", "Label6"}));
 }
 
 TEST_F(Win32WindowTest, TabSequenceBothWays)
@@ -367,11 +371,21 @@ TEST_F(Win32WindowTest, EachParameterFieldFiltersAndChecksByItsKind)
         const char* name;
         const std::string& typed;  // what "-1.5x" leaves
     } rows[] = {
-        {"Edit_n_BinVert", integer},       {"Edit_p_BinVert", positive},      {"Edit_k_BinVert", integer},
-        {"Edit_NGross_Hyp", integer},      {"Edit_M_Hyp", integer},           {"Edit_nHyp", integer},
-        {"Edit_kHyp", integer},            {"Edit_MuePoisson", positive},     {"Edit_kPoisson", integer},
-        {"Edit_p_GeoVert", positive},      {"Edit_k_GeoVert", integer},       {"Edit_xNormalVert", withSign},
-        {"Edit_MueNormalVert", withSign},  {"Edit_SigmNormalVert", positive}, {"Edit_LambdaExpoVert", positive},
+        {"Edit_n_BinVert", integer},
+        {"Edit_p_BinVert", positive},
+        {"Edit_k_BinVert", integer},
+        {"Edit_NGross_Hyp", integer},
+        {"Edit_M_Hyp", integer},
+        {"Edit_nHyp", integer},
+        {"Edit_kHyp", integer},
+        {"Edit_MuePoisson", positive},
+        {"Edit_kPoisson", integer},
+        {"Edit_p_GeoVert", positive},
+        {"Edit_k_GeoVert", integer},
+        {"Edit_xNormalVert", withSign},
+        {"Edit_MueNormalVert", withSign},
+        {"Edit_SigmNormalVert", positive},
+        {"Edit_LambdaExpoVert", positive},
         {"Edit_xExpoVert", positive},
     };
     for (const auto& row : rows) {
@@ -498,15 +512,13 @@ TEST_F(Win32WindowTest, ARunStoppedByAnErrorLeavesTheLaterFields)
 {
     const Field later[] = {Field::Edit_NormalvertErg, Field::Edit_PhiNormalVErg, Field::Edit_ExponentialErg,
                            Field::Edit_ExpoFxLambdaErg};
-    for (const Field field : later)
-        SetText(window->Edit(field), "alt");
+    for (const Field field : later) SetText(window->Edit(field), "alt");
     SetText(window->Edit(Field::Edit_SigmNormalVert), "0");
     Click(window->StartButton());
     ASSERT_TRUE(RunEnds());
     EXPECT_EQ(errorBoxes, std::vector<std::string>{"Gleitkommadivision durch Null."});
     EXPECT_EQ(Text(window->Edit(Field::Edit_GeoFpkErg)), "0,655641585696");
-    for (const Field field : later)
-        EXPECT_EQ(Text(window->Edit(field)), "alt");
+    for (const Field field : later) EXPECT_EQ(Text(window->Edit(field)), "alt");
 }
 
 TEST_F(Win32WindowTest, AClickOnStartFromABadFieldRunsNothing)
@@ -576,14 +588,17 @@ TEST_F(Win32WindowTest, TheLayoutScalesAsAWholeWithTheScreen)
     EXPECT_EQ(place.right - place.left, 242);
     EXPECT_EQ(place.bottom - place.top, 130);
     GetWindowRect(window->Edit(Field::Edit_p_BinVert), &place);
-    MapWindowPoints(nullptr, GetParent(window->Edit(Field::Edit_p_BinVert)), reinterpret_cast<POINT*>(&place), 2);
+    MapWindowPoints(nullptr, GetParent(window->Edit(Field::Edit_p_BinVert)), reinterpret_cast<POINT*>(&place),
+                    2);
     EXPECT_EQ(place.left, 304);
     EXPECT_EQ(place.top, 48);
     EXPECT_EQ(place.right - place.left, 114);
     LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window->StartButton(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window->StartButton(), WM_GETFONT, 0, 0)), sizeof font,
+               &font);
     EXPECT_EQ(font.lfHeight, -40);
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Named("GroupBoxBinVert"), WM_GETFONT, 0, 0)), sizeof font, &font);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Named("GroupBoxBinVert"), WM_GETFONT, 0, 0)), sizeof font,
+               &font);
     EXPECT_EQ(font.lfHeight, -30);
     RECT area;
     GetClientRect(window->ClientArea(), &area);
@@ -623,8 +638,7 @@ BOOL CALLBACK ReadAndClose(HWND box, LPARAM)
     seen.caption = text;
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         GetClassNameW(child, className, 16);
-        if (std::wstring(className) != L"Static" || !IsWindowVisible(child))
-            continue;
+        if (std::wstring(className) != L"Static" || !IsWindowVisible(child)) continue;
         if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
             seen.stopIcon = SendMessageW(child, STM_GETICON, 0, 0) != 0;
         } else {
@@ -637,7 +651,10 @@ BOOL CALLBACK ReadAndClose(HWND box, LPARAM)
     return TRUE;
 }
 
-void CALLBACK CloseBoxes(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), ReadAndClose, 0); }
+void CALLBACK CloseBoxes(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), ReadAndClose, 0);
+}
 
 TEST_F(Win32WindowTest, BoxesBearTheProgramsNameTheErrorBoxTheStopIcon)
 {

@@ -26,13 +26,17 @@ struct ControlRow {
 
 inline const ControlRow kControls[] = {
     {"GroupBox_Verteilungen", "group", "", 4, 5, 885, 724, "  Verteilungen  ", "Arial", 19},
-    {"Btn_Berechne_Verteilungen", "button", "GroupBox_Verteilungen", 744, 624, 121, 65, "S t a r t", "MS Serif", 20},
+    {"Btn_Berechne_Verteilungen", "button", "GroupBox_Verteilungen", 744, 624, 121, 65, "S t a r t",
+     "MS Serif", 20},
     {"GroupBoxBinVert", "group", "GroupBox_Verteilungen", 16, 30, 841, 105, "  BinomialVerteilung  "},
-    {"GroupBoxHyperGeo", "group", "GroupBox_Verteilungen", 16, 145, 841, 105, "  Hypergeometrische Verteilung  "},
+    {"GroupBoxHyperGeo", "group", "GroupBox_Verteilungen", 16, 145, 841, 105,
+     "  Hypergeometrische Verteilung  "},
     {"GroupBoxPoissonVert", "group", "GroupBox_Verteilungen", 16, 260, 841, 105, "  PoissonVerteilung  "},
-    {"GroupBoxGeometrischeV", "group", "GroupBox_Verteilungen", 16, 375, 841, 105, "  Geometrische Verteilung  "},
+    {"GroupBoxGeometrischeV", "group", "GroupBox_Verteilungen", 16, 375, 841, 105,
+     "  Geometrische Verteilung  "},
     {"GroupBoxNormalVert", "group", "GroupBox_Verteilungen", 16, 490, 841, 105, "  NormalVerteilung  "},
-    {"GroupBoxExponentialVert", "group", "GroupBox_Verteilungen", 16, 605, 681, 105, "  ExponentialVerteilung  "},
+    {"GroupBoxExponentialVert", "group", "GroupBox_Verteilungen", 16, 605, 681, 105,
+     "  ExponentialVerteilung  "},
     // Binomial
     {"PanelnBinV", "panel", "GroupBoxBinVert", 25, 24, 27, 25, "n ="},
     {"Edit_n_BinVert", "param", "GroupBoxBinVert", 58, 24, 49, 26, "20"},
@@ -108,18 +112,39 @@ inline const ControlRow kControls[] = {
     {"Edit_ExpoFxLambdaErg", "readout", "GroupBoxExponentialVert", 400, 65, 185, 26, ""},
 };
 
-
 inline const std::vector<std::string> kTabSequence = {
     "Btn_Berechne_Verteilungen",
-    "Edit_n_BinVert", "Edit_p_BinVert", "Edit_k_BinVert", "Edit_mue_BinVert", "Edit_sigma_BinVert",
-    "Edit_BinBnpkErg", "Edit_BinFnpkErg",
-    "Edit_NGross_Hyp", "Edit_M_Hyp", "Edit_nHyp", "Edit_kHyp", "Edit_HypergeoErg", "Edit_HypoFMNnkErg",
-    "Edit_MuePoisson", "Edit_kPoisson", "Edit_PoissonErg", "Edit_PoissFmuekErg",
-    "Edit_p_GeoVert", "Edit_k_GeoVert", "Edit_GeometrErg", "Edit_GeoFpkErg",
-    "Edit_xNormalVert", "Edit_MueNormalVert", "Edit_SigmNormalVert", "Edit_NormalvertErg", "Edit_PhiNormalVErg",
-    "Edit_LambdaExpoVert", "Edit_xExpoVert", "Edit_ExponentialErg", "Edit_ExpoFxLambdaErg",
+    "Edit_n_BinVert",
+    "Edit_p_BinVert",
+    "Edit_k_BinVert",
+    "Edit_mue_BinVert",
+    "Edit_sigma_BinVert",
+    "Edit_BinBnpkErg",
+    "Edit_BinFnpkErg",
+    "Edit_NGross_Hyp",
+    "Edit_M_Hyp",
+    "Edit_nHyp",
+    "Edit_kHyp",
+    "Edit_HypergeoErg",
+    "Edit_HypoFMNnkErg",
+    "Edit_MuePoisson",
+    "Edit_kPoisson",
+    "Edit_PoissonErg",
+    "Edit_PoissFmuekErg",
+    "Edit_p_GeoVert",
+    "Edit_k_GeoVert",
+    "Edit_GeometrErg",
+    "Edit_GeoFpkErg",
+    "Edit_xNormalVert",
+    "Edit_MueNormalVert",
+    "Edit_SigmNormalVert",
+    "Edit_NormalvertErg",
+    "Edit_PhiNormalVErg",
+    "Edit_LambdaExpoVert",
+    "Edit_xExpoVert",
+    "Edit_ExponentialErg",
+    "Edit_ExpoFxLambdaErg",
 };
-
 
 // What a caption in the Symbol face shows where the face's Greek is drawn:
 // m, s, l, j and F as mu, sigma, lambda, phi and Phi, the rest as it is.
@@ -128,12 +153,23 @@ inline std::string ShownInGreek(const std::string& symbolText)
     std::string shown;
     for (const char c : symbolText) {
         switch (c) {
-        case 'm': shown += "μ"; break;
-        case 's': shown += "σ"; break;
-        case 'l': shown += "λ"; break;
-        case 'j': shown += "φ"; break;
-        case 'F': shown += "Φ"; break;
-        default: shown += c;
+            case 'm':
+                shown += "μ";
+                break;
+            case 's':
+                shown += "σ";
+                break;
+            case 'l':
+                shown += "λ";
+                break;
+            case 'j':
+                shown += "φ";
+                break;
+            case 'F':
+                shown += "Φ";
+                break;
+            default:
+                shown += c;
         }
     }
     return shown;

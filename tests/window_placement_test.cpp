@@ -4,9 +4,9 @@
 // Expected places worked out by hand from the layout's client area of
 // 889 x 729 at 366,135, a frame of 10 pixels with a 32-pixel title bar
 // (909 x 771 outside) and a scroll bar 16 pixels wide.
-#include <gtest/gtest.h>
-
 #include "form/window_placement.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

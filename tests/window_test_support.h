@@ -35,8 +35,7 @@ private:
 inline bool ShowActive(QWidget& window)
 {
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
 }

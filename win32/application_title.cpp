@@ -13,8 +13,7 @@ std::wstring ApplicationTitle(std::wstring_view programFile)
     // 2. Cut at the first period.
     name = name.substr(0, name.find(L'.'));
     // 3. The first character keeps its case.
-    if (name.size() > 1)
-        CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
+    if (name.size() > 1) CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
     return name;
 }
 

@@ -41,12 +41,24 @@ void InstallMessageBoxes(HWND owner)
     SetErrorBoxSink([title, owner](const std::string& text) { ShowBox(title, owner, text, MB_ICONSTOP); });
 }
 
-BoxOfARun::BoxOfARun() { ++boxesOfARun; }
+BoxOfARun::BoxOfARun()
+{
+    ++boxesOfARun;
+}
 
-BoxOfARun::~BoxOfARun() { --boxesOfARun; }
+BoxOfARun::~BoxOfARun()
+{
+    --boxesOfARun;
+}
 
-bool ShowingBoxOfARun() { return boxesOfARun > 0; }
+bool ShowingBoxOfARun()
+{
+    return boxesOfARun > 0;
+}
 
-void CloseBoxesOwnedBy(HWND owner) { EnumThreadWindows(GetCurrentThreadId(), CloseIfOwnedBy, reinterpret_cast<LPARAM>(owner)); }
+void CloseBoxesOwnedBy(HWND owner)
+{
+    EnumThreadWindows(GetCurrentThreadId(), CloseIfOwnedBy, reinterpret_cast<LPARAM>(owner));
+}
 
 }  // namespace kalmira

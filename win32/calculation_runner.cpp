@@ -57,7 +57,8 @@ void Perform(LPARAM handed)
 std::wstring WindowText(HWND control)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -96,17 +97,15 @@ LRESULT CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 {
     auto* runner = reinterpret_cast<CalculationRunner*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
     switch (message) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL && runner != nullptr)
-            runner->Cancel();
-        return 0;
-    case WM_CLOSE:
-        // The dialog's close button is its Abbrechen; the runner removes it.
-        if (runner != nullptr)
-            runner->Cancel();
-        return 0;
-    default:
-        return DefWindowProcW(dialog, message, wParam, lParam);
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL && runner != nullptr) runner->Cancel();
+            return 0;
+        case WM_CLOSE:
+            // The dialog's close button is its Abbrechen; the runner removes it.
+            if (runner != nullptr) runner->Cancel();
+            return 0;
+        default:
+            return DefWindowProcW(dialog, message, wParam, lParam);
     }
 }
 
@@ -136,14 +135,19 @@ CalculationRunner::CalculationRunner(HWND fieldsWindow, const FieldEdits& fieldE
 {
 }
 
-CalculationRunner::~CalculationRunner() { StopAndWait(); }
+CalculationRunner::~CalculationRunner()
+{
+    StopAndWait();
+}
 
-bool CalculationRunner::Running() const { return current != nullptr; }
+bool CalculationRunner::Running() const
+{
+    return current != nullptr;
+}
 
 void CalculationRunner::Start()
 {
-    if (current)
-        return;
+    if (current) return;
     auto run = std::make_unique<Run>();
     Run* r = run.get();
     std::optional<std::thread> thread = StartRunThread([this, r] { Work(*r); });
@@ -203,19 +207,16 @@ void CalculationRunner::ShowBox(const std::function<void()>& box)
 
 void CalculationRunner::Cancel()
 {
-    if (!current)
-        return;
+    if (!current) return;
     current->control.RequestCancel();
     UpdateProgress();
     // A box of the run waits for nobody now: it goes, and the run with it.
-    if (boxesOpen > 0)
-        CloseBoxesOwnedBy(window);
+    if (boxesOpen > 0) CloseBoxesOwnedBy(window);
 }
 
 void CalculationRunner::StopAndWait()
 {
-    if (!current)
-        return;
+    if (!current) return;
     current->control.RequestCancel();
     {
         std::unique_lock guard(current->lock);
@@ -238,16 +239,13 @@ void CalculationRunner::UpdateProgress()
     const bool wanted = current && computing && !current->control.CancelRequested() && boxesOpen == 0 &&
                         std::chrono::steady_clock::now() - started >= kProgressDelay;
     if (!wanted) {
-        if (progress != nullptr)
-            ShowWindow(progress, SW_HIDE);
+        if (progress != nullptr) ShowWindow(progress, SW_HIDE);
         return;
     }
-    if (progress == nullptr)
-        MakeProgressDialog();
-    SendDlgItemMessageW(progress, 1, PBM_SETPOS, static_cast<WPARAM>(current->control.Progress() * kProgressSteps),
-                        0);
-    if (!IsWindowVisible(progress))
-        ShowWindow(progress, SW_SHOWNA);
+    if (progress == nullptr) MakeProgressDialog();
+    SendDlgItemMessageW(progress, 1, PBM_SETPOS,
+                        static_cast<WPARAM>(current->control.Progress() * kProgressSteps), 0);
+    if (!IsWindowVisible(progress)) ShowWindow(progress, SW_SHOWNA);
 }
 
 void CalculationRunner::MakeProgressDialog()
@@ -275,52 +273,47 @@ void CalculationRunner::MakeProgressDialog()
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     // It never takes the keys from the window (Escape there stops the run);
     // Abbrechen is for the mouse.
-    progress = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_NOACTIVATE, kProgressClass, ApplicationTitle().c_str(), style,
-                               (owner.left + owner.right - width) / 2, (owner.top + owner.bottom - height) / 2, width,
-                               height, window, nullptr, instance, nullptr);
+    progress = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_NOACTIVATE, kProgressClass,
+                               ApplicationTitle().c_str(), style, (owner.left + owner.right - width) / 2,
+                               (owner.top + owner.bottom - height) / 2, width, height, window, nullptr,
+                               instance, nullptr);
     SetWindowLongPtrW(progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     const auto font = reinterpret_cast<WPARAM>(NativeFont(MainForm().form.font, dpi));
-    const HWND text = CreateWindowExW(0, L"STATIC", WideFromUtf8(kProgressText).c_str(), WS_CHILD | WS_VISIBLE,
-                                      scaled(12), scaled(12), scaled(316), scaled(20), progress, nullptr, instance,
-                                      nullptr);
-    const HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, scaled(12), scaled(38),
-                                     scaled(316), scaled(18), progress, reinterpret_cast<HMENU>(1), instance, nullptr);
+    const HWND text =
+        CreateWindowExW(0, L"STATIC", WideFromUtf8(kProgressText).c_str(), WS_CHILD | WS_VISIBLE, scaled(12),
+                        scaled(12), scaled(316), scaled(20), progress, nullptr, instance, nullptr);
+    const HWND bar =
+        CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, scaled(12), scaled(38), scaled(316),
+                        scaled(18), progress, reinterpret_cast<HMENU>(1), instance, nullptr);
     SendMessageW(bar, PBM_SETRANGE32, 0, kProgressSteps);
     const HWND cancel = CreateWindowExW(0, L"BUTTON", WideFromUtf8(kProgressCancel).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, scaled(240), scaled(72),
-                                        scaled(88), scaled(28), progress, reinterpret_cast<HMENU>(IDCANCEL), instance,
-                                        nullptr);
-    for (HWND control : {text, cancel})
-        SendMessageW(control, WM_SETFONT, font, FALSE);
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, scaled(240),
+                                        scaled(72), scaled(88), scaled(28), progress,
+                                        reinterpret_cast<HMENU>(IDCANCEL), instance, nullptr);
+    for (HWND control : {text, cancel}) SendMessageW(control, WM_SETFONT, font, FALSE);
 }
 
 void CalculationRunner::Finish()
 {
-    if (!current)
-        return;
+    if (!current) return;
     current->thread.join();
     current.reset();
     computing = false;
     KillTimer(window, kProgressTimer);
-    if (boxInputHook != nullptr)
-        UnhookWindowsHookEx(boxInputHook);
+    if (boxInputHook != nullptr) UnhookWindowsHookEx(boxInputHook);
     boxInputHook = nullptr;
-    if (running == this)
-        running = nullptr;
-    if (progress != nullptr)
-        DestroyWindow(progress);
+    if (running == this) running = nullptr;
+    if (progress != nullptr) DestroyWindow(progress);
     progress = nullptr;
 }
 
 bool CalculationRunner::HoldsBack(const MSG& message)
 {
-    if (!current || !IsInput(message.message))
-        return false;
+    if (!current || !IsInput(message.message)) return false;
     const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
     if (message.hwnd == window || IsChild(window, message.hwnd)) {
         // Before the progress dialog is up, Escape stops the run too.
-        if (escape)
-            Cancel();
+        if (escape) Cancel();
         return true;
     }
     if (progress != nullptr && (message.hwnd == progress || IsChild(progress, message.hwnd)) && escape) {
@@ -333,19 +326,18 @@ bool CalculationRunner::HoldsBack(const MSG& message)
 bool CalculationRunner::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kRunCall:
-        Perform(lParam);
-        return true;
-    case kRunEnded:
-        Finish();
-        return true;
-    case WM_TIMER:
-        if (wParam != kProgressTimer)
+        case kRunCall:
+            Perform(lParam);
+            return true;
+        case kRunEnded:
+            Finish();
+            return true;
+        case WM_TIMER:
+            if (wParam != kProgressTimer) return false;
+            UpdateProgress();
+            return true;
+        default:
             return false;
-        UpdateProgress();
-        return true;
-    default:
-        return false;
     }
 }
 

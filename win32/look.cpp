@@ -9,7 +9,10 @@
 
 namespace kalmira {
 
-int ScaledToDpi(int length, int dpi) { return MulDiv(length, dpi, 96); }
+int ScaledToDpi(int length, int dpi)
+{
+    return MulDiv(length, dpi, 96);
+}
 
 int DpiOf(HWND window)
 {
@@ -19,8 +22,7 @@ int DpiOf(HWND window)
     static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (getDpiForWindow != nullptr) {
-        if (const UINT dpi = getDpiForWindow(window); dpi != 0)
-            return static_cast<int>(dpi);
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) return static_cast<int>(dpi);
     }
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -38,8 +40,8 @@ HFONT NativeFont(const Font& font, int dpi)
         // The Symbol face has its own character set; asked for with any other,
         // the font mapper would pick a text face instead.
         const DWORD charset = font.face == "Symbol" ? SYMBOL_CHARSET : DEFAULT_CHARSET;
-        handle = CreateFontW(-pixels, 0, 0, 0, font.style == FontStyle::Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                             FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+        handle = CreateFontW(-pixels, 0, 0, 0, font.style == FontStyle::Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                             FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     }
     return handle;
@@ -47,8 +49,7 @@ HFONT NativeFont(const Font& font, int dpi)
 
 COLORREF NativeColour(Colour colour)
 {
-    if (const auto rgb = ColourValue(colour))
-        return RGB(rgb->red, rgb->green, rgb->blue);
+    if (const auto rgb = ColourValue(colour)) return RGB(rgb->red, rgb->green, rgb->blue);
     return GetSysColor(COLOR_WINDOW);
 }
 
@@ -56,8 +57,7 @@ HBRUSH SolidBrushOf(COLORREF colour)
 {
     static std::map<COLORREF, HBRUSH> made;
     HBRUSH& brush = made[colour];
-    if (brush == nullptr)
-        brush = CreateSolidBrush(colour);
+    if (brush == nullptr) brush = CreateSolidBrush(colour);
     return brush;
 }
 

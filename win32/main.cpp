@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kalmira.exe: start-up, the message loop and shutdown of the window on
 // Windows.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +46,7 @@ int RequestedShowCommand(int handedOver)
 void WriteReadOutsOnClose(MainWindow& window)
 {
     const wchar_t* path = _wgetenv(L"KALMIRA_READOUTS");
-    if (path == nullptr || *path == L'\0')
-        return;
+    if (path == nullptr || *path == L'\0') return;
     window.SetOnDestroy([&window, file = std::wstring(path)] {
         std::string lines;
         for (const FieldFacts& facts : kResultFields) {
@@ -70,7 +69,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
     EstablishFloatingPointSetting();
     SetDecimalSeparator(kWindowSeparator);
     // 2. The system's controls the window uses beside its own.
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 
     // 3. The window, 4. the boxes owned by it.

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "form/window_placement.h"
 #include "encoding/codepage.h"
+#include "form/window_placement.h"
 #include "run/error_box_text.h"
 #include "win32/boxes.h"
 #include "win32/look.h"
@@ -22,7 +22,10 @@ constexpr wchar_t kContainerClass[] = L"KalmiraContainer";
 constexpr WPARAM kMaxFieldLength = 8192;
 constexpr int kScrollLine = 16;
 
-bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool Down(int key)
+{
+    return (GetKeyState(key) & 0x8000) != 0;
+}
 
 // Every message procedure runs through here: the handlers of the window
 // catch their own errors (RunEventHandler), and this is the last line behind
@@ -49,8 +52,7 @@ std::wstring WindowText(HWND window)
 void RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC containerProc)
 {
     WNDCLASSW windowClass{};
-    if (GetClassInfoW(instance, kFormClass, &windowClass))
-        return;
+    if (GetClassInfoW(instance, kFormClass, &windowClass)) return;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = formProc;
     windowClass.hInstance = instance;
@@ -76,9 +78,9 @@ struct MainWindow::ControlRecord : CheckedField {
     const kalmira::Control* description = nullptr;  // null for the client area
     HWND handle = nullptr;
     WNDPROC systemProc = nullptr;  // the control's own procedure, behind ours
-    COLORREF background = 0;  // what it paints its inside with
-    COLORREF container = 0;   // what its container paints with
-    HFONT font = nullptr;     // a container's own, as WM_SETFONT gave it
+    COLORREF background = 0;       // what it paints its inside with
+    COLORREF container = 0;        // what its container paints with
+    HFONT font = nullptr;          // a container's own, as WM_SETFONT gave it
     FieldHandlers handlers{};
     bool inExit = false;
     bool focusTakenBack = false;
@@ -88,8 +90,7 @@ struct MainWindow::ControlRecord : CheckedField {
     std::string Text() const override { return Cp1252FromWide(WindowText(handle)); }
     void SetFocus() override
     {
-        if (inExit)
-            focusTakenBack = true;
+        if (inExit) focusTakenBack = true;
         ::SetFocus(handle);
         SendMessageW(handle, EM_SETSEL, 0, -1);
     }
@@ -106,8 +107,7 @@ MainWindow::~MainWindow()
 {
     // The run reads and writes this window's fields: it ends before they go.
     runner->StopAndWait();
-    if (IsWindow(form))
-        DestroyWindow(form);
+    if (IsWindow(form)) DestroyWindow(form);
 }
 
 void MainWindow::BuildForm()
@@ -121,18 +121,17 @@ void MainWindow::BuildForm()
     RECT frame{0, 0, description.clientWidth, description.clientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     form = CreateWindowExW(0, kFormClass, WideFromUtf8(description.title).c_str(), style, description.left,
-                           description.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                           instance, this);
-    if (form == nullptr)
-        throw std::runtime_error("Fenster nicht erzeugt");
+                           description.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                           nullptr, instance, this);
+    if (form == nullptr) throw std::runtime_error("Fenster nicht erzeugt");
 
     auto area = std::make_unique<ControlRecord>();
     area->owner = this;
     area->background = area->container = NativeColour(description.colour);
-    client = CreateWindowExW(0, kContainerClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                             description.clientWidth, description.clientHeight, form, nullptr, instance, nullptr);
-    if (client == nullptr)
-        throw std::runtime_error("Fenster nicht erzeugt");
+    client =
+        CreateWindowExW(0, kContainerClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                        description.clientWidth, description.clientHeight, form, nullptr, instance, nullptr);
+    if (client == nullptr) throw std::runtime_error("Fenster nicht erzeugt");
     area->handle = client;
     SetWindowLongPtrW(client, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(area.get()));
     SendMessageW(client, WM_SETFONT, reinterpret_cast<WPARAM>(NativeFont(description.font)), FALSE);
@@ -156,36 +155,35 @@ void MainWindow::BuildControls()
         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
         DWORD extended = 0;
         switch (control.kind) {
-        case ControlKind::GroupBox:
-            break;
-        case ControlKind::Button:
-            windowClass = L"BUTTON";
-            style |= BS_PUSHBUTTON | WS_TABSTOP;
-            break;
-        case ControlKind::Panel:
-            // Centred both ways, on whatever lies beneath it.
-            windowClass = L"STATIC";
-            style |= SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
-            extended = WS_EX_TRANSPARENT;
-            break;
-        case ControlKind::Label:
-            // One line from the top-left corner: what does not fit is cut
-            // off, never wrapped out of sight.
-            windowClass = L"STATIC";
-            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
-            break;
-        case ControlKind::Edit:
-            windowClass = L"EDIT";
-            style |= ES_AUTOHSCROLL | WS_TABSTOP | (control.readOnly ? ES_READONLY : 0);
-            extended = WS_EX_CLIENTEDGE;
-            break;
+            case ControlKind::GroupBox:
+                break;
+            case ControlKind::Button:
+                windowClass = L"BUTTON";
+                style |= BS_PUSHBUTTON | WS_TABSTOP;
+                break;
+            case ControlKind::Panel:
+                // Centred both ways, on whatever lies beneath it.
+                windowClass = L"STATIC";
+                style |= SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
+                extended = WS_EX_TRANSPARENT;
+                break;
+            case ControlKind::Label:
+                // One line from the top-left corner: what does not fit is cut
+                // off, never wrapped out of sight.
+                windowClass = L"STATIC";
+                style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+                break;
+            case ControlKind::Edit:
+                windowClass = L"EDIT";
+                style |= ES_AUTOHSCROLL | WS_TABSTOP | (control.readOnly ? ES_READONLY : 0);
+                extended = WS_EX_CLIENTEDGE;
+                break;
         }
         const HWND handle = CreateWindowExW(
             extended, windowClass, WideFromUtf8(control.caption).c_str(), style, control.place.left,
             control.place.top, control.place.width, control.place.height, parent->handle,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
-        if (handle == nullptr)
-            throw std::runtime_error("Fenster nicht erzeugt");
+        if (handle == nullptr) throw std::runtime_error("Fenster nicht erzeugt");
 
         // 3. Its record: colours, font, handlers, and the procedure that
         // catches its focus moves.
@@ -201,18 +199,14 @@ void MainWindow::BuildControls()
         if (control.kind == ControlKind::Edit || control.kind == ControlKind::Button)
             record->systemProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
-        if (control.kind == ControlKind::Edit)
-            SendMessageW(handle, EM_LIMITTEXT, kMaxFieldLength, 0);
+        if (control.kind == ControlKind::Edit) SendMessageW(handle, EM_LIMITTEXT, kMaxFieldLength, 0);
         if (control.field) {
             record->handlers = HandlersFor(Facts(*control.field).kind);
             edits[static_cast<std::size_t>(*control.field)] = handle;
         }
-        if (control.kind == ControlKind::Button)
-            button = handle;
-        if (control.kind == ControlKind::GroupBox && !control.parent.empty())
-            groups.push_back(handle);
-        if (IsTabStop(control.kind))
-            tabStops.push_back(handle);
+        if (control.kind == ControlKind::Button) button = handle;
+        if (control.kind == ControlKind::GroupBox && !control.parent.empty()) groups.push_back(handle);
+        if (IsTabStop(control.kind)) tabStops.push_back(handle);
         controls.push_back(std::move(record));
     }
 
@@ -254,7 +248,8 @@ void MainWindow::PlaceOnScreen()
     const WindowPlacement placed =
         PlaceWindow(scaled, frame, GetSystemMetrics(SM_CXVSCROLL),
                     {work.left, work.top, work.right - work.left, work.bottom - work.top});
-    SetWindowPos(form, nullptr, placed.frameLeft, placed.frameTop, placed.clientWidth + frame.left + frame.right,
+    SetWindowPos(form, nullptr, placed.frameLeft, placed.frameTop,
+                 placed.clientWidth + frame.left + frame.right,
                  placed.clientHeight + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -265,14 +260,16 @@ void MainWindow::ScaleTo(int newDpi)
     for (const auto& control : controls) {
         if (control->description == nullptr) {
             SetWindowPos(control->handle, nullptr, 0, 0, ScaledToDpi(description.clientWidth, dpi),
-                         ScaledToDpi(description.clientHeight, dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(NativeFont(description.font, dpi)),
-                         FALSE);
+                         ScaledToDpi(description.clientHeight, dpi),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SendMessageW(control->handle, WM_SETFONT,
+                         reinterpret_cast<WPARAM>(NativeFont(description.font, dpi)), FALSE);
             continue;
         }
         const Geometry& place = control->description->place;
         SetWindowPos(control->handle, nullptr, ScaledToDpi(place.left, dpi), ScaledToDpi(place.top, dpi),
-                     ScaledToDpi(place.width, dpi), ScaledToDpi(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+                     ScaledToDpi(place.width, dpi), ScaledToDpi(place.height, dpi),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(control->handle, WM_SETFONT,
                      reinterpret_cast<WPARAM>(NativeFont(control->description->font, dpi)), FALSE);
     }
@@ -283,15 +280,13 @@ void MainWindow::ScaleTo(int newDpi)
 HWND MainWindow::Control(std::string_view name) const
 {
     for (const auto& control : controls)
-        if (control->description != nullptr && control->description->name == name)
-            return control->handle;
+        if (control->description != nullptr && control->description->name == name) return control->handle;
     return nullptr;
 }
 
 MainWindow::ControlRecord* MainWindow::RecordOf(HWND control) const
 {
-    if (control == nullptr || (control != client && !IsChild(client, control)))
-        return nullptr;
+    if (control == nullptr || (control != client && !IsChild(client, control))) return nullptr;
     return reinterpret_cast<ControlRecord*>(GetWindowLongPtrW(control, GWLP_USERDATA));
 }
 
@@ -304,19 +299,20 @@ void MainWindow::Show(int showCommand)
 {
     ShowWindow(form, showCommand);
     lastFocus = button;
-    if (!IsIconic(form))
-        SetFocus(button);
+    if (!IsIconic(form)) SetFocus(button);
 }
 
 // ---- Focus moves ----
 
-void MainWindow::SelectNext() { Tab(true); }
+void MainWindow::SelectNext()
+{
+    Tab(true);
+}
 
 bool MainWindow::MayLeaveFocusedField()
 {
     ControlRecord* field = RecordOf(GetFocus());
-    if (field == nullptr || field->handlers.onExit == nullptr)
-        return true;
+    if (field == nullptr || field->handlers.onExit == nullptr) return true;
     field->inExit = true;
     field->focusTakenBack = false;
     // An error in the check (a scan overflowing) is shown by the error box and
@@ -342,21 +338,16 @@ void MainWindow::Tab(bool forward)
     // continues with its own first stop on Tab, and with the stop before it on
     // Shift+Tab.
     for (const HWND group : groups) {
-        if (focused != group)
-            continue;
+        if (focused != group) continue;
         std::ptrdiff_t first = 0;
-        while (first < count && GetParent(tabStops[static_cast<std::size_t>(first)]) != group)
-            ++first;
+        while (first < count && GetParent(tabStops[static_cast<std::size_t>(first)]) != group) ++first;
         FocusStop(tabStops[static_cast<std::size_t>(forward ? first : (first + count - 1) % count)]);
         return;
     }
-    if (!MayLeaveFocusedField())
-        return;  // the focus is back in the field
+    if (!MayLeaveFocusedField()) return;  // the focus is back in the field
     std::ptrdiff_t at = 0;
-    while (at < count && tabStops[static_cast<std::size_t>(at)] != focused)
-        ++at;
-    if (at == count)
-        at = forward ? count - 1 : 0;  // from outside the chain: its first or last stop
+    while (at < count && tabStops[static_cast<std::size_t>(at)] != focused) ++at;
+    if (at == count) at = forward ? count - 1 : 0;  // from outside the chain: its first or last stop
     FocusStop(tabStops[static_cast<std::size_t>((at + (forward ? 1 : count - 1)) % count)]);
 }
 
@@ -379,16 +370,15 @@ LRESULT MainWindow::TypeInto(ControlRecord& field, WPARAM character, LPARAM lPar
     // The key as the filters know it: control codes as they come (Backspace 8,
     // Enter 13, Ctrl+Enter 10, Escape 27, Ctrl+A..Z 1..26, Ctrl+Backspace
     // 127), characters by their Windows-1252 code, "?" when it has none.
-    const char typed = character < 32 || character == 127 ? static_cast<char>(character)
-                                                         : Cp1252FromUnicode(static_cast<char32_t>(character));
+    const char typed = character < 32 || character == 127
+                           ? static_cast<char>(character)
+                           : Cp1252FromUnicode(static_cast<char32_t>(character));
     char key = typed;
     RunEventHandler([&] { field.handlers.onKeyPress(*this, key); });
-    if (key == 0)
-        return 0;
+    if (key == 0) return 0;
     // Of the control codes a single-line field acts on Backspace alone; Enter
     // has moved the focus already.
-    if (key == typed && static_cast<unsigned char>(key) < 32 && key != 8)
-        return 0;
+    if (key == typed && static_cast<unsigned char>(key) < 32 && key != 8) return 0;
     const WPARAM shown = key == typed ? character : UnicodeFromCp1252(static_cast<unsigned char>(key));
     return CallWindowProcW(field.systemProc, field.handle, WM_CHAR, shown, lParam);
 }
@@ -403,75 +393,70 @@ LRESULT CALLBACK MainWindow::FormProc(HWND window, UINT message, WPARAM wParam, 
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcW(window, message, wParam, lParam);
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     return Guarded([&] { return self->OnFormMessage(message, wParam, lParam); });
 }
 
 LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (runner && runner->HandleMessage(message, wParam, lParam))
-        return 0;
+    if (runner && runner->HandleMessage(message, wParam, lParam)) return 0;
     LRESULT result = 0;
-    if (OnChildMessage(message, wParam, lParam, result))
-        return result;
+    if (OnChildMessage(message, wParam, lParam, result)) return result;
     switch (message) {
-    case WM_SIZE:
-        if (client != nullptr)
-            UpdateScrollBars();
-        // Restored from the task bar (a window started minimized, say): the
-        // system activated it while it was still an icon, which gives no
-        // control the focus.
-        if (wParam != SIZE_MINIMIZED && GetActiveWindow() == form && (GetFocus() == nullptr || GetFocus() == form))
-            FocusLast();
-        return 0;
-    case WM_ACTIVATE:
-        // Back from another window or a box: the focus goes where it was
-        // (the first time, to "S t a r t").
-        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
-            FocusLast();
+        case WM_SIZE:
+            if (client != nullptr) UpdateScrollBars();
+            // Restored from the task bar (a window started minimized, say): the
+            // system activated it while it was still an icon, which gives no
+            // control the focus.
+            if (wParam != SIZE_MINIMIZED && GetActiveWindow() == form &&
+                (GetFocus() == nullptr || GetFocus() == form))
+                FocusLast();
+            return 0;
+        case WM_ACTIVATE:
+            // Back from another window or a box: the focus goes where it was
+            // (the first time, to "S t a r t").
+            if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
+                FocusLast();
+                return 0;
+            }
+            break;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another scale: the layout follows, and the
+            // window takes the size and place the system suggests for it.
+            ScaleTo(HIWORD(wParam));
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(form, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
-        break;
-    case WM_DPICHANGED: {
-        // Moved to a screen of another scale: the layout follows, and the
-        // window takes the size and place the system suggests for it.
-        ScaleTo(HIWORD(wParam));
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(form, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-        Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
-        return 0;
-    case WM_ERASEBKGND: {
-        RECT area;
-        GetClientRect(form, &area);
-        FillRect(reinterpret_cast<HDC>(wParam), &area, SolidBrushOf(controls.front()->background));
-        return 1;
-    }
-    case WM_SETFOCUS:
-        FocusLast();
-        return 0;
-    case kEnableAgain:
-        EnableWindow(form, TRUE);
-        return 0;
-    case WM_CLOSE:
-        // Closing during a run stops it (and closes its open box, if any); the
-        // program ends as always.
-        if (runner)
-            runner->Cancel();
-        DestroyWindow(form);
-        return 0;
-    case WM_DESTROY:
-        if (onDestroy)
-            RunEventHandler(onDestroy);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+            return 0;
+        case WM_ERASEBKGND: {
+            RECT area;
+            GetClientRect(form, &area);
+            FillRect(reinterpret_cast<HDC>(wParam), &area, SolidBrushOf(controls.front()->background));
+            return 1;
+        }
+        case WM_SETFOCUS:
+            FocusLast();
+            return 0;
+        case kEnableAgain:
+            EnableWindow(form, TRUE);
+            return 0;
+        case WM_CLOSE:
+            // Closing during a run stops it (and closes its open box, if any); the
+            // program ends as always.
+            if (runner) runner->Cancel();
+            DestroyWindow(form);
+            return 0;
+        case WM_DESTROY:
+            if (onDestroy) RunEventHandler(onDestroy);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcW(form, message, wParam, lParam);
 }
@@ -479,45 +464,43 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
 bool MainWindow::OnChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
-    case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == button && HIWORD(wParam) == BN_CLICKED) {
-            // The run itself goes on another thread, so that the window stays
-            // alive during long calculations.
-            RunEventHandler([this] { runner->Start(); });
-            result = 0;
-            return true;
-        }
-        return false;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-        const ControlRecord* control = RecordOf(reinterpret_cast<HWND>(lParam));
-        if (control == nullptr)
+        case WM_COMMAND:
+            if (reinterpret_cast<HWND>(lParam) == button && HIWORD(wParam) == BN_CLICKED) {
+                // The run itself goes on another thread, so that the window stays
+                // alive during long calculations.
+                RunEventHandler([this] { runner->Start(); });
+                result = 0;
+                return true;
+            }
             return false;
-        const auto dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        if (control->Is(ControlKind::Panel)) {
-            // A panel shows what lies beneath it.
-            SetBkMode(dc, TRANSPARENT);
-            result = reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            const ControlRecord* control = RecordOf(reinterpret_cast<HWND>(lParam));
+            if (control == nullptr) return false;
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            if (control->Is(ControlKind::Panel)) {
+                // A panel shows what lies beneath it.
+                SetBkMode(dc, TRANSPARENT);
+                result = reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+                return true;
+            }
+            // Fields paint their own colour, labels and the button their box's.
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, control->background);
+            result = reinterpret_cast<LRESULT>(SolidBrushOf(control->background));
             return true;
         }
-        // Fields paint their own colour, labels and the button their box's.
-        SetBkMode(dc, OPAQUE);
-        SetBkColor(dc, control->background);
-        result = reinterpret_cast<LRESULT>(SolidBrushOf(control->background));
-        return true;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 
 LRESULT CALLBACK MainWindow::ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* record = reinterpret_cast<ControlRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (record == nullptr)
-        return DefWindowProcW(window, message, wParam, lParam);
+    if (record == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     return Guarded([&] { return record->owner->OnContainerMessage(record, message, wParam, lParam); });
 }
 
@@ -525,51 +508,49 @@ LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPAR
 {
     const HWND window = record->handle;
     LRESULT result = 0;
-    if (OnChildMessage(message, wParam, lParam, result))
-        return result;
+    if (OnChildMessage(message, wParam, lParam, result)) return result;
     switch (message) {
-    case WM_ERASEBKGND: {
-        RECT area;
-        GetClientRect(window, &area);
-        FillRect(reinterpret_cast<HDC>(wParam), &area, SolidBrushOf(record->background));
-        return 1;
-    }
-    case WM_PAINT:
-        if (record->Is(ControlKind::GroupBox)) {
-            PaintGroupBox(*record);
-            return 0;
+        case WM_ERASEBKGND: {
+            RECT area;
+            GetClientRect(window, &area);
+            FillRect(reinterpret_cast<HDC>(wParam), &area, SolidBrushOf(record->background));
+            return 1;
         }
-        break;
-    case WM_SETFOCUS:
-        lastFocus = window;
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case WM_KILLFOCUS:
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case WM_KEYDOWN:
-        // A group holds the focus only when the arrows on the button gave it.
-        if (wParam == VK_TAB) {
-            Tab(!Down(VK_SHIFT));
-            return 0;
-        }
-        if (wParam == VK_RIGHT || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_UP) {
-            ArrowFromButton(wParam == VK_RIGHT || wParam == VK_DOWN);
-            return 0;
-        }
-        break;
-    case WM_SETTEXT:
-        InvalidateRect(window, nullptr, TRUE);
-        break;
-    case WM_SETFONT:
-        record->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
+        case WM_PAINT:
+            if (record->Is(ControlKind::GroupBox)) {
+                PaintGroupBox(*record);
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            lastFocus = window;
             InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(record->font);
-    default:
-        break;
+            return 0;
+        case WM_KILLFOCUS:
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_KEYDOWN:
+            // A group holds the focus only when the arrows on the button gave it.
+            if (wParam == VK_TAB) {
+                Tab(!Down(VK_SHIFT));
+                return 0;
+            }
+            if (wParam == VK_RIGHT || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_UP) {
+                ArrowFromButton(wParam == VK_RIGHT || wParam == VK_DOWN);
+                return 0;
+            }
+            break;
+        case WM_SETTEXT:
+            InvalidateRect(window, nullptr, TRUE);
+            break;
+        case WM_SETFONT:
+            record->font = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(record->font);
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -598,10 +579,9 @@ void MainWindow::PaintGroupBox(ControlRecord& box)
         SetBkMode(dc, OPAQUE);
         SetBkColor(dc, box.background);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        ExtTextOutW(dc, text.left, text.top, ETO_OPAQUE, &text, caption.c_str(), static_cast<UINT>(caption.size()),
-                    nullptr);
-        if (GetFocus() == box.handle)
-            DrawFocusRect(dc, &text);
+        ExtTextOutW(dc, text.left, text.top, ETO_OPAQUE, &text, caption.c_str(),
+                    static_cast<UINT>(caption.size()), nullptr);
+        if (GetFocus() == box.handle) DrawFocusRect(dc, &text);
     }
     SelectObject(dc, oldFont);
     EndPaint(box.handle, &paint);
@@ -617,62 +597,58 @@ LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARA
 {
     const bool isButton = control.Is(ControlKind::Button);
     switch (message) {
-    case WM_SETFOCUS:
-        lastFocus = control.handle;
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        // A press that would move the focus checks the field being left
-        // first; if the field keeps the focus, the press is dropped.
-        if (GetFocus() != control.handle && !MayLeaveFocusedField())
-            return 0;
-        break;
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK:
-        // A double click follows its second press: if that press was dropped,
-        // the double click is too, without a second check.
-        if (GetFocus() != control.handle) {
-            const ControlRecord* focused = RecordOf(GetFocus());
-            if (focused != nullptr && focused->handlers.onExit != nullptr)
+        case WM_SETFOCUS:
+            lastFocus = control.handle;
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            // A press that would move the focus checks the field being left
+            // first; if the field keeps the focus, the press is dropped.
+            if (GetFocus() != control.handle && !MayLeaveFocusedField()) return 0;
+            break;
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+            // A double click follows its second press: if that press was dropped,
+            // the double click is too, without a second check.
+            if (GetFocus() != control.handle) {
+                const ControlRecord* focused = RecordOf(GetFocus());
+                if (focused != nullptr && focused->handlers.onExit != nullptr) return 0;
+            }
+            break;
+        case WM_KEYDOWN:
+            if (wParam == VK_TAB && !Down(VK_CONTROL)) {
+                Tab(!Down(VK_SHIFT));
                 return 0;
-        }
-        break;
-    case WM_KEYDOWN:
-        if (wParam == VK_TAB && !Down(VK_CONTROL)) {
-            Tab(!Down(VK_SHIFT));
-            return 0;
-        }
-        if (isButton && wParam == VK_RETURN) {
-            // Enter presses the button while it has the focus (Space does
-            // anyway).
-            SendMessageW(GetParent(control.handle), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control.handle), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(control.handle));
-            return 0;
-        }
-        if (isButton && (wParam == VK_RIGHT || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_UP)) {
-            ArrowFromButton(wParam == VK_RIGHT || wParam == VK_DOWN);
-            return 0;
-        }
-        break;
-    case WM_CHAR:
-        // Tab has moved the focus on its key press.
-        if (wParam == '\t' && !Down(VK_CONTROL))
-            return 0;
-        if (isButton && wParam == '\r')
-            return 0;
-        if (control.handlers.onKeyPress != nullptr)
-            return TypeInto(control, wParam, lParam);
-        break;
-    case WM_SYSCHAR:
-        // Alt combinations type nothing into a field; they would be menu
-        // accelerators, and the window has no menu.
-        if (control.handlers.onKeyPress != nullptr)
-            return 0;
-        break;
-    default:
-        break;
+            }
+            if (isButton && wParam == VK_RETURN) {
+                // Enter presses the button while it has the focus (Space does
+                // anyway).
+                SendMessageW(GetParent(control.handle), WM_COMMAND,
+                             MAKEWPARAM(GetDlgCtrlID(control.handle), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(control.handle));
+                return 0;
+            }
+            if (isButton &&
+                (wParam == VK_RIGHT || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_UP)) {
+                ArrowFromButton(wParam == VK_RIGHT || wParam == VK_DOWN);
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            // Tab has moved the focus on its key press.
+            if (wParam == '\t' && !Down(VK_CONTROL)) return 0;
+            if (isButton && wParam == '\r') return 0;
+            if (control.handlers.onKeyPress != nullptr) return TypeInto(control, wParam, lParam);
+            break;
+        case WM_SYSCHAR:
+            // Alt combinations type nothing into a field; they would be menu
+            // accelerators, and the window has no menu.
+            if (control.handlers.onKeyPress != nullptr) return 0;
+            break;
+        default:
+            break;
     }
     return CallWindowProcW(control.systemProc, control.handle, message, wParam, lParam);
 }
@@ -694,15 +670,11 @@ void MainWindow::UpdateScrollBars()
     bool horizontal = width < contentWidth;
     bool vertical = height < contentHeight;
     for (int pass = 0; pass < 2; ++pass) {
-        if (vertical)
-            horizontal = width - GetSystemMetrics(SM_CXVSCROLL) < contentWidth;
-        if (horizontal)
-            vertical = height - GetSystemMetrics(SM_CYHSCROLL) < contentHeight;
+        if (vertical) horizontal = width - GetSystemMetrics(SM_CXVSCROLL) < contentWidth;
+        if (horizontal) vertical = height - GetSystemMetrics(SM_CYHSCROLL) < contentHeight;
     }
-    if (vertical)
-        width -= GetSystemMetrics(SM_CXVSCROLL);
-    if (horizontal)
-        height -= GetSystemMetrics(SM_CYHSCROLL);
+    if (vertical) width -= GetSystemMetrics(SM_CXVSCROLL);
+    if (horizontal) height -= GetSystemMetrics(SM_CYHSCROLL);
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
     info.nMax = contentWidth - 1;
     info.nPage = static_cast<UINT>(std::max(width, 0));
@@ -720,30 +692,30 @@ void MainWindow::Scroll(int bar, WORD request)
     GetScrollInfo(form, bar, &info);
     int position = info.nPos;
     switch (request) {
-    case SB_LINEUP:
-        position -= kScrollLine;
-        break;
-    case SB_LINEDOWN:
-        position += kScrollLine;
-        break;
-    case SB_PAGEUP:
-        position -= static_cast<int>(info.nPage);
-        break;
-    case SB_PAGEDOWN:
-        position += static_cast<int>(info.nPage);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        position = info.nTrackPos;
-        break;
-    case SB_TOP:
-        position = info.nMin;
-        break;
-    case SB_BOTTOM:
-        position = info.nMax;
-        break;
-    default:
-        break;
+        case SB_LINEUP:
+            position -= kScrollLine;
+            break;
+        case SB_LINEDOWN:
+            position += kScrollLine;
+            break;
+        case SB_PAGEUP:
+            position -= static_cast<int>(info.nPage);
+            break;
+        case SB_PAGEDOWN:
+            position += static_cast<int>(info.nPage);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            position = info.nTrackPos;
+            break;
+        case SB_TOP:
+            position = info.nMin;
+            break;
+        case SB_BOTTOM:
+            position = info.nMax;
+            break;
+        default:
+            break;
     }
     info.fMask = SIF_POS;
     info.nPos = position;
@@ -757,19 +729,19 @@ void MainWindow::Scroll(int bar, WORD request)
     SetWindowPos(client, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool MainWindow::PreTranslate(const MSG& message) { return runner->HoldsBack(message); }
+bool MainWindow::PreTranslate(const MSG& message)
+{
+    return runner->HoldsBack(message);
+}
 
 int RunMessageLoop(MainWindow& window)
 {
     MSG message{};
     for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0)
-            return static_cast<int>(message.wParam);
-        if (got < 0)
-            return 0;
-        if (window.PreTranslate(message))
-            continue;
+        if (got == 0) return static_cast<int>(message.wParam);
+        if (got < 0) return 0;
+        if (window.PreTranslate(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

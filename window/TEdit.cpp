@@ -30,8 +30,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 
 bool TEdit::RunExit()
 {
-    if (!onExit)
-        return true;
+    if (!onExit) return true;
     inExit = true;
     focusTakenBack = false;
     // An error in the check (a scan overflowing) is shown by the error box and
@@ -41,16 +40,17 @@ bool TEdit::RunExit()
     return !focusTakenBack;
 }
 
-std::string TEdit::Text() const { return Cp1252FromQString(text()); }
+std::string TEdit::Text() const
+{
+    return Cp1252FromQString(text());
+}
 
 void TEdit::SetFocus()
 {
-    if (inExit)
-        focusTakenBack = true;
+    if (inExit) focusTakenBack = true;
     // After a modal box the window may not be active again yet (that is up to
     // the desktop); the focus is to be in this field when it is.
-    if (!window()->isActiveWindow())
-        window()->activateWindow();
+    if (!window()->isActiveWindow()) window()->activateWindow();
     setFocus(Qt::OtherFocusReason);
     selectAll();
 }
@@ -84,8 +84,8 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     const QString text(QChar(static_cast<char16_t>(UnicodeFromCp1252(static_cast<unsigned char>(key)))));
-    QKeyEvent changed(event->type(), Qt::Key_unknown, Qt::NoModifier, text,
-                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QKeyEvent changed(event->type(), Qt::Key_unknown, Qt::NoModifier, text, event->isAutoRepeat(),
+                      static_cast<quint16>(event->count()));
     QLineEdit::keyPressEvent(&changed);
     event->setAccepted(changed.isAccepted());
 }
@@ -97,42 +97,35 @@ std::optional<char> CharacterOf(const QKeyEvent& event)
     const bool alt = mods & Qt::AltModifier;
     const int key = event.key();
     switch (key) {
-    case Qt::Key_Backspace:
-        return static_cast<char>(ctrl ? 127 : 8);
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return static_cast<char>(ctrl ? 10 : 13);
-    case Qt::Key_Escape:
-        return static_cast<char>(27);
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // Plain and Shift+Tab move the focus before any key event; what is
-        // left (Ctrl+Tab) types a tab character.
-        return static_cast<char>(9);
-    default:
-        break;
-    }
-    if (alt && !ctrl)
-        return std::nullopt;
-    if (ctrl && !alt) {
-        if (key >= Qt::Key_A && key <= Qt::Key_Z)
-            return static_cast<char>(key - Qt::Key_A + 1);
-        if (key == Qt::Key_BracketLeft)
+        case Qt::Key_Backspace:
+            return static_cast<char>(ctrl ? 127 : 8);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return static_cast<char>(ctrl ? 10 : 13);
+        case Qt::Key_Escape:
             return static_cast<char>(27);
-        if (key == Qt::Key_Backslash)
-            return static_cast<char>(28);
-        if (key == Qt::Key_BracketRight)
-            return static_cast<char>(29);
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Plain and Shift+Tab move the focus before any key event; what is
+            // left (Ctrl+Tab) types a tab character.
+            return static_cast<char>(9);
+        default:
+            break;
+    }
+    if (alt && !ctrl) return std::nullopt;
+    if (ctrl && !alt) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<char>(key - Qt::Key_A + 1);
+        if (key == Qt::Key_BracketLeft) return static_cast<char>(27);
+        if (key == Qt::Key_Backslash) return static_cast<char>(28);
+        if (key == Qt::Key_BracketRight) return static_cast<char>(29);
         return std::nullopt;
     }
     const QString text = event.text();
-    if (text.isEmpty())
-        return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
     const char32_t u = text.toUcs4().value(0);
     // Delete and other keys may report control text; only real characters and
     // the codes handled above count as typed.
-    if (u < 32 || u == 127)
-        return std::nullopt;
+    if (u < 32 || u == 127) return std::nullopt;
     return Cp1252FromUnicode(u);
 }
 

@@ -10,8 +10,7 @@
 
 namespace kalmira {
 
-TForm::TForm(QWidget* parent)
-    : QWidget(parent), scroller(new QScrollArea(this)), client(new QWidget)
+TForm::TForm(QWidget* parent) : QWidget(parent), scroller(new QScrollArea(this)), client(new QWidget)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -24,14 +23,19 @@ TForm::TForm(QWidget* parent)
     scroller->setWidget(client);
 }
 
-void TForm::SetClientSize(int width, int height) { client->setFixedSize(width, height); }
+void TForm::SetClientSize(int width, int height)
+{
+    client->setFixedSize(width, height);
+}
 
-void TForm::SelectNext() { focusNextPrevChild(true); }
+void TForm::SelectNext()
+{
+    focusNextPrevChild(true);
+}
 
 bool TForm::focusNextPrevChild(bool next)
 {
-    if (!MayLeaveFocusedField())
-        return true;  // handled: the focus is back in the field
+    if (!MayLeaveFocusedField()) return true;  // handled: the focus is back in the field
     return QWidget::focusNextPrevChild(next);
 }
 
@@ -47,7 +51,8 @@ void TForm::showEvent(QShowEvent* event)
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == windowHandle() && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+    if (watched == windowHandle() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* target = ClickFocusTarget(mouse->position().toPoint());
         if (target != nullptr && target != focusWidget()) {
@@ -67,18 +72,15 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
 bool TForm::MayLeaveFocusedField()
 {
     auto* field = qobject_cast<TEdit*>(focusWidget());
-    if (field == nullptr || field->window() != this)
-        return true;
+    if (field == nullptr || field->window() != this) return true;
     return field->RunExit();
 }
 
 QWidget* TForm::ClickFocusTarget(const QPoint& position) const
 {
     for (QWidget* w = childAt(position); w != nullptr; w = w->parentWidget()) {
-        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
-            return w;
-        if (w->isWindow())
-            break;
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) return w;
+        if (w->isWindow()) break;
     }
     return nullptr;
 }

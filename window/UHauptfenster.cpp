@@ -24,8 +24,7 @@ TForm1::~TForm1()
 {
     // The run reads and writes this window's fields: it ends before they go.
     runner->StopAndWait();
-    if (Form1 == this)
-        Form1 = nullptr;
+    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::BuildLayout()
@@ -40,8 +39,7 @@ void TForm1::BuildLayout()
             Btn_Berechne_Verteilungen = static_cast<TButton*>(controls[i]);
         else if (control.kind == ControlKind::GroupBox && !control.parent.empty())
             groups.append(controls[i]);
-        if (IsTabStop(control.kind))
-            tabStops.append(controls[i]);
+        if (IsTabStop(control.kind)) tabStops.append(controls[i]);
     }
 }
 
@@ -54,8 +52,7 @@ void TForm1::WireHandlers()
         TEdit* edit = Edit(facts.field);
         if (handlers.onKeyPress)
             edit->SetOnKeyPress([onKeyPress = handlers.onKeyPress](char& key) { onKeyPress(*Form1, key); });
-        if (handlers.onExit)
-            edit->SetOnExit([onExit = handlers.onExit, edit] { onExit(*edit); });
+        if (handlers.onExit) edit->SetOnExit([onExit = handlers.onExit, edit] { onExit(*edit); });
     }
 
     connect(Btn_Berechne_Verteilungen, &QPushButton::clicked, this,
@@ -71,11 +68,9 @@ bool TForm1::focusNextPrevChild(bool next)
     // continues with its own first stop on Tab, and with the stop before it on
     // Shift+Tab.
     for (QWidget* group : groups) {
-        if (focusWidget() != group)
-            continue;
+        if (focusWidget() != group) continue;
         qsizetype first = 0;
-        while (first < tabStops.size() && tabStops[first]->parentWidget() != group)
-            ++first;
+        while (first < tabStops.size() && tabStops[first]->parentWidget() != group) ++first;
         const qsizetype target = next ? first : (first + tabStops.size() - 1) % tabStops.size();
         tabStops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
@@ -87,8 +82,7 @@ void TForm1::ArrowFromButton(bool forward)
 {
     const QList<QWidget*> ring = QList<QWidget*>{Btn_Berechne_Verteilungen} + groups;
     const qsizetype at = ring.indexOf(focusWidget());
-    if (at < 0)
-        return;
+    if (at < 0) return;
     const qsizetype to = (at + (forward ? 1 : ring.size() - 1)) % ring.size();
     ring[to]->setFocus(Qt::OtherFocusReason);
 }
@@ -104,7 +98,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 // The run itself goes on another thread so that the window stays alive
 // during long calculations; it reads and writes this window's fields.
-void TForm1::Btn_Berechne_VerteilungenClick() { runner->Start(); }
+void TForm1::Btn_Berechne_VerteilungenClick()
+{
+    runner->Start();
+}
 
 void TForm1::closeEvent(QCloseEvent* event)
 {

@@ -9,8 +9,8 @@
 
 #include "run/fields.h"
 #include "window/TEdit.h"
-#include "window/calculation_runner.h"
 #include "window/TForm.h"
+#include "window/calculation_runner.h"
 #include "window/controls.h"
 
 namespace kalmira {

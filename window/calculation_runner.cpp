@@ -20,13 +20,13 @@
 #include "common/thread_start.h"
 #include "form/main_form.h"
 #include "numbertext/decimal_separator.h"
-#include "x87/fpu_setting.h"
 #include "run/window_calls.h"
 #include "window/TEdit.h"
 #include "window/event_handler.h"
 #include "window/look.h"
 #include "window/qt_text.h"
 #include "window/run_boxes.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -74,12 +74,14 @@ CalculationRunner::CalculationRunner(QWidget* fieldsWindow, const FieldEdits& fi
     connect(ticker, &QTimer::timeout, this, &CalculationRunner::UpdateProgress);
 }
 
-CalculationRunner::~CalculationRunner() { StopAndWait(); }
+CalculationRunner::~CalculationRunner()
+{
+    StopAndWait();
+}
 
 void CalculationRunner::StopAndWait()
 {
-    if (!current)
-        return;
+    if (!current) return;
     current->control.RequestCancel();
     std::unique_lock guard(current->lock);
     if (!current->ended.wait_for(guard, std::chrono::seconds(2), [this] { return current->done; }))
@@ -92,12 +94,14 @@ void CalculationRunner::StopAndWait()
     delete progress;
 }
 
-bool CalculationRunner::Running() const { return current != nullptr; }
+bool CalculationRunner::Running() const
+{
+    return current != nullptr;
+}
 
 void CalculationRunner::Cancel()
 {
-    if (!current)
-        return;
+    if (!current) return;
     current->control.RequestCancel();
     // A box of the run waits for nobody now: it goes, and the run with it.
     if (boxesOpen > 0)
@@ -108,8 +112,7 @@ void CalculationRunner::Cancel()
 
 void CalculationRunner::Start()
 {
-    if (current)
-        return;
+    if (current) return;
     // The separator of the whole run, read once now: a change of the locale
     // in the middle of the run takes effect with the next one.
     const char separator = DecimalSeparator();
@@ -186,12 +189,12 @@ void CalculationRunner::UpdateProgress()
     const bool wanted = current && computing && !current->control.CancelRequested() && boxesOpen == 0 &&
                         started.elapsed() >= 500;
     if (!wanted) {
-        if (progress)
-            progress->hide();
+        if (progress) progress->hide();
         return;
     }
     if (!progress) {
-        progress = new QProgressDialog(LayoutText(kProgressText), LayoutText(kProgressCancel), 0, 1000, window);
+        progress =
+            new QProgressDialog(LayoutText(kProgressText), LayoutText(kProgressCancel), 0, 1000, window);
         progress->setObjectName("Fortschritt");
         progress->setWindowTitle(QApplication::applicationName());
         // Not modal: the window is kept from input by the filter below anyway,
@@ -205,14 +208,12 @@ void CalculationRunner::UpdateProgress()
         connect(progress, &QProgressDialog::canceled, this, &CalculationRunner::Cancel);
     }
     progress->setValue(static_cast<int>(current->control.Progress() * 1000.0));
-    if (!progress->isVisible())
-        progress->show();
+    if (!progress->isVisible()) progress->show();
 }
 
 void CalculationRunner::Finish()
 {
-    if (!current)
-        return;
+    if (!current) return;
     current->thread.join();
     current.reset();
     computing = false;
@@ -227,8 +228,7 @@ void CalculationRunner::Finish()
 
 bool CalculationRunner::IsWindowInput(QObject* receiver) const
 {
-    if (receiver == window->windowHandle())
-        return true;
+    if (receiver == window->windowHandle()) return true;
     const auto* widget = qobject_cast<const QWidget*>(receiver);
     return widget != nullptr && widget->window() == window;
 }
@@ -236,23 +236,24 @@ bool CalculationRunner::IsWindowInput(QObject* receiver) const
 bool CalculationRunner::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-        if (current && IsWindowInput(watched)) {
-            // Before the progress dialog is up, Escape stops the run too.
-            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                Cancel();
-            return true;
-        }
-        break;
-    default:
-        break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            if (current && IsWindowInput(watched)) {
+                // Before the progress dialog is up, Escape stops the run too.
+                if (event->type() == QEvent::KeyPress &&
+                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                    Cancel();
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

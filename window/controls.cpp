@@ -9,14 +9,14 @@ namespace kalmira {
 std::optional<bool> ArrowDirection(const QKeyEvent& event)
 {
     switch (event.key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        return false;
-    default:
-        return std::nullopt;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return false;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -45,8 +45,7 @@ void TGroupBox::paintEvent(QPaintEvent*)
     painter.drawRect(outer.adjusted(0, 0, -1, -1));
     painter.setPen(Qt::white);
     painter.drawRect(outer.adjusted(1, 1, 0, 0));
-    if (caption.isEmpty())
-        return;
+    if (caption.isEmpty()) return;
     // The caption on the box's own colour, breaking the frame line.
     const QRect text(8, 0, metrics.horizontalAdvance(caption), textHeight);
     painter.fillRect(text, palette().color(QPalette::Window));

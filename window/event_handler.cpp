@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "x87/fpu_setting.h"
 #include "run/error_box_text.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 

@@ -4,8 +4,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QHash>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 
@@ -21,16 +21,16 @@ namespace {
 QWidget* NewControl(ControlKind kind, QWidget* parent)
 {
     switch (kind) {
-    case ControlKind::GroupBox:
-        return new TGroupBox(parent);
-    case ControlKind::Button:
-        return new TButton(parent);
-    case ControlKind::Panel:
-        return new TPanel(parent);
-    case ControlKind::Label:
-        return new TLabel(parent);
-    case ControlKind::Edit:
-        break;
+        case ControlKind::GroupBox:
+            return new TGroupBox(parent);
+        case ControlKind::Button:
+            return new TButton(parent);
+        case ControlKind::Panel:
+            return new TPanel(parent);
+        case ControlKind::Label:
+            return new TLabel(parent);
+        case ControlKind::Edit:
+            break;
     }
     return new TEdit(parent);
 }
@@ -39,8 +39,7 @@ QWidget* NewControl(ControlKind kind, QWidget* parent)
 // inside it, an edit's inside the field.
 void SetColour(QWidget& control, const Control& description, const QColor& desktopBase)
 {
-    if (description.colour == Colour::Inherited)
-        return;
+    if (description.colour == Colour::Inherited) return;
     QPalette palette = control.palette();
     const QPalette::ColorRole role =
         description.kind == ControlKind::Edit ? QPalette::Base : QPalette::Window;
@@ -56,8 +55,7 @@ void SetCaption(QWidget& control, const Control& description)
     } else if (auto* edit = qobject_cast<TEdit*>(&control)) {
         edit->setText(caption);
         edit->setCursorPosition(0);
-        if (description.readOnly)
-            edit->setReadOnly(true);
+        if (description.readOnly) edit->setReadOnly(true);
     } else if (auto* label = qobject_cast<QLabel*>(&control)) {
         label->setText(caption);
     } else if (auto* button = qobject_cast<QPushButton*>(&control)) {
@@ -76,8 +74,7 @@ constexpr FrameMargins kFrameAllowance{10, 32, 10, 10};
 void PlaceOnScreen(TForm& form, const Form& description)
 {
     const QScreen* screen = QGuiApplication::screenAt(QPoint(description.left, description.top));
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         form.resize(description.clientWidth, description.clientHeight);
         form.move(description.left, description.top);
@@ -131,7 +128,8 @@ QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
     QHash<QString, QWidget*> byName;
     QHash<QWidget*, QLabel*> lastCaption;
     for (const Control& control : description.controls) {
-        QWidget* parent = control.parent.empty() ? form.ClientArea() : byName.value(LayoutText(control.parent));
+        QWidget* parent =
+            control.parent.empty() ? form.ClientArea() : byName.value(LayoutText(control.parent));
         QWidget* made = NewControl(control.kind, parent);
         made->setObjectName(LayoutText(control.name));
         made->setGeometry(control.place.left, control.place.top, control.place.width, control.place.height);
@@ -159,10 +157,8 @@ QList<QWidget*> BuildForm(TForm& form, const FormDescription& description)
     // 4. The tab chain.
     QWidget* previous = nullptr;
     for (qsizetype i = 0; i < controls.size(); ++i) {
-        if (!IsTabStop(description.controls[static_cast<std::size_t>(i)].kind))
-            continue;
-        if (previous != nullptr)
-            QWidget::setTabOrder(previous, controls[i]);
+        if (!IsTabStop(description.controls[static_cast<std::size_t>(i)].kind)) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, controls[i]);
         previous = controls[i];
     }
     return controls;

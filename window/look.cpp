@@ -17,8 +17,7 @@ QString FromSymbolFont(const QString& stored)
         {QChar('F'), QChar(0x03A6)},  // Φ
     };
     QString shown = stored;
-    for (QChar& c : shown)
-        c = kGreek.value(c, c);
+    for (QChar& c : shown) c = kGreek.value(c, c);
     return shown;
 }
 
@@ -49,8 +48,7 @@ QFont LayoutFont(const Font& layoutFont)
 
 QColor LayoutColour(Colour colour, const QColor& desktopBase)
 {
-    if (const auto rgb = ColourValue(colour))
-        return QColor(rgb->red, rgb->green, rgb->blue);
+    if (const auto rgb = ColourValue(colour)) return QColor(rgb->red, rgb->green, rgb->blue);
     return desktopBase;
 }
 

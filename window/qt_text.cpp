@@ -11,8 +11,7 @@ std::string Cp1252FromQString(const QString& text)
 {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    for (const auto u : text.toUcs4())
-        out += Cp1252FromUnicode(u);
+    for (const auto u : text.toUcs4()) out += Cp1252FromUnicode(u);
     return out;
 }
 

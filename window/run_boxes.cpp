@@ -7,10 +7,19 @@ namespace {
 thread_local int boxesOfARun = 0;
 }
 
-bool ShowingBoxOfARun() { return boxesOfARun > 0; }
+bool ShowingBoxOfARun()
+{
+    return boxesOfARun > 0;
+}
 
-BoxOfARun::BoxOfARun() { ++boxesOfARun; }
+BoxOfARun::BoxOfARun()
+{
+    ++boxesOfARun;
+}
 
-BoxOfARun::~BoxOfARun() { --boxesOfARun; }
+BoxOfARun::~BoxOfARun()
+{
+    --boxesOfARun;
+}
 
 }  // namespace kalmira

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "x87/errors.h"
+
 #include "encoding/cp1252_literal.h"
 
 namespace kalmira {

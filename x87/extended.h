@@ -8,8 +8,7 @@ namespace kalmira {
 
 using extended = long double;
 
-static_assert(std::numeric_limits<extended>::radix == 2 &&
-                  std::numeric_limits<extended>::digits == 64 &&
+static_assert(std::numeric_limits<extended>::radix == 2 && std::numeric_limits<extended>::digits == 64 &&
                   std::numeric_limits<extended>::max_exponent == 16384,
               "extended must be the x87 double-extended type (64-bit significand)");
 

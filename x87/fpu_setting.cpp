@@ -22,10 +22,8 @@ void RaiseFault(unsigned short statusWord)
     ClearFaultFlags();
     // One x87 operation sets at most one of these; the order only matters for
     // flags gathered over several operations, which callers replay instead.
-    if (statusWord & kFaultInvalid)
-        throw EInvalidOp();
-    if (statusWord & kFaultZeroDivide)
-        throw EZeroDivide();
+    if (statusWord & kFaultInvalid) throw EInvalidOp();
+    if (statusWord & kFaultZeroDivide) throw EZeroDivide();
     throw EOverflow();
 }
 

@@ -24,7 +24,10 @@ inline constexpr unsigned short kFaultMask = kFaultInvalid | kFaultZeroDivide | 
 // Called at start-up and at the start of every calculation run.
 void EstablishFloatingPointSetting();
 
-inline void ClearFaultFlags() { asm volatile("fnclex"); }
+inline void ClearFaultFlags()
+{
+    asm volatile("fnclex");
+}
 
 // The status word, read only after `after` has been computed.
 inline unsigned short StatusWordAfter(extended after)
@@ -46,7 +49,10 @@ inline void RaiseOnFault(extended result)
 }
 
 // True if anything since the last clear faulted; for the unchecked fast paths.
-inline bool FaultedBy(extended result) { return (StatusWordAfter(result) & kFaultMask) != 0; }
+inline bool FaultedBy(extended result)
+{
+    return (StatusWordAfter(result) & kFaultMask) != 0;
+}
 
 // The same for results that went to memory: every store before this point
 // has happened, and so has the computation behind it.
@@ -59,7 +65,10 @@ inline bool FaultedSoFar()
 
 // Keeps the compiler from computing with `v` before this point (for example
 // before a preceding ClearFaultFlags or check).
-inline void Pin(extended& v) { asm volatile("" : "+t"(v)); }
+inline void Pin(extended& v)
+{
+    asm volatile("" : "+t"(v));
+}
 
 // One operation, rounded once, checked at once. The inputs pass through an
 // empty volatile asm so the operation can move neither before the previous

@@ -82,11 +82,17 @@ inline unsigned short StatusWordAfterStoresAnd(extended after)
 
 // Clears the flags before anything is read from memory: a computation that
 // uses a value from memory cannot move before it.
-inline void ClearFlagsBeforeReading() { asm volatile("fnclex" : : : "memory"); }
+inline void ClearFlagsBeforeReading()
+{
+    asm volatile("fnclex" : : : "memory");
+}
 
 // Keeps v in a register up to this point: the computation of v cannot move
 // past it.
-inline void Computed(extended v) { asm volatile("" : : "f"(v)); }
+inline void Computed(extended v)
+{
+    asm volatile("" : : "f"(v));
+}
 
 // The control word, and putting one back (with the flags cleared first, so
 // that restoring cannot raise a pending fault).
@@ -96,7 +102,10 @@ inline unsigned short ControlWord()
     asm volatile("fnstcw %0" : "=m"(cw));
     return cw;
 }
-inline void RestoreControlWord(const unsigned short& cw) { asm volatile("fnclex\n\tfldcw %0" : : "m"(cw)); }
+inline void RestoreControlWord(const unsigned short& cw)
+{
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(cw));
+}
 
 // A value as the exact sum of two doubles: the x87 unit loads two doubles
 // and adds them far sooner than it loads one 80-bit value.

@@ -24,24 +24,20 @@ extended IntPower(extended b, std::int32_t m)
     ClearFaultFlags();
     Pin(b);
     const extended fast = IntPowerSteps<Unchecked>(b, m);
-    if (!FaultedBy(fast))
-        return fast;
+    if (!FaultedBy(fast)) return fast;
     ClearFaultFlags();
     return IntPowerSteps<Checked>(b, m);
 }
 
 extended Power(extended b, extended w)
 {
-    if (w == 0.0L)
-        return 1.0L;
-    if (b == 0.0L && w > 0.0L)
-        return 0.0L;
+    if (w == 0.0L) return 1.0L;
+    if (b == 0.0L && w > 0.0L) return 0.0L;
     // A whole w within 32 bits. Comparing before converting keeps the
     // conversion in range; only -2^31 and whole numbers beyond fall through.
     if (w >= -2147483647.0L && w <= 2147483647.0L) {
         const auto m = static_cast<std::int32_t>(w);
-        if (static_cast<extended>(m) == w)
-            return IntPower(b, m);
+        if (static_cast<extended>(m) == w) return IntPower(b, m);
     }
     return Exp(Checked::Mul(w, Ln(b)));
 }
@@ -67,8 +63,7 @@ extended Exp(extended x)
     // -8.2E4931 on that product alone overflows, and a value that rounds to
     // 0 would end the run with the overflow error. (-infinity lands here as
     // well: e^-inf = 0.)
-    if (x <= kExpIsZeroAtOrBelow)
-        return 0.0L;
+    if (x <= kExpIsZeroAtOrBelow) return 0.0L;
     const ExpParts parts = ExpSplit(x);
     // Exact unless the result leaves the range: above it is the overflow
     // error, below it a tiny value or 0 without one.

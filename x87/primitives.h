@@ -15,8 +15,7 @@ namespace kalmira {
 template <class Ops>
 extended IntPowerSteps(extended b, std::int32_t m)
 {
-    if (m == 0)
-        return 1.0L;
+    if (m == 0) return 1.0L;
     std::uint32_t a = m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
     extended result = 1.0L;
     extended x = b;
@@ -25,13 +24,11 @@ extended IntPowerSteps(extended b, std::int32_t m)
         a >>= 1;
         if (bit) {
             result = Ops::Mul(result, x);
-            if (a == 0)
-                break;
+            if (a == 0) break;
         }
         x = Ops::Mul(x, x);
     }
-    if (m < 0)
-        result = Ops::Div(1.0L, result);
+    if (m < 0) result = Ops::Div(1.0L, result);
     return result;
 }
 
