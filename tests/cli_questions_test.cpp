@@ -13,28 +13,12 @@
 #include <cstdio>
 #include <string>
 
+#include "cli_support.h"
+
 namespace {
 
-struct Outcome {
-    std::string out;
-    int exitCode;
-};
-
-// Runs the tool with arguments already quoted for the shell; standard output
-// only unless `redirect` says otherwise.
-Outcome RunCalc(const std::string& arguments, const std::string& redirect = "2>/dev/null")
-{
-    const std::string command = "'" + std::string(KALMIRA_CALC) + "' " + arguments + " " + redirect;
-    Outcome o{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return o;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.out.append(buffer, n);
-    const int status = pclose(pipe);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
+using kalmira::test::Outcome;
+using kalmira::test::RunCalc;
 
 const std::string kThirteen = "--dist=binomial Edit_n_BinVert=13 Edit_p_BinVert=0,5 ";
 

@@ -20,33 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "cli_support.h"
 #include "initial_results.h"
 
 namespace {
 
-struct Outcome {
-    std::string out;
-    int exitCode;
-};
-
-// Runs the tool with arguments already quoted for the shell. `redirect`
-// says what the pipe reads (standard output unless it redirects), `environment`
-// is a list of VARIABLE=VALUE words for the tool.
-Outcome RunCalc(const std::string& arguments, const std::string& redirect = "2>/dev/null",
-                const std::string& environment = "")
-{
-    const std::string command =
-        "env " + environment + " '" + std::string(KALMIRA_CALC) + "' " + arguments + " " + redirect;
-    Outcome o{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return o;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.out.append(buffer, n);
-    const int status = pclose(pipe);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
+using kalmira::test::Outcome;
+using kalmira::test::RunCalc;
 
 // Starts a calculation that stays in its cumulative binomial until it is
 // stopped (held there through KALMIRA_TEST_HOLD_AT_RESULT, whatever the
