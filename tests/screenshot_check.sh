@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
-# docs/window.png is what the build draws: the window's picture taken now
-# must equal it pixel for pixel. The picture depends on the toolkit and the
-# fonts as well; where they differ from those it was taken with
+# docs/NAME.png is what the build draws: the picture taken now (by
+# tests/NAME_picture.sh: the main window, or "Tabelle und Diagramm") must
+# equal it pixel for pixel. The picture depends on the toolkit and the fonts
+# as well; where they differ from those it was taken with
 # (docs/window-fonts.txt), no pixel comparison can hold, and the check says
-# so and passes. scripts/screenshot.sh takes both anew.
-# Usage: screenshot_check.sh PROGRAM OUTPUT_FOLDER
+# so and passes. scripts/screenshot.sh takes the pictures anew.
+# Usage: screenshot_check.sh NAME PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
-out=$2
+name=$1
+program=$2
+out=$3
 mkdir -p "$out"
-reference=$here/../docs/window.png
+reference=$here/../docs/$name.png
 if ! diff <(bash "$here/window_picture.sh" --fonts) "$here/../docs/window-fonts.txt" >"$out/fonts.diff"; then
-  echo "the fonts or the toolkit differ from those docs/window.png was taken with; not compared:" >&2
+  echo "the fonts or the toolkit differ from those docs/$name.png was taken with; not compared:" >&2
   cat "$out/fonts.diff" >&2
   echo "1 passed, 0 failed"
   exit 0
 fi
-bash "$here/window_picture.sh" "$program" "$out/window.png"
-differing=$(compare -metric AE "$out/window.png" "$reference" "$out/difference.png" 2>&1 || true)
+bash "$here/${name}_picture.sh" "$program" "$out/$name.png"
+differing=$(compare -metric AE "$out/$name.png" "$reference" "$out/difference.png" 2>&1 || true)
 if [ "$differing" != "0" ]; then
-  echo "FAIL: docs/window.png is out of date: $differing pixels differ (see $out/difference.png;" \
+  echo "FAIL: docs/$name.png is out of date: $differing pixels differ (see $out/difference.png;" \
        "bash scripts/screenshot.sh takes it anew)" >&2
   exit 1
 fi
