@@ -320,8 +320,10 @@ void CompanionWindow::Refresh()
 // The chart of the last answer for the view's new size; the table stays.
 void CompanionWindow::RemakeChart()
 {
-    if (!last || !isVisible())
+    if (!last || !isVisible() || (last->chartWidth == chart->width() && last->chartHeight == chart->height()))
         return;
+    last->chartWidth = chart->width();
+    last->chartHeight = chart->height();
     CompanionSnapshot snapshot = *last;
     snapshot.chartWidth = chart->width();
     snapshot.chartHeight = chart->height();
