@@ -325,8 +325,6 @@ void CompanionWindow::RemakeChart()
     last->chartWidth = chart->width();
     last->chartHeight = chart->height();
     CompanionSnapshot snapshot = *last;
-    snapshot.chartWidth = chart->width();
-    snapshot.chartHeight = chart->height();
     snapshot.withTable = false;
     Submit(std::move(snapshot));
 }
