@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "chart/axis_ticks.h"
+#include "common/run_control.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {
@@ -161,6 +162,7 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     extended tallest = 0;
     extended shownProbability = 0;
     for (std::int64_t start = firstStart; start <= to; start += g) {
+        PollCancel();
         Bar bar{};
         bar.first = std::max(start, from);
         bar.last = std::min(start + g - 1, to);
@@ -282,6 +284,7 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
     std::vector<extended> densities;
     extended tallest = 0;
     for (const extended x : xs) {
+        PollCancel();
         densities.push_back(source.Density(x));
         tallest = std::max(tallest, densities.back());
     }

@@ -43,39 +43,38 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent)
     setPalette(palette);
 }
 
-void ChartView::SetMaker(ChartMaker newMaker)
+void ChartView::SetChart(std::optional<Chart> made)
 {
-    maker = std::move(newMaker);
-    Remake();
-}
-
-void ChartView::Remake()
-{
-    chart = maker ? maker(width(), height()) : std::nullopt;
-    stale = false;
+    chart = std::move(made);
     update();
 }
 
-// A chart of a large distribution can take seconds (Poisson with a
-// thousand million as its mean); a window dragged larger gives many sizes in
-// a row, of which only the one painted is made.
+void ChartView::SetWorking(bool on)
+{
+    working = on;
+    update();
+}
+
+// A window dragged larger gives many sizes in a row; each new one stops the
+// chart being made for the one before.
 void ChartView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    stale = true;
-    update();
+    emit sizeChanged();
 }
 
 void ChartView::paintEvent(QPaintEvent*)
 {
-    if (stale) {
-        stale = false;
-        chart = maker ? maker(width(), height()) : std::nullopt;
-    }
     if (!chart)
         return;
     QPainter painter(this);
+    if (chart->width > 0 && chart->height > 0 && (chart->width != width() || chart->height != height()))
+        painter.scale(width() / chart->width, height() / chart->height);
     DrawChart(painter, *chart);
+    if (working) {
+        painter.resetTransform();
+        painter.fillRect(rect(), QColor(255, 255, 255, 160));
+    }
 }
 
 void DrawChart(QPainter& painter, const Chart& chart)

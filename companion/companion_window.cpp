@@ -3,33 +3,37 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QScopeGuard>
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
+#include <memory>
+#include <thread>
 
-#include "chart/axis_ticks.h"
 #include "chart/file_output.h"
 #include "chart/question_sources.h"
+#include "common/run_control.h"
+#include "common/thread_start.h"
 #include "companion/chart_view.h"
 #include "companion/table_view.h"
 #include "encoding/codepage.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "run/error_box_text.h"
+#include "run/window_calls.h"
 #include "window/UHauptfenster.h"
 #include "window/qt_text.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -69,9 +73,9 @@ Field PointField(FieldGroup group)
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 QString Name(FieldGroup group) { return Utf8(DistributionName(group)); }
 std::string Cp1252(const QString& text) { return Cp1252FromQString(text); }
-// A number read from a field, written back as the answer names it.
-std::string Shown(extended value) { return Utf8FromCp1252(ReellAlsText(value, 15, 0)); }
-std::string FromCp1252(const std::string& text) { return Utf8FromCp1252(text); }
+
+// The answer line while a work has computed for half a second.
+QString WorkingText() { return QString::fromUtf8("Berechnung läuft …"); }
 
 QString CurrentErrorText() { return QStringFromCp1252(ErrorBoxTextOf(std::current_exception())); }
 
@@ -91,6 +95,11 @@ CompanionWindow::CompanionWindow(TForm1& form, FieldGroup group)
     setWindowTitle(CompanionTitle(group));
     setModal(false);
     Build();
+    workingNote = new QTimer(this);
+    workingNote->setSingleShot(true);
+    workingNote->setInterval(500);
+    connect(workingNote, &QTimer::timeout, this, [this] { ShowWorking(true); });
+    connect(chart, &ChartView::sizeChanged, this, &CompanionWindow::RemakeChart);
     // Follows the group's fields as they change.
     for (const FieldFacts& facts : kParameterFields)
         if (facts.group == group)
@@ -243,17 +252,18 @@ void CompanionWindow::Build()
     resize(760, 720);
 }
 
-CompanionWindow::Question CompanionWindow::Asked() const
+CompanionSnapshot::Question CompanionWindow::Asked() const
 {
     if (intervalChoice->isChecked())
-        return Question::Interval;
+        return CompanionSnapshot::Question::Interval;
     if (quantileChoice->isChecked())
-        return Question::Quantile;
-    return Question::Upper;
+        return CompanionSnapshot::Question::Quantile;
+    return CompanionSnapshot::Question::Upper;
 }
 
 QString CompanionWindow::AnswerText() const { return answer->text(); }
 QString CompanionWindow::MessageText() const { return message->text(); }
+bool CompanionWindow::Computing() const { return running != nullptr || waiting.has_value(); }
 
 void CompanionWindow::ShowMessage(const QString& text)
 {
@@ -261,123 +271,215 @@ void CompanionWindow::ShowMessage(const QString& text)
         message->setText(text);
 }
 
+// The answer's refusal before the table's, as they were asked.
+void CompanionWindow::ShowMessages()
+{
+    message->setText(answerMessage.isEmpty() ? tableMessage : answerMessage);
+}
+
 void CompanionWindow::Refresh()
 {
-    // The answers are computed here, on the window's thread: for large
-    // parameters that takes seconds, and the cursor says so.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    message->clear();
-    answer->clear();
-    // 1. The parameters, as a run reads them.
+    // 1. The parameters, as a run reads them: a short scan, done here, so
+    // that a bad text is named at once.
     questions::Parameters parameters;
     try {
         parameters = questions::ReadParameters(WindowFields(form), group, DecimalSeparator());
     } catch (...) {
+        StopWork();
+        last.reset();
         title->setText(Name(group));
-        ShowMessage(CurrentErrorText());
-        chart->SetMaker(nullptr);
+        answer->clear();
+        answerMessage = CurrentErrorText();
+        tableMessage.clear();
+        ShowMessages();
+        chart->SetChart(std::nullopt);
         model->clear();
         return;
     }
     title->setText(Utf8(ChartTitle(parameters)));
-    // 2. The answer and its chart, 3. the table.
-    Answer(parameters);
-    FillTable(parameters);
+    // 2. The question and the table's range as typed; the answer, its chart
+    // and the table are computed from them off this thread.
+    CompanionSnapshot snapshot;
+    snapshot.parameters = parameters;
+    snapshot.chartTitle = ChartTitle(parameters);
+    snapshot.question = Asked();
+    snapshot.a = Cp1252(aField->text());
+    snapshot.b = Cp1252(bField->text());
+    snapshot.q = Cp1252(qField->text());
+    snapshot.from = Cp1252(fromField->text());
+    snapshot.to = Cp1252(toField->text());
+    snapshot.step = Cp1252(stepField->text());
+    snapshot.separator = DecimalSeparator();
+    snapshot.chartWidth = chart->width();
+    snapshot.chartHeight = chart->height();
+    snapshot.withTable = true;
+    last = snapshot;
+    Submit(std::move(snapshot));
 }
 
-void CompanionWindow::Answer(const questions::Parameters& parameters)
+// The chart of the last answer for the view's new size; the table stays.
+void CompanionWindow::RemakeChart()
 {
-    const char separator = DecimalSeparator();
-    Area area;
-    std::string text;
-    try {
-        switch (Asked()) {
-        case Question::Interval: {
-            area.kind = AreaKind::Interval;
-            area.a = questions::ReadPoint(group, Cp1252(aField->text()), separator);
-            area.b = questions::ReadPoint(group, Cp1252(bField->text()), separator);
-            const questions::Probability p = questions::Interval(parameters, area.a, area.b, separator);
-            text = "P(" + Shown(area.a) + " ≤ X ≤ " + Shown(area.b) + ") = " + FromCp1252(p.text);
-            break;
-        }
-        case Question::Upper: {
-            area.kind = AreaKind::Upper;
-            area.a = questions::ReadPoint(group, Cp1252(aField->text()), separator);
-            const questions::Probability p = questions::UpperAt(parameters, area.a, separator);
-            text = std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(area.a) + ") = " + FromCp1252(p.text);
-            break;
-        }
-        case Question::Quantile: {
-            area.kind = AreaKind::Quantile;
-            area.q = questions::ReadProbability(Cp1252(qField->text()), separator);
-            const questions::Quantile found = questions::QuantileOf(parameters, area.q, separator);
-            text = discrete ? "kleinstes k mit P(X ≤ k) ≥ " + Shown(area.q) + ": k = " + FromCp1252(found.text)
-                            : "x mit P(X ≤ x) = " + Shown(area.q) + ": x = " + FromCp1252(found.text);
-            break;
-        }
-        }
-        answer->setText(Utf8(text));
-    } catch (...) {
-        ShowMessage(CurrentErrorText());
-        area = {};
-        text.clear();
-    }
-    const std::string chartTitle = ChartTitle(parameters);
-    chart->SetMaker([parameters, area, text, chartTitle](double width, double height) -> std::optional<kalmira::Chart> {
-        ChartRequest request;
-        request.width = width;
-        request.height = height;
-        request.title = chartTitle;
-        request.areaText = text;
-        request.area = area;
-        try {
-            return QuestionChart(parameters, request);
-        } catch (...) {
-            return std::nullopt;
-        }
-    });
+    if (!last || !isVisible() || (last->chartWidth == chart->width() && last->chartHeight == chart->height()))
+        return;
+    last->chartWidth = chart->width();
+    last->chartHeight = chart->height();
+    CompanionSnapshot snapshot = *last;
+    snapshot.withTable = false;
+    Submit(std::move(snapshot));
 }
 
-void CompanionWindow::SetDefaultRange(const questions::Parameters& parameters)
+struct CompanionWindow::Work {
+    RunControl control;
+    std::thread thread;
+    CompanionSnapshot snapshot;
+    std::uint64_t generation = 0;
+};
+
+void CompanionWindow::Submit(CompanionSnapshot snapshot)
 {
-    // The middle of the range the chart shows: every k there, at most 51
-    // rows (a row of a distribution with large parameters can take a tenth
-    // of a second), or x at a round step giving about 20 rows.
-    ChartRequest request;
-    const kalmira::Chart shown = QuestionChart(parameters, request);
-    const auto text = [](extended value) { return QStringFromCp1252(ReellAlsText(value, 15, 0)); };
-    if (discrete) {
-        constexpr extended kRows = 51;
-        const extended middle = std::floor((shown.shownFrom + shown.shownTo) / 2);
-        const extended from = std::max(shown.shownFrom, middle - (kRows - 1) / 2);
-        fromField->setText(text(from));
-        toField->setText(text(std::min(shown.shownTo, from + kRows - 1)));
-        stepField->setText("1");
+    // A table asked for before and not yet shown is still owed: a chart of
+    // a new size must not drop it.
+    tableOwed = tableOwed || snapshot.withTable;
+    snapshot.withTable = tableOwed;
+    ++generation;
+    answerOwed = true;
+    waiting = std::move(snapshot);
+    if (!workingNote->isActive())
+        workingNote->start();
+    if (running)
+        running->control.RequestCancel();  // it ends at its next poll; WorkEnded starts the newest
+    else
+        StartWaiting();
+}
+
+void CompanionWindow::StartWaiting()
+{
+    auto work = std::make_unique<Work>();
+    work->snapshot = std::move(*waiting);
+    work->generation = generation;
+    waiting.reset();
+    Work* w = work.get();
+    std::optional<std::thread> thread = TryStartThread([this, w] { Compute(*w); });
+    if (!thread) {
+        // Computed here instead, a large chart would freeze both windows for
+        // seconds, with nothing to stop it: nothing is computed, and the
+        // message line says why.
+        tableOwed = false;
+        answer->clear();
+        answerMessage = QStringFromCp1252(kNoThreadForTheRun);
+        tableMessage.clear();
+        ShowMessages();
+        ShowWorking(false);
         return;
     }
-    const extended step = StepValue(RoundStepAtLeast((shown.shownTo - shown.shownFrom) / 20));
-    fromField->setText(text(std::ceil(shown.shownFrom / step) * step));
-    toField->setText(text(std::floor(shown.shownTo / step) * step));
-    stepField->setText(text(step));
+    work->thread = std::move(*thread);
+    running = std::move(work);
 }
 
-void CompanionWindow::FillTable(const questions::Parameters& parameters)
+// On the work's thread: no widget is touched here, and nothing leaves as an
+// exception. Each part goes to the window's thread as a queued call, which
+// the window drops with its posted events if it is gone first (it waits for
+// this thread before it goes).
+void CompanionWindow::Compute(Work& work) noexcept
 {
-    model->clear();
-    const char separator = DecimalSeparator();
+    EstablishFloatingPointSetting();
+    const ScopedRunControl control(&work.control);
+    const RunSeparator separator(work.snapshot.separator);
+    const std::uint64_t made = work.generation;
     try {
-        if (fromField->text().isEmpty() && toField->text().isEmpty() && stepField->text().isEmpty())
-            SetDefaultRange(parameters);
-        const extended from = questions::ReadPoint(group, Cp1252(fromField->text()), separator);
-        const extended to = questions::ReadPoint(group, Cp1252(toField->text()), separator);
-        const extended step = questions::ReadPoint(group, Cp1252(stepField->text()), separator);
-        const std::vector<questions::TableRow> rows = questions::Table(parameters, from, to, step, separator);
-        const QString density = Utf8(QuestionContinuousSource(parameters).DensityName());
+        WaitWhileCompanionWorkHeld();
+        auto answerPart = std::make_shared<const CompanionAnswer>(ComputeCompanionAnswer(work.snapshot));
+        QMetaObject::invokeMethod(this, [this, made, answerPart] { ShowAnswer(made, *answerPart); },
+                                  Qt::QueuedConnection);
+        if (work.snapshot.withTable) {
+            auto tablePart = std::make_shared<const CompanionTable>(ComputeCompanionTable(work.snapshot));
+            QMetaObject::invokeMethod(this, [this, made, tablePart] { ShowTable(made, *tablePart); },
+                                      Qt::QueuedConnection);
+        }
+    } catch (...) {
+        // Stopped (RunCancelled), or out of memory: this work shows nothing
+        // more, and the next one, if any, starts.
+    }
+    QMetaObject::invokeMethod(this, &CompanionWindow::WorkEnded, Qt::QueuedConnection);
+}
+
+void CompanionWindow::WorkEnded()
+{
+    if (!running)
+        return;
+    running->thread.join();
+    running.reset();
+    if (waiting) {
+        StartWaiting();
+        return;
+    }
+    // Stopped with nothing after it: a table owed comes with the next refresh.
+    tableOwed = false;
+    ShowWorking(false);
+}
+
+// Stops the work going on and forgets the one waiting: nothing of either is
+// shown. The thread ends at its next poll, a few milliseconds on.
+void CompanionWindow::StopWork()
+{
+    ++generation;
+    waiting.reset();
+    tableOwed = false;
+    if (running)
+        running->control.RequestCancel();
+    ShowWorking(false);
+}
+
+CompanionWindow::~CompanionWindow()
+{
+    StopWork();
+    if (running)
+        running->thread.join();
+}
+
+// Closing the window stops its work; opening it again refreshes.
+void CompanionWindow::hideEvent(QHideEvent* event)
+{
+    // A window minimised with the main window is hidden by the system: its
+    // work goes on.
+    if (!event->spontaneous())
+        StopWork();
+    QDialog::hideEvent(event);
+}
+
+void CompanionWindow::ShowAnswer(std::uint64_t made, const CompanionAnswer& result)
+{
+    if (made != generation)
+        return;
+    answerOwed = false;
+    const QString text = Utf8(result.answer);
+    answer->setText(text);
+    answerMessage = QStringFromCp1252(result.message);
+    ShowMessages();
+    chart->SetChart(result.chart);
+    chart->SetWorking(false);
+    emit answerShown(text);
+}
+
+void CompanionWindow::ShowTable(std::uint64_t made, const CompanionTable& result)
+{
+    if (made != generation)
+        return;
+    tableOwed = false;
+    if (result.chosenRange) {
+        fromField->setText(QStringFromCp1252((*result.chosenRange)[0]));
+        toField->setText(QStringFromCp1252((*result.chosenRange)[1]));
+        stepField->setText(QStringFromCp1252((*result.chosenRange)[2]));
+    }
+    tableMessage = QStringFromCp1252(result.message);
+    ShowMessages();
+    model->clear();
+    if (result.message.empty()) {
         model->setHorizontalHeaderLabels(
             discrete ? QStringList{"k", "P(X = k)", QString::fromUtf8("P(X ≤ k)"), QString::fromUtf8("P(X ≥ k)")}
-                     : QStringList{"x", density, QString::fromUtf8("P(X ≤ x)"), "P(X > x)"});
-        for (const questions::TableRow& row : rows) {
+                     : QStringList{"x", Utf8(result.densityName), QString::fromUtf8("P(X ≤ x)"), "P(X > x)"});
+        for (const questions::TableRow& row : result.rows) {
             QList<QStandardItem*> cells;
             for (const std::string* cell : {&row.atText, &row.point.text, &row.lower.text, &row.upper.text}) {
                 auto* item = new QStandardItem(QStringFromCp1252(*cell));
@@ -386,9 +488,31 @@ void CompanionWindow::FillTable(const questions::Parameters& parameters)
             }
             model->appendRow(cells);
         }
-    } catch (...) {
-        ShowMessage(CurrentErrorText());
     }
+    table->setEnabled(true);
+}
+
+// After half a second of work the answer line says so and the old chart
+// and table are greyed; both come back with the new results.
+void CompanionWindow::ShowWorking(bool working)
+{
+    if (!working) {
+        workingNote->stop();
+        answerOwed = false;
+        chart->SetWorking(false);
+        table->setEnabled(true);
+        if (answer->text() == WorkingText())
+            answer->clear();
+        return;
+    }
+    if (!Computing())
+        return;
+    if (answerOwed) {
+        answer->setText(WorkingText());
+        chart->SetWorking(true);
+    }
+    if (tableOwed)
+        table->setEnabled(false);
 }
 
 std::optional<QString> CompanionWindow::SaveCsv(const QString& path)

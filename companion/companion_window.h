@@ -5,11 +5,21 @@
 // and on "Aktualisieren"), asks an interval, an upper tail or a quantile,
 // shows the answer, the chart with the asked area shaded and a table.
 // Opened from each group box's context menu or with Strg+T in the group.
+//
+// The answers are computed on a thread of the window's own, one work at a
+// time, from a snapshot of the parameters and the question: with large
+// parameters a chart or a table takes seconds, and meanwhile both windows
+// take input, this one can be closed and the main window's run started. A
+// newer refresh stops the work going on and starts once it has ended; what
+// a stopped or outdated work found is never shown.
 
 #include <QDialog>
 #include <QKeySequence>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "companion/companion_work.h"
 #include "questions/questions.h"
 #include "run/fields.h"
 
@@ -19,6 +29,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
+class QTimer;
 
 namespace kalmira {
 
@@ -34,11 +45,17 @@ class CompanionWindow : public QDialog {
 
 public:
     CompanionWindow(TForm1& form, FieldGroup group);
+    // Stops the work going on and waits for it to reach its next poll.
+    ~CompanionWindow() override;
 
     // Reads the parameters again and answers anew: the answer, the chart and
-    // the table. A text that does not scan or a value out of its domain
-    // leaves its message in the window, as the run's error box would say it.
+    // the table, which come when computed. A text that does not scan or a
+    // value out of its domain leaves its message in the window, as the run's
+    // error box would say it.
     void Refresh();
+
+    // True while a work computes or waits to start.
+    bool Computing() const;
 
     // The shown message or answer, and the controls, for tests.
     QString AnswerText() const;
@@ -50,15 +67,31 @@ public:
     // Saves the table as CSV to a UTF-8 path; the message on failure.
     std::optional<QString> SaveCsv(const QString& path);
 
+signals:
+    // Each answer line as it is shown (not the working note), for tests.
+    void answerShown(const QString& text);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
-    enum class Question { Interval, Upper, Quantile };
+    struct Work;
     void Build();
-    void Answer(const questions::Parameters& parameters);
-    void FillTable(const questions::Parameters& parameters);
-    void SetDefaultRange(const questions::Parameters& parameters);
+    CompanionSnapshot::Question Asked() const;
+    // 1. A snapshot taken here, 2. the work that computes it, one at a time,
+    // 3. its parts shown here if still current.
+    void Submit(CompanionSnapshot snapshot);
+    void StartWaiting();
+    void Compute(Work& work) noexcept;
+    void WorkEnded();
+    void StopWork();
+    void RemakeChart();
+    void ShowAnswer(std::uint64_t generation, const CompanionAnswer& result);
+    void ShowTable(std::uint64_t generation, const CompanionTable& result);
+    void ShowWorking(bool working);
+    void ShowMessages();
     void ShowMessage(const QString& text);
     void AskCsvFile();
-    Question Asked() const;
 
     TForm1& form;
     FieldGroup group;
@@ -79,6 +112,15 @@ private:
     QLineEdit* stepField = nullptr;
     CopyingTableView* table = nullptr;
     QStandardItemModel* model = nullptr;
+    QTimer* workingNote = nullptr;
+
+    std::unique_ptr<Work> running;             // its thread, while it has not ended
+    std::optional<CompanionSnapshot> waiting;  // the newest snapshot, started once `running` ended
+    std::optional<CompanionSnapshot> last;     // the last full snapshot, for a chart of another size
+    std::uint64_t generation = 0;              // of the newest snapshot; older results are dropped
+    bool tableOwed = false;                    // a table was asked for and has not come yet
+    bool answerOwed = false;                   // the newest answer has not come yet
+    QString answerMessage, tableMessage;
 };
 
 // The group's companion, made on first use and kept; shown, raised and

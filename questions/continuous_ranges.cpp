@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/run_control.h"
 #include "questions/questions.h"
 
 namespace kalmira::questions {
@@ -117,6 +118,7 @@ quad StandardUpperInverse(const Value& target)
 {
     quad lo = 0, hi = 160;
     for (int i = 0; i < 200; ++i) {
+        PollCancel();
         const quad mid = (lo + hi) / 2;
         if (mid == lo || mid == hi)
             break;

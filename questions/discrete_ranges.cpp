@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/run_control.h"
 #include "questions/questions.h"
 
 namespace kalmira::questions {
@@ -46,7 +47,9 @@ Walk SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, con
     quad s = 1, t = 1;
     std::int64_t steps = 0;
     double truncation = 0;
+    std::uint64_t polls = 0;
     while (i != end) {
+        PollCancelEvery(polls);
         const quad r = ratio(i);
         if (r < 1) {
             const quad rest = t * r / (1 - r);
@@ -267,7 +270,9 @@ std::optional<quad> ExactBinomial(std::int32_t n, extended p, std::int64_t a, st
     for (std::size_t j = 1; j < qw.size() && x.exact; ++j)
         qw[j] = x.Mul(qw[j - 1], q);
     quad sum = 0;
+    std::uint64_t polls = 0;
     for (std::int64_t j = a; j <= b && x.exact; ++j) {
+        PollCancelEvery(polls);
         const auto c = Choose(n, j);
         if (!c)
             return std::nullopt;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/run_control.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "questions/continuous_ranges.h"
@@ -210,6 +211,7 @@ std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool str
     if (ReachesQ(parameters, guess, q, strict)) {
         hi = guess;
         for (std::int64_t step = 1; hi - step >= lo; step *= 2) {
+            PollCancel();
             if (!ReachesQ(parameters, hi - step, q, strict)) {
                 lo = hi - step + 1;
                 break;
@@ -219,6 +221,7 @@ std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool str
     } else {
         lo = guess + 1;
         for (std::int64_t step = 1; lo - 1 + step < hi; step *= 2) {
+            PollCancel();
             if (ReachesQ(parameters, lo - 1 + step, q, strict)) {
                 hi = lo - 1 + step;
                 break;
@@ -227,6 +230,7 @@ std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool str
         }
     }
     while (lo < hi) {
+        PollCancel();
         const std::int64_t mid = lo + (hi - lo) / 2;
         if (ReachesQ(parameters, mid, q, strict))
             hi = mid;
@@ -455,13 +459,18 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
         lower.resize(points.size());
         upper.resize(points.size());
         lower[0] = DiscreteRange(parameters, s.low, Integer(points[0]));
-        for (std::size_t i = 1; i <= last; ++i)
+        for (std::size_t i = 1; i <= last; ++i) {
+            PollCancel();
             lower[i] = wide::Add(lower[i - 1], DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
+        }
         upper[last] = DiscreteRange(parameters, Integer(points[last]), s.high);
-        for (std::size_t i = last; i-- > 0;)
+        for (std::size_t i = last; i-- > 0;) {
+            PollCancel();
             upper[i] = wide::Add(upper[i + 1], DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
+        }
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
+        PollCancel();
         const extended at = points[i];
         TableRow row;
         row.at = static_cast<double>(at);

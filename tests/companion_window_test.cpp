@@ -9,6 +9,10 @@
 // P(X = 2) = 6/16 = 0,375, P(1 <= X <= 3) = 14/16 = 0,875, P(X <= 0) =
 // 1/16 = 0,0625; every one has a short exact decimal, which is its 12-digit
 // text.
+//
+// The companion computes on a thread of its own: a test waits for its work
+// to end (Computing() false) before it looks, and holds a work where it must
+// still be going (HoldCompanionWork), never a time.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,10 +27,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "companion/companion_window.h"
 #include "companion/chart_view.h"
 #include "companion/table_view.h"
+#include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
 #include "window/qt_text.h"
@@ -43,6 +49,7 @@ class CompanionWindowTest : public QObject {
 private:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<test::RecordedBoxes> boxes;
+    std::optional<HoldCompanionWork> hold;
 
     CompanionWindow* Companion(FieldGroup group) const
     {
@@ -66,7 +73,14 @@ private:
         Part<QLineEdit>(c, "To")->setText("4");
         Part<QLineEdit>(c, "Step")->setText("1");
         c->Refresh();
+        Settle(c);
         return c;
+    }
+    // Waits for the companion's work to end; the generous limit only keeps
+    // a hang from holding the suite.
+    static bool Settle(CompanionWindow* c)
+    {
+        return QTest::qWaitFor([c] { return !c->Computing(); }, 60000);
     }
 
 private slots:
@@ -82,6 +96,7 @@ private slots:
     void cleanup()
     {
         form.reset();
+        hold.reset();
         boxes.reset();
     }
 
@@ -164,6 +179,7 @@ private slots:
         // Typing into the main window's fields answers anew at once.
         form->Edit(Field::Edit_n_BinVert)->setText("4");
         form->Edit(Field::Edit_p_BinVert)->setText("0,5");
+        QVERIFY(Settle(c));
         QCOMPARE(c->MessageText(), QString());
         QCOMPARE(c->AnswerText(), QString::fromUtf8("P(1 ≤ X ≤ 3) = 0,875"));
         QCOMPARE(Part<QLabel>(c, "Parameters")->text(), QString("Binomialverteilung: n = 4, p = 0,5"));
@@ -208,6 +224,7 @@ private slots:
         Part<QRadioButton>(c, "QuantileChoice")->setChecked(true);
         Part<QLineEdit>(c, "Q")->setText(q);
         QTest::mouseClick(Part<QAbstractButton>(c, "Ask"), Qt::LeftButton);
+        QVERIFY(Settle(c));
         QCOMPARE(c->MessageText(), shown);
         QCOMPARE(c->AnswerText(), QString());
         // The chart stays, without an asked area.
@@ -326,6 +343,138 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), expected[i % expected.size()]);
         }
+    }
+
+    // While its work is held, as a chart of a Poisson distribution with a
+    // mean of 10^9 would keep it for seconds, the companion says that it is
+    // working, both windows take typing, the main window's Start runs, and
+    // closing the companion stops the work. P(X = 2) = 6/16 = 0,375 for
+    // n = 4, p = 1/2.
+    void aHeldWorkLeavesBothWindowsUsable()
+    {
+        hold.emplace();
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Poisson);
+        QTRY_COMPARE(HoldCompanionWork::Arrived(), 1);
+        QTRY_COMPARE(c->AnswerText(), QString::fromUtf8("Berechnung läuft …"));
+
+        // The main window: another group's fields, then Start.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (const auto& [field, text] : {std::pair{Field::Edit_n_BinVert, "4"}, std::pair{Field::Edit_p_BinVert, "0,5"},
+                                          std::pair{Field::Edit_k_BinVert, "2"}}) {
+            QLineEdit* edit = form->Edit(field);
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            QCOMPARE(edit->text(), QString(text));
+        }
+        QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
+        QTRY_VERIFY(!form->Runner().Running());
+        QCOMPARE(form->Edit(Field::Edit_BinBnpkErg)->text(), QString("0,375"));
+        // The companion's own group: typing refreshes, which stops the held
+        // work and holds the new one.
+        QLineEdit* k = form->Edit(Field::Edit_kPoisson);
+        k->setFocus(Qt::OtherFocusReason);
+        k->selectAll();
+        QTest::keyClicks(k, "3");
+        QCOMPARE(k->text(), QString("3"));
+        QTRY_COMPARE(HoldCompanionWork::Arrived(), 2);
+        QCOMPARE(HoldCompanionWork::StoppedWhileHeld(), 1);
+
+        // The companion: typing, then closing it.
+        c->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c));
+        auto* a = Part<QLineEdit>(c, "A");
+        a->setFocus(Qt::OtherFocusReason);
+        a->selectAll();
+        QTest::keyClicks(a, "5");
+        QCOMPARE(a->text(), QString("5"));
+        QTest::mouseClick(Part<QAbstractButton>(c, "Close"), Qt::LeftButton);
+        QTRY_VERIFY(!c->isVisible());
+        QTRY_VERIFY(!c->Computing());
+        QCOMPARE(HoldCompanionWork::StoppedWhileHeld(), 2);
+        QCOMPARE(HoldCompanionWork::Arrived(), 2);
+        QVERIFY(boxes->errorBoxes.empty());
+    }
+
+    // Refreshes while a work is held stop it; of those asked meanwhile only
+    // the newest is computed, after the held one has ended, and only its
+    // answer is shown: P(1 <= X <= 3) = 14/16 = 0,875 for n = 4, p = 1/2
+    // (the held work asked P(X >= 8) at the group's k).
+    void aRefreshStopsTheHeldWorkAndShowsOnlyTheNewest()
+    {
+        hold.emplace();
+        form->Edit(Field::Edit_n_BinVert)->setText("4");
+        form->Edit(Field::Edit_p_BinVert)->setText("0,5");
+        form->Edit(Field::Edit_k_BinVert)->setText("8");
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Binomial);
+        QTRY_COMPARE(HoldCompanionWork::Arrived(), 1);
+        QSignalSpy shown(c, &CompanionWindow::answerShown);
+        Part<QRadioButton>(c, "IntervalChoice")->setChecked(true);
+        Part<QLineEdit>(c, "A")->setText("0");
+        c->Refresh();
+        Part<QLineEdit>(c, "A")->setText("1");
+        c->Refresh();
+        Part<QLineEdit>(c, "B")->setText("3");
+        c->Refresh();
+        // One work at a time: the second to reach the hold came after the
+        // first had stopped, and it is the newest.
+        QTRY_COMPARE(HoldCompanionWork::Arrived(), 2);
+        QCOMPARE(HoldCompanionWork::StoppedWhileHeld(), 1);
+        QVERIFY(c->Computing());
+        QCOMPARE(shown.count(), 0);
+        hold.reset();
+        QVERIFY(Settle(c));
+        QCOMPARE(HoldCompanionWork::Arrived(), 2);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toString(), QString::fromUtf8("P(1 ≤ X ≤ 3) = 0,875"));
+        QCOMPARE(c->AnswerText(), QString::fromUtf8("P(1 ≤ X ≤ 3) = 0,875"));
+        QCOMPARE(c->TableModel()->rowCount(), 5);  // the default range: k = 0 .. 4, all there is
+    }
+
+    // Closing the main window while the companion's work is held: the
+    // form's destructor stops the work and returns (the limit of the wait
+    // only keeps a hang from holding the suite).
+    void closingTheMainWindowWhileHeldEndsPromptly()
+    {
+        hold.emplace();
+        OpenCompanion(*form, FieldGroup::Poisson);
+        QTRY_COMPARE(HoldCompanionWork::Arrived(), 1);
+        bool ended = false;
+        QTimer::singleShot(0, this, [&] {
+            form->close();
+            form.reset();
+            ended = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
+        QCOMPARE(HoldCompanionWork::StoppedWhileHeld(), 1);
+    }
+
+    // No thread for the work: nothing is computed, the message line says
+    // why; with a thread again the answer comes. P(X >= 2) = 11/16 =
+    // 0,6875 for n = 4, p = 1/2.
+    void aRefusedThreadGivesTheMessageAndNoAnswer()
+    {
+        form->Edit(Field::Edit_n_BinVert)->setText("4");
+        form->Edit(Field::Edit_p_BinVert)->setText("0,5");
+        form->Edit(Field::Edit_k_BinVert)->setText("2");
+        CompanionWindow* c = nullptr;
+        {
+            ScopedThreadStartLimit none(0);
+            c = OpenCompanion(*form, FieldGroup::Binomial);
+            QVERIFY(!c->Computing());
+        }
+        QCOMPARE(c->MessageText(),
+                 QString::fromUtf8("Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren "
+                                   "Thread. Schließen Sie andere Programme und versuchen Sie es noch einmal."));
+        QCOMPARE(c->AnswerText(), QString());
+        QVERIFY(!c->Chart()->Current().has_value());
+        QCOMPARE(c->TableModel()->rowCount(), 0);
+        QVERIFY(boxes->errorBoxes.empty());
+        c->Refresh();
+        QVERIFY(Settle(c));
+        QCOMPARE(c->MessageText(), QString());
+        QCOMPARE(c->AnswerText(), QString::fromUtf8("P(X ≥ 2) = 0,6875"));
     }
 };
 
