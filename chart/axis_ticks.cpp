@@ -14,8 +14,7 @@ namespace {
 extended TenTo(int n)
 {
     extended power = 1;
-    for (int i = 0; i < n; ++i)
-        power = power * 10;
+    for (int i = 0; i < n; ++i) power = power * 10;
     return power;
 }
 
@@ -24,8 +23,7 @@ extended TenTo(int n)
 extended StepValue(RoundStep step, std::int64_t i)
 {
     const extended multiple = static_cast<extended>(i * step.mantissa);
-    if (step.exponent >= 0)
-        return multiple * TenTo(step.exponent);
+    if (step.exponent >= 0) return multiple * TenTo(step.exponent);
     return multiple / TenTo(-step.exponent);
 }
 
@@ -33,19 +31,15 @@ RoundStep RoundStepAtLeast(extended least)
 {
     // Any step is at least nothing; 1 keeps the search below from running
     // down the decades for ever.
-    if (!(least > 0))
-        return {1, 0};
+    if (!(least > 0)) return {1, 0};
     // 1. The decade: the smallest exponent e with 10^e >= least; then the
     // decade below may still hold a 2 or a 5 that is large enough.
     int exponent = 0;
-    while (StepValue({1, exponent}) < least)
-        ++exponent;
-    while (StepValue({1, exponent - 1}) >= least)
-        --exponent;
+    while (StepValue({1, exponent}) < least) ++exponent;
+    while (StepValue({1, exponent - 1}) >= least) --exponent;
     // 2. 10^e >= least > 10^(e-1): try 2 and 5 times 10^(e-1) first.
     for (const int mantissa : {2, 5})
-        if (StepValue({mantissa, exponent - 1}) >= least)
-            return {mantissa, exponent - 1};
+        if (StepValue({mantissa, exponent - 1}) >= least) return {mantissa, exponent - 1};
     return {1, exponent};
 }
 
@@ -56,22 +50,23 @@ AxisTicks TicksOf(extended low, extended high, int most, bool wholeNumbers)
     // step grows until the count fits.
     // A single value (one k shown) has the step 1 and its one tick.
     RoundStep step = RoundStepAtLeast((high - low) / (most - 1));
-    if (wholeNumbers && step.exponent < 0)
-        step = {1, 0};
+    if (wholeNumbers && step.exponent < 0) step = {1, 0};
     for (;;) {
         const extended size = StepValue(step);
         const auto first = static_cast<std::int64_t>(std::ceil(low / size));
         const auto last = static_cast<std::int64_t>(std::floor(high / size));
         if (last - first + 1 <= most) {
             AxisTicks ticks{step, {}};
-            for (std::int64_t i = first; i <= last; ++i)
-                ticks.values.push_back(StepValue(step, i));
+            for (std::int64_t i = first; i <= last; ++i) ticks.values.push_back(StepValue(step, i));
             return ticks;
         }
         step = RoundStepAtLeast(size * 1.0000001L);
     }
 }
 
-std::string TickLabel(extended value) { return ReellAlsText(value, 15, 0); }
+std::string TickLabel(extended value)
+{
+    return ReellAlsText(value, 15, 0);
+}
 
 }  // namespace kalmira

@@ -23,8 +23,14 @@ constexpr double kRightMargin = 24;
 constexpr double kTickSpacingX = 70;
 constexpr double kTickSpacingY = 40;
 
-std::string WholeText(std::int64_t k) { return ReellAlsText(static_cast<extended>(k), 18, 0); }
-std::string RealText(extended x) { return ReellAlsText(x, 6, 0); }
+std::string WholeText(std::int64_t k)
+{
+    return ReellAlsText(static_cast<extended>(k), 18, 0);
+}
+std::string RealText(extended x)
+{
+    return ReellAlsText(x, 6, 0);
+}
 
 // The plot box once the number of lines above and below it is known.
 Box PlotBox(const ChartRequest& request, int linesAbove, int notes)
@@ -44,17 +50,17 @@ struct VerticalScale {
 
 VerticalScale VerticalAxis(extended highest, const Box& plot)
 {
-    if (!(highest > 0))
-        highest = 1;
+    if (!(highest > 0)) highest = 1;
     const int most = std::max(2, static_cast<int>(plot.height / kTickSpacingY) + 1);
     AxisTicks ticks = TicksOf(0, highest, most);
     const extended step = StepValue(ticks.step);
     if (ticks.values.back() < highest)
-        ticks.values.push_back(StepValue(ticks.step, static_cast<std::int64_t>(std::llround(ticks.values.back() / step)) + 1));
+        ticks.values.push_back(
+            StepValue(ticks.step, static_cast<std::int64_t>(std::llround(ticks.values.back() / step)) + 1));
     VerticalScale scale{ticks.values.back(), {}};
     for (const extended value : ticks.values)
-        scale.ticks.push_back({value, plot.top + plot.height * static_cast<double>(1 - value / scale.top),
-                               TickLabel(value)});
+        scale.ticks.push_back(
+            {value, plot.top + plot.height * static_cast<double>(1 - value / scale.top), TickLabel(value)});
     return scale;
 }
 
@@ -101,14 +107,14 @@ KRange AskedKs(const DiscreteSource& source, const Area& area)
         return static_cast<std::int64_t>(std::clamp<extended>(x, -static_cast<extended>(kBig), kBig));
     };
     switch (area.kind) {
-    case AreaKind::Interval:
-        return {whole(std::ceil(area.a)), whole(std::floor(area.b))};
-    case AreaKind::Upper:
-        return {whole(std::ceil(area.a)), source.Highest()};
-    case AreaKind::Quantile:
-        return {source.Lowest(), source.Quantile(area.q)};
-    case AreaKind::None:
-        break;
+        case AreaKind::Interval:
+            return {whole(std::ceil(area.a)), whole(std::floor(area.b))};
+        case AreaKind::Upper:
+            return {whole(std::ceil(area.a)), source.Highest()};
+        case AreaKind::Quantile:
+            return {source.Lowest(), source.Quantile(area.q)};
+        case AreaKind::None:
+            break;
     }
     return {1, 0};
 }
@@ -131,10 +137,8 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     const KRange asked = AskedKs(source, request.area);
     std::vector<std::int64_t> named;
     if (asked.first <= asked.last) {
-        if (request.area.kind != AreaKind::Quantile)
-            named.push_back(asked.first);
-        if (request.area.kind != AreaKind::Upper)
-            named.push_back(asked.last);
+        if (request.area.kind != AreaKind::Quantile) named.push_back(asked.first);
+        if (request.area.kind != AreaKind::Upper) named.push_back(asked.last);
     }
     for (const std::int64_t end : named) {
         const std::int64_t inside = std::clamp(end, lowest, highest);
@@ -150,7 +154,8 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     const double plotWidth = PlotBox(request, 0, 0).width;
     const auto mostBars = std::max<std::int64_t>(1, static_cast<std::int64_t>(plotWidth / kNarrowestBar));
     if (count > mostBars) {
-        const RoundStep step = RoundStepAtLeast(static_cast<extended>(count) / static_cast<extended>(mostBars));
+        const RoundStep step =
+            RoundStepAtLeast(static_cast<extended>(count) / static_cast<extended>(mostBars));
         chart.valuesPerBar = static_cast<std::int64_t>(StepValue(step.exponent < 0 ? RoundStep{1, 0} : step));
     }
 
@@ -188,10 +193,10 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     chart.clipped = from > lowest || to < highest || outside >= kNegligibleBars;
     std::vector<std::string> notes;
     if (chart.clipped)
-        notes.push_back("gezeigt: k von " + WholeText(from) + " bis " + WholeText(to) + "; außerhalb zusammen " +
+        notes.push_back("gezeigt: k von " + WholeText(from) + " bis " + WholeText(to) +
+                        "; außerhalb zusammen " +
                         (outside < kNegligibleBars ? std::string("< 10⁻¹²") : ReellAlsText(outside, 3, 0)));
-    if (g > 1)
-        notes.push_back("je " + WholeText(g) + " Werte von k zu einem Balken zusammengefasst");
+    if (g > 1) notes.push_back("je " + WholeText(g) + " Werte von k zu einem Balken zusammengefasst");
     const Box plot = PlotBox(request, LinesAbove(request), static_cast<int>(notes.size()));
     chart.plot = plot;
 
@@ -201,7 +206,9 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     const VerticalScale scale = VerticalAxis(tallest, plot);
     chart.yTicks = scale.ticks;
     const double perValue = plot.width / static_cast<double>(count);
-    const auto xOf = [&](extended k) { return plot.left + perValue * static_cast<double>(k - (from - 0.5L)); };
+    const auto xOf = [&](extended k) {
+        return plot.left + perValue * static_cast<double>(k - (from - 0.5L));
+    };
     for (Bar& bar : chart.bars) {
         const double left = xOf(static_cast<extended>(bar.first) - 0.5L);
         const double right = xOf(static_cast<extended>(bar.last) + 0.5L);
@@ -215,7 +222,8 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
 
     // 6. Ticks on k, whole numbers only.
     const int mostX = std::max(2, static_cast<int>(plot.width / kTickSpacingX) + 1);
-    for (const extended k : TicksOf(static_cast<extended>(from), static_cast<extended>(to), mostX, true).values)
+    for (const extended k :
+         TicksOf(static_cast<extended>(from), static_cast<extended>(to), mostX, true).values)
         chart.xTicks.push_back({k, xOf(k), TickLabel(k)});
 
     // 7. Names and notes.
@@ -232,20 +240,20 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
     // 1. The asked range of x.
     extended askedFrom = kInfinity, askedTo = -kInfinity;
     switch (request.area.kind) {
-    case AreaKind::Interval:
-        askedFrom = request.area.a;
-        askedTo = request.area.b;
-        break;
-    case AreaKind::Upper:
-        askedFrom = request.area.a;
-        askedTo = kInfinity;
-        break;
-    case AreaKind::Quantile:
-        askedFrom = -kInfinity;
-        askedTo = source.Quantile(request.area.q);
-        break;
-    case AreaKind::None:
-        break;
+        case AreaKind::Interval:
+            askedFrom = request.area.a;
+            askedTo = request.area.b;
+            break;
+        case AreaKind::Upper:
+            askedFrom = request.area.a;
+            askedTo = kInfinity;
+            break;
+        case AreaKind::Quantile:
+            askedFrom = -kInfinity;
+            askedTo = source.Quantile(request.area.q);
+            break;
+        case AreaKind::None:
+            break;
     }
 
     // 2. The x shown: from the lower end of the support where there is one,
@@ -278,8 +286,7 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
     for (int i = 0; i <= steps; ++i)
         xs.push_back(from + (to - from) * static_cast<extended>(i) / static_cast<extended>(steps));
     for (const extended end : {askedFrom, askedTo})
-        if (std::isfinite(end) && end > from && end < to)
-            xs.push_back(end);
+        if (std::isfinite(end) && end > from && end < to) xs.push_back(end);
     std::sort(xs.begin(), xs.end());
     std::vector<extended> densities;
     extended tallest = 0;
@@ -292,7 +299,9 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
     // 4. The axes and the curve.
     const VerticalScale scale = VerticalAxis(tallest, plot);
     chart.yTicks = scale.ticks;
-    const auto xOf = [&](extended x) { return plot.left + plot.width * static_cast<double>((x - from) / (to - from)); };
+    const auto xOf = [&](extended x) {
+        return plot.left + plot.width * static_cast<double>((x - from) / (to - from));
+    };
     for (std::size_t i = 0; i < xs.size(); ++i)
         chart.curve.push_back({xOf(xs[i]), YOf(densities[i], scale, plot)});
     const int mostX = std::max(2, static_cast<int>(plot.width / kTickSpacingX) + 1);
@@ -307,8 +316,7 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
         const double baseline = plot.top + plot.height;
         chart.shadedOutline.push_back({xOf(left), baseline});
         for (std::size_t i = 0; i < xs.size(); ++i)
-            if (xs[i] >= left && xs[i] <= right)
-                chart.shadedOutline.push_back(chart.curve[i]);
+            if (xs[i] >= left && xs[i] <= right) chart.shadedOutline.push_back(chart.curve[i]);
         chart.shadedOutline.push_back({xOf(right), baseline});
     }
 

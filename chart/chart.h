@@ -72,7 +72,7 @@ struct Chart {
     std::vector<Point> curve;          // continuous: the density, left to right
     std::vector<Point> shadedOutline;  // continuous: a closed outline of the asked area
     std::vector<Tick> xTicks, yTicks;
-    std::vector<Label> labels;         // title, axis names, the answer, the notes
+    std::vector<Label> labels;  // title, axis names, the answer, the notes
     // What is shown: k (or x) from .. to, and whether values outside carry
     // probability (less than `negligible` together).
     extended shownFrom, shownTo;

@@ -35,8 +35,7 @@ fs::path FreeNameBeside(const fs::path& target)
         fs::path candidate = target;
         candidate += ".neu-" + std::to_string(counter++);
         std::error_code error;
-        if (!fs::exists(candidate, error) && !error)
-            return candidate;
+        if (!fs::exists(candidate, error) && !error) return candidate;
     }
     return {};
 }
@@ -46,12 +45,10 @@ fs::path FreeNameBeside(const fs::path& target)
 void ReplaceFile(const std::string& path, std::string_view contents)
 {
     const fs::path target = PathOf(path);
-    if (path.empty() || fs::is_directory(target))
-        throw CannotWrite(path);
+    if (path.empty() || fs::is_directory(target)) throw CannotWrite(path);
     // 1. The new contents, complete, in a file of their own.
     const fs::path temporary = FreeNameBeside(target);
-    if (temporary.empty())
-        throw CannotWrite(path);
+    if (temporary.empty()) throw CannotWrite(path);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));

@@ -14,35 +14,44 @@ namespace {
 // Poisson and geometric k have no upper end; a field holds no larger k.
 constexpr std::int64_t kLargestFieldK = std::numeric_limits<std::int32_t>::max();
 
-std::string Number(extended value) { return ReellAlsText(value, 15, 0); }
-std::string Whole(std::int32_t value) { return GanzAlsText(value); }
+std::string Number(extended value)
+{
+    return ReellAlsText(value, 15, 0);
+}
+std::string Whole(std::int32_t value)
+{
+    return GanzAlsText(value);
+}
 
 }  // namespace
 
-QuestionDiscreteSource::QuestionDiscreteSource(const questions::Parameters& parameters) : parameters(parameters) {}
+QuestionDiscreteSource::QuestionDiscreteSource(const questions::Parameters& parameters)
+    : parameters(parameters)
+{
+}
 
 std::int64_t QuestionDiscreteSource::Lowest() const
 {
     switch (parameters.group) {
-    case FieldGroup::Hypergeometric:
-        // As many marked as must be drawn when all unmarked ones are.
-        return std::max<std::int64_t>(0, std::int64_t{parameters.n} - (parameters.NGr - parameters.M));
-    case FieldGroup::Geometric:
-        return 1;
-    default:
-        return 0;
+        case FieldGroup::Hypergeometric:
+            // As many marked as must be drawn when all unmarked ones are.
+            return std::max<std::int64_t>(0, std::int64_t{parameters.n} - (parameters.NGr - parameters.M));
+        case FieldGroup::Geometric:
+            return 1;
+        default:
+            return 0;
     }
 }
 
 std::int64_t QuestionDiscreteSource::Highest() const
 {
     switch (parameters.group) {
-    case FieldGroup::Binomial:
-        return parameters.n;
-    case FieldGroup::Hypergeometric:
-        return std::min(parameters.n, parameters.M);
-    default:
-        return kLargestFieldK;
+        case FieldGroup::Binomial:
+            return parameters.n;
+        case FieldGroup::Hypergeometric:
+            return std::min(parameters.n, parameters.M);
+        default:
+            return kLargestFieldK;
     }
 }
 
@@ -54,8 +63,7 @@ extended QuestionDiscreteSource::Between(std::int64_t k1, std::int64_t k2) const
 std::int64_t QuestionDiscreteSource::Quantile(extended q) const
 {
     const double k = questions::QuantileValue(parameters, q);
-    if (!(k < static_cast<double>(Highest())))
-        return Highest();
+    if (!(k < static_cast<double>(Highest()))) return Highest();
     return std::max(Lowest(), static_cast<std::int64_t>(k));
 }
 
@@ -66,14 +74,19 @@ QuestionContinuousSource::QuestionContinuousSource(const questions::Parameters& 
 
 extended QuestionContinuousSource::Lowest() const
 {
-    if (parameters.group == FieldGroup::Exponential)
-        return 0;
+    if (parameters.group == FieldGroup::Exponential) return 0;
     return -std::numeric_limits<extended>::infinity();
 }
 
-extended QuestionContinuousSource::Density(extended x) const { return questions::PointValue(parameters, x); }
+extended QuestionContinuousSource::Density(extended x) const
+{
+    return questions::PointValue(parameters, x);
+}
 
-extended QuestionContinuousSource::Quantile(extended q) const { return questions::QuantileValue(parameters, q); }
+extended QuestionContinuousSource::Quantile(extended q) const
+{
+    return questions::QuantileValue(parameters, q);
+}
 
 std::string QuestionContinuousSource::DensityName() const
 {
@@ -83,18 +96,18 @@ std::string QuestionContinuousSource::DensityName() const
 std::string DistributionName(FieldGroup group)
 {
     switch (group) {
-    case FieldGroup::Binomial:
-        return "Binomialverteilung";
-    case FieldGroup::Hypergeometric:
-        return "Hypergeometrische Verteilung";
-    case FieldGroup::Poisson:
-        return "Poissonverteilung";
-    case FieldGroup::Geometric:
-        return "Geometrische Verteilung";
-    case FieldGroup::Normal:
-        return "Normalverteilung";
-    case FieldGroup::Exponential:
-        break;
+        case FieldGroup::Binomial:
+            return "Binomialverteilung";
+        case FieldGroup::Hypergeometric:
+            return "Hypergeometrische Verteilung";
+        case FieldGroup::Poisson:
+            return "Poissonverteilung";
+        case FieldGroup::Geometric:
+            return "Geometrische Verteilung";
+        case FieldGroup::Normal:
+            return "Normalverteilung";
+        case FieldGroup::Exponential:
+            break;
     }
     return "Exponentialverteilung";
 }
@@ -103,24 +116,24 @@ std::string ChartTitle(const questions::Parameters& p)
 {
     std::string values;
     switch (p.group) {
-    case FieldGroup::Binomial:
-        values = "n = " + Whole(p.n) + ", p = " + Number(p.p);
-        break;
-    case FieldGroup::Hypergeometric:
-        values = "N = " + Whole(p.NGr) + ", M = " + Whole(p.M) + ", n = " + Whole(p.n);
-        break;
-    case FieldGroup::Poisson:
-        values = "λ = " + Number(p.mu);
-        break;
-    case FieldGroup::Geometric:
-        values = "p = " + Number(p.p);
-        break;
-    case FieldGroup::Normal:
-        values = "μ = " + Number(p.mu) + ", σ = " + Number(p.sigma);
-        break;
-    case FieldGroup::Exponential:
-        values = "λ = " + Number(p.lambda);
-        break;
+        case FieldGroup::Binomial:
+            values = "n = " + Whole(p.n) + ", p = " + Number(p.p);
+            break;
+        case FieldGroup::Hypergeometric:
+            values = "N = " + Whole(p.NGr) + ", M = " + Whole(p.M) + ", n = " + Whole(p.n);
+            break;
+        case FieldGroup::Poisson:
+            values = "λ = " + Number(p.mu);
+            break;
+        case FieldGroup::Geometric:
+            values = "p = " + Number(p.p);
+            break;
+        case FieldGroup::Normal:
+            values = "μ = " + Number(p.mu) + ", σ = " + Number(p.sigma);
+            break;
+        case FieldGroup::Exponential:
+            values = "λ = " + Number(p.lambda);
+            break;
     }
     return DistributionName(p.group) + ": " + values;
 }

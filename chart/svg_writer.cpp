@@ -37,18 +37,16 @@ std::string PathOf(const std::vector<Point>& points, bool closed)
     std::string d;
     for (std::size_t i = 0; i < points.size(); ++i)
         d += (i == 0 ? "M" : " L") + SvgNumber(points[i].x) + " " + SvgNumber(points[i].y);
-    if (closed)
-        d += " Z";
+    if (closed) d += " Z";
     return d;
 }
 
 std::string Text(const Point& at, std::string_view text, Anchor anchor, bool vertical, std::string_view cls)
 {
     const char* anchorName = anchor == Anchor::Start ? "start" : anchor == Anchor::Middle ? "middle" : "end";
-    std::string element = "<text class=\"" + std::string(cls) + "\"" + Attribute("x", at.x) + Attribute("y", at.y) +
-                          " text-anchor=\"" + anchorName + "\"";
-    if (vertical)
-        element += " transform=\"rotate(-90 " + SvgNumber(at.x) + " " + SvgNumber(at.y) + ")\"";
+    std::string element = "<text class=\"" + std::string(cls) + "\"" + Attribute("x", at.x) +
+                          Attribute("y", at.y) + " text-anchor=\"" + anchorName + "\"";
+    if (vertical) element += " transform=\"rotate(-90 " + SvgNumber(at.x) + " " + SvgNumber(at.y) + ")\"";
     return element + ">" + XmlEscaped(text) + "</text>\n";
 }
 
@@ -58,28 +56,24 @@ std::string SvgNumber(double value)
 {
     // Far outside any picture (or no number at all, which a chart never
     // gives): held at the edge of what a viewer draws.
-    if (!(value > -1e12))
-        value = -1e12;
-    if (!(value < 1e12))
-        value = 1e12;
+    if (!(value > -1e12)) value = -1e12;
+    if (!(value < 1e12)) value = 1e12;
     // Hundredths as a whole number, then its digits with a point put in.
     const std::int64_t hundredths = std::llround(value * 100);
     const bool negative = hundredths < 0;
-    std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-hundredths) : static_cast<std::uint64_t>(hundredths);
+    std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-hundredths) : static_cast<std::uint64_t>(hundredths);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
         magnitude /= 10;
     } while (magnitude > 0);
-    while (digits.size() < 3)
-        digits.insert(digits.begin(), '0');
+    while (digits.size() < 3) digits.insert(digits.begin(), '0');
     std::string whole = digits.substr(0, digits.size() - 2);
     std::string fraction = digits.substr(digits.size() - 2);
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     std::string out = negative ? "-" + whole : whole;
-    if (!fraction.empty())
-        out += "." + fraction;
+    if (!fraction.empty()) out += "." + fraction;
     return out == "-0" ? "0" : out;
 }
 
@@ -88,12 +82,23 @@ std::string XmlEscaped(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -104,14 +109,14 @@ std::string ChartSvg(const Chart& chart)
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attribute("width", chart.width) +
            Attribute("height", chart.height) + " viewBox=\"0 0 " + SvgNumber(chart.width) + " " +
-           SvgNumber(chart.height) + "\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"12\">\n";
+           SvgNumber(chart.height) +
+           "\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"12\">\n";
     svg += Rect({0, 0, chart.width, chart.height}, "#ffffff", "background");
 
     // 1. Bars, each with its asked part over it.
     for (const Bar& bar : chart.bars) {
         svg += Rect(bar.box, kBarColour, "bar");
-        if (bar.shaded > 0)
-            svg += Rect(bar.shadedBox, kShadedColour, "shaded");
+        if (bar.shaded > 0) svg += Rect(bar.shadedBox, kShadedColour, "shaded");
     }
     // 2. The asked area under the curve, then the curve.
     if (!chart.shadedOutline.empty())

@@ -13,7 +13,10 @@ const QColor kBarColour(0xb8, 0xc7, 0xd9);
 const QColor kShadedColour(0x2f, 0x6d, 0xb5);
 const QColor kCurveColour(0x1d, 0x3f, 0x6e);
 
-QRectF RectOf(const Box& box) { return {box.left, box.top, box.width, box.height}; }
+QRectF RectOf(const Box& box)
+{
+    return {box.left, box.top, box.width, box.height};
+}
 
 QString TextOf(const std::string& utf8)
 {
@@ -26,8 +29,7 @@ void DrawText(QPainter& painter, const Point& at, const QString& text, Anchor an
     const double shift = anchor == Anchor::Start ? 0 : anchor == Anchor::Middle ? width / 2 : width;
     painter.save();
     painter.translate(at.x, at.y);
-    if (vertical)
-        painter.rotate(-90);
+    if (vertical) painter.rotate(-90);
     painter.drawText(QPointF(-shift, 0), text);
     painter.restore();
 }
@@ -65,8 +67,7 @@ void ChartView::resizeEvent(QResizeEvent* event)
 
 void ChartView::paintEvent(QPaintEvent*)
 {
-    if (!chart)
-        return;
+    if (!chart) return;
     QPainter painter(this);
     if (chart->width > 0 && chart->height > 0 && (chart->width != width() || chart->height != height()))
         painter.scale(width() / chart->width, height() / chart->height);
@@ -83,16 +84,14 @@ void DrawChart(QPainter& painter, const Chart& chart)
     // 1. Bars with their asked parts.
     for (const Bar& bar : chart.bars) {
         painter.fillRect(RectOf(bar.box), kBarColour);
-        if (bar.shaded > 0)
-            painter.fillRect(RectOf(bar.shadedBox), kShadedColour);
+        if (bar.shaded > 0) painter.fillRect(RectOf(bar.shadedBox), kShadedColour);
     }
     // 2. The asked area and the curve.
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (!chart.shadedOutline.empty()) {
         QPainterPath area;
         area.moveTo(chart.shadedOutline.front().x, chart.shadedOutline.front().y);
-        for (const Point& p : chart.shadedOutline)
-            area.lineTo(p.x, p.y);
+        for (const Point& p : chart.shadedOutline) area.lineTo(p.x, p.y);
         area.closeSubpath();
         QColor fill = kShadedColour;
         fill.setAlphaF(0.6f);
@@ -101,8 +100,7 @@ void DrawChart(QPainter& painter, const Chart& chart)
     if (!chart.curve.empty()) {
         QPainterPath curve;
         curve.moveTo(chart.curve.front().x, chart.curve.front().y);
-        for (const Point& p : chart.curve)
-            curve.lineTo(p.x, p.y);
+        for (const Point& p : chart.curve) curve.lineTo(p.x, p.y);
         painter.setPen(QPen(kCurveColour, 1.5));
         painter.drawPath(curve);
     }

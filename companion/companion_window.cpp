@@ -54,30 +54,45 @@ private:
 Field PointField(FieldGroup group)
 {
     switch (group) {
-    case FieldGroup::Binomial:
-        return Field::Edit_k_BinVert;
-    case FieldGroup::Hypergeometric:
-        return Field::Edit_kHyp;
-    case FieldGroup::Poisson:
-        return Field::Edit_kPoisson;
-    case FieldGroup::Geometric:
-        return Field::Edit_k_GeoVert;
-    case FieldGroup::Normal:
-        return Field::Edit_xNormalVert;
-    case FieldGroup::Exponential:
-        break;
+        case FieldGroup::Binomial:
+            return Field::Edit_k_BinVert;
+        case FieldGroup::Hypergeometric:
+            return Field::Edit_kHyp;
+        case FieldGroup::Poisson:
+            return Field::Edit_kPoisson;
+        case FieldGroup::Geometric:
+            return Field::Edit_k_GeoVert;
+        case FieldGroup::Normal:
+            return Field::Edit_xNormalVert;
+        case FieldGroup::Exponential:
+            break;
     }
     return Field::Edit_xExpoVert;
 }
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString Name(FieldGroup group) { return Utf8(DistributionName(group)); }
-std::string Cp1252(const QString& text) { return Cp1252FromQString(text); }
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+QString Name(FieldGroup group)
+{
+    return Utf8(DistributionName(group));
+}
+std::string Cp1252(const QString& text)
+{
+    return Cp1252FromQString(text);
+}
 
 // The answer line while a work has computed for half a second.
-QString WorkingText() { return QString::fromUtf8("Berechnung läuft …"); }
+QString WorkingText()
+{
+    return QString::fromUtf8("Berechnung läuft …");
+}
 
-QString CurrentErrorText() { return QStringFromCp1252(ErrorBoxTextOf(std::current_exception())); }
+QString CurrentErrorText()
+{
+    return QStringFromCp1252(ErrorBoxTextOf(std::current_exception()));
+}
 
 QString CompanionObjectName(FieldGroup group)
 {
@@ -86,7 +101,10 @@ QString CompanionObjectName(FieldGroup group)
 
 }  // namespace
 
-QString CompanionTitle(FieldGroup group) { return QString::fromUtf8("Tabelle und Diagramm – ") + Name(group); }
+QString CompanionTitle(FieldGroup group)
+{
+    return QString::fromUtf8("Tabelle und Diagramm – ") + Name(group);
+}
 
 CompanionWindow::CompanionWindow(TForm1& form, FieldGroup group)
     : QDialog(&form), form(form), group(group), discrete(questions::IsDiscrete(group))
@@ -104,8 +122,7 @@ CompanionWindow::CompanionWindow(TForm1& form, FieldGroup group)
     for (const FieldFacts& facts : kParameterFields)
         if (facts.group == group)
             connect(form.Edit(facts.field), &QLineEdit::textChanged, this, [this] {
-                if (isVisible())
-                    Refresh();
+                if (isVisible()) Refresh();
             });
 }
 
@@ -133,8 +150,8 @@ void CompanionWindow::Build()
 
     // 2. The question: its kind, a, b and q.
     const QString upperText = discrete ? "&Obere Seite: P(X ≥ a)" : "&Obere Seite: P(X > a)";
-    const QString quantileText = discrete ? "Qua&ntil: kleinstes k mit P(X ≤ k) ≥ q"
-                                          : "Qua&ntil: x mit P(X ≤ x) = q";
+    const QString quantileText =
+        discrete ? "Qua&ntil: kleinstes k mit P(X ≤ k) ≥ q" : "Qua&ntil: x mit P(X ≤ x) = q";
     intervalChoice = new QRadioButton(QString::fromUtf8("&Intervall: P(a ≤ X ≤ b)"), this);
     upperChoice = new QRadioButton(upperText, this);
     quantileChoice = new QRadioButton(quantileText, this);
@@ -254,21 +271,27 @@ void CompanionWindow::Build()
 
 CompanionSnapshot::Question CompanionWindow::Asked() const
 {
-    if (intervalChoice->isChecked())
-        return CompanionSnapshot::Question::Interval;
-    if (quantileChoice->isChecked())
-        return CompanionSnapshot::Question::Quantile;
+    if (intervalChoice->isChecked()) return CompanionSnapshot::Question::Interval;
+    if (quantileChoice->isChecked()) return CompanionSnapshot::Question::Quantile;
     return CompanionSnapshot::Question::Upper;
 }
 
-QString CompanionWindow::AnswerText() const { return answer->text(); }
-QString CompanionWindow::MessageText() const { return message->text(); }
-bool CompanionWindow::Computing() const { return running != nullptr || waiting.has_value(); }
+QString CompanionWindow::AnswerText() const
+{
+    return answer->text();
+}
+QString CompanionWindow::MessageText() const
+{
+    return message->text();
+}
+bool CompanionWindow::Computing() const
+{
+    return running != nullptr || waiting.has_value();
+}
 
 void CompanionWindow::ShowMessage(const QString& text)
 {
-    if (message->text().isEmpty())
-        message->setText(text);
+    if (message->text().isEmpty()) message->setText(text);
 }
 
 // The answer's refusal before the table's, as they were asked.
@@ -345,8 +368,7 @@ void CompanionWindow::Submit(CompanionSnapshot snapshot)
     ++generation;
     answerOwed = true;
     waiting = std::move(snapshot);
-    if (!workingNote->isActive())
-        workingNote->start();
+    if (!workingNote->isActive()) workingNote->start();
     if (running)
         running->control.RequestCancel();  // it ends at its next poll; WorkEnded starts the newest
     else
@@ -390,12 +412,12 @@ void CompanionWindow::Compute(Work& work) noexcept
     try {
         WaitWhileCompanionWorkHeld();
         auto answerPart = std::make_shared<const CompanionAnswer>(ComputeCompanionAnswer(work.snapshot));
-        QMetaObject::invokeMethod(this, [this, made, answerPart] { ShowAnswer(made, *answerPart); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, made, answerPart] { ShowAnswer(made, *answerPart); }, Qt::QueuedConnection);
         if (work.snapshot.withTable) {
             auto tablePart = std::make_shared<const CompanionTable>(ComputeCompanionTable(work.snapshot));
-            QMetaObject::invokeMethod(this, [this, made, tablePart] { ShowTable(made, *tablePart); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, made, tablePart] { ShowTable(made, *tablePart); }, Qt::QueuedConnection);
         }
     } catch (...) {
         // Stopped (RunCancelled), or out of memory: this work shows nothing
@@ -406,8 +428,7 @@ void CompanionWindow::Compute(Work& work) noexcept
 
 void CompanionWindow::WorkEnded()
 {
-    if (!running)
-        return;
+    if (!running) return;
     running->thread.join();
     running.reset();
     if (waiting) {
@@ -426,16 +447,14 @@ void CompanionWindow::StopWork()
     ++generation;
     waiting.reset();
     tableOwed = false;
-    if (running)
-        running->control.RequestCancel();
+    if (running) running->control.RequestCancel();
     ShowWorking(false);
 }
 
 CompanionWindow::~CompanionWindow()
 {
     StopWork();
-    if (running)
-        running->thread.join();
+    if (running) running->thread.join();
 }
 
 // Closing the window stops its work; opening it again refreshes.
@@ -443,15 +462,13 @@ void CompanionWindow::hideEvent(QHideEvent* event)
 {
     // A window minimised with the main window is hidden by the system: its
     // work goes on.
-    if (!event->spontaneous())
-        StopWork();
+    if (!event->spontaneous()) StopWork();
     QDialog::hideEvent(event);
 }
 
 void CompanionWindow::ShowAnswer(std::uint64_t made, const CompanionAnswer& result)
 {
-    if (made != generation)
-        return;
+    if (made != generation) return;
     answerOwed = false;
     const QString text = Utf8(result.answer);
     answer->setText(text);
@@ -464,8 +481,7 @@ void CompanionWindow::ShowAnswer(std::uint64_t made, const CompanionAnswer& resu
 
 void CompanionWindow::ShowTable(std::uint64_t made, const CompanionTable& result)
 {
-    if (made != generation)
-        return;
+    if (made != generation) return;
     tableOwed = false;
     if (result.chosenRange) {
         fromField->setText(QStringFromCp1252((*result.chosenRange)[0]));
@@ -477,8 +493,9 @@ void CompanionWindow::ShowTable(std::uint64_t made, const CompanionTable& result
     model->clear();
     if (result.message.empty()) {
         model->setHorizontalHeaderLabels(
-            discrete ? QStringList{"k", "P(X = k)", QString::fromUtf8("P(X ≤ k)"), QString::fromUtf8("P(X ≥ k)")}
-                     : QStringList{"x", Utf8(result.densityName), QString::fromUtf8("P(X ≤ x)"), "P(X > x)"});
+            discrete
+                ? QStringList{"k", "P(X = k)", QString::fromUtf8("P(X ≤ k)"), QString::fromUtf8("P(X ≥ k)")}
+                : QStringList{"x", Utf8(result.densityName), QString::fromUtf8("P(X ≤ x)"), "P(X > x)"});
         for (const questions::TableRow& row : result.rows) {
             QList<QStandardItem*> cells;
             for (const std::string* cell : {&row.atText, &row.point.text, &row.lower.text, &row.upper.text}) {
@@ -501,18 +518,15 @@ void CompanionWindow::ShowWorking(bool working)
         answerOwed = false;
         chart->SetWorking(false);
         table->setEnabled(true);
-        if (answer->text() == WorkingText())
-            answer->clear();
+        if (answer->text() == WorkingText()) answer->clear();
         return;
     }
-    if (!Computing())
-        return;
+    if (!Computing()) return;
     if (answerOwed) {
         answer->setText(WorkingText());
         chart->SetWorking(true);
     }
-    if (tableOwed)
-        table->setEnabled(false);
+    if (tableOwed) table->setEnabled(false);
 }
 
 std::optional<QString> CompanionWindow::SaveCsv(const QString& path)
@@ -520,7 +534,8 @@ std::optional<QString> CompanionWindow::SaveCsv(const QString& path)
     // UTF-8 with its byte order mark, so that spreadsheets read "≤" right.
     const QByteArray csv = "\xEF\xBB\xBF" + CsvText(*model).toUtf8();
     try {
-        ReplaceFile(path.toUtf8().toStdString(), std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
+        ReplaceFile(path.toUtf8().toStdString(),
+                    std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
     } catch (...) {
         return CurrentErrorText();
     }
@@ -529,20 +544,18 @@ std::optional<QString> CompanionWindow::SaveCsv(const QString& path)
 
 void CompanionWindow::AskCsvFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("Tabelle als CSV speichern"), QString(),
-                                                      "CSV-Dateien (*.csv)");
-    if (path.isEmpty())
-        return;
+    const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("Tabelle als CSV speichern"),
+                                                      QString(), "CSV-Dateien (*.csv)");
+    if (path.isEmpty()) return;
     message->clear();
-    if (const std::optional<QString> failed = SaveCsv(path))
-        ShowMessage(*failed);
+    if (const std::optional<QString> failed = SaveCsv(path)) ShowMessage(*failed);
 }
 
 CompanionWindow* OpenCompanion(TForm1& form, FieldGroup group)
 {
-    auto* companion = form.findChild<CompanionWindow*>(CompanionObjectName(group), Qt::FindDirectChildrenOnly);
-    if (companion == nullptr)
-        companion = new CompanionWindow(form, group);
+    auto* companion =
+        form.findChild<CompanionWindow*>(CompanionObjectName(group), Qt::FindDirectChildrenOnly);
+    if (companion == nullptr) companion = new CompanionWindow(form, group);
     companion->show();
     companion->raise();
     companion->activateWindow();

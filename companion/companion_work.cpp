@@ -20,7 +20,10 @@ namespace kalmira {
 namespace {
 
 // A number read from a field, written back as the answer names it.
-std::string Shown(extended value) { return Utf8FromCp1252(ReellAlsText(value, 15, 0)); }
+std::string Shown(extended value)
+{
+    return Utf8FromCp1252(ReellAlsText(value, 15, 0));
+}
 
 // The error box's text of the exception being handled; a stopped work is
 // no refusal and goes on up to the worker.
@@ -74,31 +77,33 @@ CompanionAnswer ComputeCompanionAnswer(const CompanionSnapshot& snapshot)
     Area area;
     try {
         switch (snapshot.question) {
-        case Question::Interval: {
-            area.kind = AreaKind::Interval;
-            area.a = questions::ReadPoint(group, snapshot.a, separator);
-            area.b = questions::ReadPoint(group, snapshot.b, separator);
-            const questions::Probability p = questions::Interval(parameters, area.a, area.b, separator);
-            result.answer = "P(" + Shown(area.a) + " ≤ X ≤ " + Shown(area.b) + ") = " + Utf8FromCp1252(p.text);
-            break;
-        }
-        case Question::Upper: {
-            area.kind = AreaKind::Upper;
-            area.a = questions::ReadPoint(group, snapshot.a, separator);
-            const questions::Probability p = questions::UpperAt(parameters, area.a, separator);
-            result.answer =
-                std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(area.a) + ") = " + Utf8FromCp1252(p.text);
-            break;
-        }
-        case Question::Quantile: {
-            area.kind = AreaKind::Quantile;
-            area.q = questions::ReadProbability(snapshot.q, separator);
-            const questions::Quantile found = questions::QuantileOf(parameters, area.q, separator);
-            result.answer = discrete ? "kleinstes k mit P(X ≤ k) ≥ " + Shown(area.q) + ": k = " +
-                                           Utf8FromCp1252(found.text)
-                                     : "x mit P(X ≤ x) = " + Shown(area.q) + ": x = " + Utf8FromCp1252(found.text);
-            break;
-        }
+            case Question::Interval: {
+                area.kind = AreaKind::Interval;
+                area.a = questions::ReadPoint(group, snapshot.a, separator);
+                area.b = questions::ReadPoint(group, snapshot.b, separator);
+                const questions::Probability p = questions::Interval(parameters, area.a, area.b, separator);
+                result.answer =
+                    "P(" + Shown(area.a) + " ≤ X ≤ " + Shown(area.b) + ") = " + Utf8FromCp1252(p.text);
+                break;
+            }
+            case Question::Upper: {
+                area.kind = AreaKind::Upper;
+                area.a = questions::ReadPoint(group, snapshot.a, separator);
+                const questions::Probability p = questions::UpperAt(parameters, area.a, separator);
+                result.answer = std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(area.a) +
+                                ") = " + Utf8FromCp1252(p.text);
+                break;
+            }
+            case Question::Quantile: {
+                area.kind = AreaKind::Quantile;
+                area.q = questions::ReadProbability(snapshot.q, separator);
+                const questions::Quantile found = questions::QuantileOf(parameters, area.q, separator);
+                result.answer =
+                    discrete ? "kleinstes k mit P(X ≤ k) ≥ " + Shown(area.q) +
+                                   ": k = " + Utf8FromCp1252(found.text)
+                             : "x mit P(X ≤ x) = " + Shown(area.q) + ": x = " + Utf8FromCp1252(found.text);
+                break;
+            }
         }
     } catch (...) {
         result.message = RefusalText();
@@ -153,15 +158,23 @@ HoldCompanionWork::HoldCompanionWork()
     held.store(true);
 }
 
-HoldCompanionWork::~HoldCompanionWork() { held.store(false); }
+HoldCompanionWork::~HoldCompanionWork()
+{
+    held.store(false);
+}
 
-int HoldCompanionWork::Arrived() { return arrived.load(); }
-int HoldCompanionWork::StoppedWhileHeld() { return stoppedWhileHeld.load(); }
+int HoldCompanionWork::Arrived()
+{
+    return arrived.load();
+}
+int HoldCompanionWork::StoppedWhileHeld()
+{
+    return stoppedWhileHeld.load();
+}
 
 void WaitWhileCompanionWorkHeld()
 {
-    if (!held.load())
-        return;
+    if (!held.load()) return;
     arrived.fetch_add(1);
     while (held.load()) {
         try {

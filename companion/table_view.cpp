@@ -26,8 +26,7 @@ QString CopyingTableView::SelectionText() const
     QString text;
     for (const auto& [row, columns] : cells) {
         QStringList line;
-        for (const auto& [column, cell] : columns)
-            line << cell;
+        for (const auto& [column, cell] : columns) line << cell;
         text += line.join('\t') + '\n';
     }
     return text;

@@ -17,13 +17,21 @@ using wide::Value;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-quad Abs(quad x) { return x < 0 ? -x : x; }
-double Mag(quad x) { return static_cast<double>(Abs(x)); }
+quad Abs(quad x)
+{
+    return x < 0 ? -x : x;
+}
+double Mag(quad x)
+{
+    return static_cast<double>(Abs(x));
+}
 
 // 1 / sqrt 2 and 1 / sqrt(2 pi) as 64-bit heads and tails (MPFR, 300 bits):
 // their quad sums are within 2^-112 relative.
-const quad kInvSqrt2 = static_cast<quad>(0xb.504f333f9de6484p-4L) + static_cast<quad>(0xb.2fb1366ea957d3ep-69L);
-const quad kInvSqrtTwoPi = static_cast<quad>(0xc.c42299ea1b28468p-5L) + static_cast<quad>(0xf.cb3c500bab8e2ffp-70L);
+const quad kInvSqrt2 =
+    static_cast<quad>(0xb.504f333f9de6484p-4L) + static_cast<quad>(0xb.2fb1366ea957d3ep-69L);
+const quad kInvSqrtTwoPi =
+    static_cast<quad>(0xc.c42299ea1b28468p-5L) + static_cast<quad>(0xf.cb3c500bab8e2ffp-70L);
 constexpr double kConstRel = 0x1p-112;
 
 // From |z| = 2^24 on, every tail is below e^(-2^47) and every erf within it
@@ -32,8 +40,7 @@ const quad kFarOut = 0x1p24;
 
 Value Half(Value v)
 {
-    if (v.value.m != 0)
-        v.value.e -= 1;
+    if (v.value.m != 0) v.value.e -= 1;
     return v;
 }
 
@@ -58,28 +65,31 @@ Score StandardScore(const Parameters& parameters, extended x)
         z = ((xq / 2 - mq / 2) / sq) * 2;
     else
         z = d / sq;
-    if (!(Abs(z) < kFarOut))
-        return {z < 0 ? -kFarOut : kFarOut, 0.0};
+    if (!(Abs(z) < kFarOut)) return {z < 0 ? -kFarOut : kFarOut, 0.0};
     // A z in or near the quad's subnormal range has no useful relative bound.
-    if (z != 0 && Abs(z) < quad(0x1p-16000L))
-        return {z, kInf};
+    if (z != 0 && Abs(z) < quad(0x1p-16000L)) return {z, kInf};
     return {z, 3 * kU};
 }
 
 // t = z / sqrt 2 and its relative bound.
-Score Halved(const Score& s) { return {s.z * kInvSqrt2, s.rel + 2 * kU + kConstRel}; }
+Score Halved(const Score& s)
+{
+    return {s.z * kInvSqrt2, s.rel + 2 * kU + kConstRel};
+}
 
 // Q(z) = P(Z > z) = erfc(z / sqrt 2) / 2 for z >= 0, (1 + erf(|z| / sqrt 2)) / 2
 // below.
 Value UpperStandard(const Score& s)
 {
     const Score t = Halved({Abs(s.z), s.rel});
-    if (s.z >= 0)
-        return Half(wide::Erfc(t.z, t.rel));
+    if (s.z >= 0) return Half(wide::Erfc(t.z, t.rel));
     return Half(wide::Add(wide::One(), wide::Erf(t.z, t.rel)));
 }
 
-Value NormalUpper(const Parameters& parameters, extended x) { return UpperStandard(StandardScore(parameters, x)); }
+Value NormalUpper(const Parameters& parameters, extended x)
+{
+    return UpperStandard(StandardScore(parameters, x));
+}
 
 Value NormalLower(const Parameters& parameters, extended x)
 {
@@ -91,10 +101,8 @@ Value NormalRange(const Parameters& parameters, extended a, extended b)
 {
     const Score sa = StandardScore(parameters, a), sb = StandardScore(parameters, b);
     // On one side of the mean: the difference of two tails of that side.
-    if (sa.z >= 0)
-        return wide::Sub(UpperStandard(sa), UpperStandard(sb));
-    if (sb.z <= 0)
-        return wide::Sub(UpperStandard({-sb.z, sb.rel}), UpperStandard({-sa.z, sa.rel}));
+    if (sa.z >= 0) return wide::Sub(UpperStandard(sa), UpperStandard(sb));
+    if (sb.z <= 0) return wide::Sub(UpperStandard({-sb.z, sb.rel}), UpperStandard({-sa.z, sa.rel}));
     // Across it: (erf(|za| / sqrt 2) + erf(zb / sqrt 2)) / 2, a sum.
     const Score ta = Halved({-sa.z, sa.rel}), tb = Halved(sb);
     return Half(wide::Add(wide::Erf(ta.z, ta.rel), wide::Erf(tb.z, tb.rel)));
@@ -104,8 +112,7 @@ Value NormalRange(const Parameters& parameters, extended a, extended b)
 Value NormalDensity(const Parameters& parameters, extended x)
 {
     const Score s = StandardScore(parameters, x);
-    if (Abs(s.z) >= kFarOut)
-        return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
+    if (Abs(s.z) >= kFarOut) return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
     const quad y = s.z * s.z / 2;
     const Value e = wide::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
     const Value c = {wide::FromQuad(kInvSqrtTwoPi).value, kConstRel};
@@ -120,8 +127,7 @@ quad StandardUpperInverse(const Value& target)
     for (int i = 0; i < 200; ++i) {
         PollCancel();
         const quad mid = (lo + hi) / 2;
-        if (mid == lo || mid == hi)
-            break;
+        if (mid == lo || mid == hi) break;
         if (wide::Compare(UpperStandard({mid, 0.0}).value, target.value) > 0)
             lo = mid;
         else
@@ -153,15 +159,13 @@ Value Exponent(const Parameters& parameters, extended x)
 
 Value ExponentialUpper(const Parameters& parameters, extended x)
 {
-    if (x <= 0.0L)
-        return wide::One();
+    if (x <= 0.0L) return wide::One();
     return wide::ExpNegOf(Exponent(parameters, x));
 }
 
 Value ExponentialLower(const Parameters& parameters, extended x)
 {
-    if (x <= 0.0L)
-        return wide::Zero();
+    if (x <= 0.0L) return wide::Zero();
     return wide::OneMinusExpNegOf(Exponent(parameters, x));
 }
 
@@ -172,8 +176,7 @@ Value ExponentialRange(const Parameters& parameters, extended a, extended b)
 {
     a = std::max(a, 0.0L);
     b = std::max(b, 0.0L);
-    if (!(a < b))
-        return wide::Zero();
+    if (!(a < b)) return wide::Zero();
     const quad d = static_cast<quad>(b) - static_cast<quad>(a);
     const Value width = {wide::FromQuad(d).value, kU};
     const Value head = wide::ExpNegOf(Exponent(parameters, a));
@@ -183,15 +186,15 @@ Value ExponentialRange(const Parameters& parameters, extended a, extended b)
 
 Value ExponentialDensity(const Parameters& parameters, extended x)
 {
-    if (x < 0.0L)
-        return wide::Zero();
+    if (x < 0.0L) return wide::Zero();
     return wide::Mul(wide::FromExtended(parameters.lambda), ExponentialUpper(parameters, x));
 }
 
 // -ln(1 - q) / lambda; below q = 2^-16000 -ln(1 - q) is q within q.
 extended ExponentialQuantile(const Parameters& parameters, extended q)
 {
-    const Value l = q < 0x1p-16000L ? wide::FromExtended(q) : wide::FromQuad(-wide::Ln1m(static_cast<quad>(q)));
+    const Value l =
+        q < 0x1p-16000L ? wide::FromExtended(q) : wide::FromQuad(-wide::Ln1m(static_cast<quad>(q)));
     return accurate::ToExtended(wide::Div(l, wide::FromExtended(parameters.lambda)).value);
 }
 
@@ -199,21 +202,21 @@ extended ExponentialQuantile(const Parameters& parameters, extended q)
 
 Value ContinuousRange(const Parameters& parameters, extended a, extended b)
 {
-    if (a == b)
-        return wide::Zero();
-    if (parameters.group == FieldGroup::Normal)
-        return NormalRange(parameters, a, b);
+    if (a == b) return wide::Zero();
+    if (parameters.group == FieldGroup::Normal) return NormalRange(parameters, a, b);
     return ExponentialRange(parameters, a, b);
 }
 
 Value ContinuousUpper(const Parameters& parameters, extended x)
 {
-    return parameters.group == FieldGroup::Normal ? NormalUpper(parameters, x) : ExponentialUpper(parameters, x);
+    return parameters.group == FieldGroup::Normal ? NormalUpper(parameters, x)
+                                                  : ExponentialUpper(parameters, x);
 }
 
 Value ContinuousLower(const Parameters& parameters, extended x)
 {
-    return parameters.group == FieldGroup::Normal ? NormalLower(parameters, x) : ExponentialLower(parameters, x);
+    return parameters.group == FieldGroup::Normal ? NormalLower(parameters, x)
+                                                  : ExponentialLower(parameters, x);
 }
 
 Value ContinuousDensity(const Parameters& parameters, extended x)

@@ -21,8 +21,14 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::int64_t kUnbounded = std::int64_t{1} << 62;
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 
-double Mag(quad x) { return static_cast<double>(x < 0 ? -x : x); }
-quad Abs(quad x) { return x < 0 ? -x : x; }
+double Mag(quad x)
+{
+    return static_cast<double>(x < 0 ? -x : x);
+}
+quad Abs(quad x)
+{
+    return x < 0 ? -x : x;
+}
 
 // ---------------------------------------------------------------------------
 // The walk away from the start term.
@@ -61,8 +67,7 @@ Walk SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, con
         t *= r;
         s += t;
         i += step;
-        if (++steps > kMaxSteps)
-            return {s, kInf};
+        if (++steps > kMaxSteps) return {s, kInf};
     }
     const double n = static_cast<double>(steps);
     return {s, (n * (ratioRel + kU) + n * kU) * 1.01 + truncation};
@@ -85,19 +90,23 @@ Value RangeFromMode(std::int64_t a, std::int64_t b, std::int64_t mode, double ra
     return wide::Mul(start, {wide::FromQuad(s).value, rel * 1.01});
 }
 
-Value Point(std::int64_t at, std::int64_t a, std::int64_t b) { return a <= at && at <= b ? wide::One() : wide::Zero(); }
+Value Point(std::int64_t at, std::int64_t a, std::int64_t b)
+{
+    return a <= at && at <= b ? wide::One() : wide::Zero();
+}
 
-std::int32_t ToInt32(std::int64_t k) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(k, -1, kMaxInt32)); }
+std::int32_t ToInt32(std::int64_t k)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(k, -1, kMaxInt32));
+}
 
 // ---------------------------------------------------------------------------
 // One function per distribution.
 
 Value BinomialRange(std::int32_t n, extended p, std::int64_t a, std::int64_t b)
 {
-    if (p == 0.0L)
-        return Point(0, a, b);
-    if (p == 1.0L)
-        return Point(n, a, b);
+    if (p == 0.0L) return Point(0, a, b);
+    if (p == 1.0L) return Point(n, a, b);
     const quad pq = p;
     // 1 - p within u; p / q and q / p within 3u, each ratio within 5u.
     const quad q = 1 - pq;
@@ -107,15 +116,18 @@ Value BinomialRange(std::int32_t n, extended p, std::int64_t a, std::int64_t b)
     return RangeFromMode(
         a, b, std::min<std::int64_t>(mode, n), 5 * kU,
         [&](std::int64_t m) { return accurate::BinomialTerm(n, static_cast<std::int32_t>(m), p); },
-        [&](std::int64_t i) { return static_cast<quad>(i) * sigma / static_cast<quad>(std::int64_t{n} - i + 1); },
-        [&](std::int64_t i) { return static_cast<quad>(std::int64_t{n} - i) * rho / static_cast<quad>(i + 1); });
+        [&](std::int64_t i) {
+            return static_cast<quad>(i) * sigma / static_cast<quad>(std::int64_t{n} - i + 1);
+        },
+        [&](std::int64_t i) {
+            return static_cast<quad>(std::int64_t{n} - i) * rho / static_cast<quad>(i + 1);
+        });
 }
 
 Value HypergeometricRange(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int64_t a, std::int64_t b)
 {
     const Support s = {std::max<std::int64_t>(0, std::int64_t{n} - (NGr - M)), std::min(n, M)};
-    if (s.low == s.high)
-        return Point(s.low, a, b);
+    if (s.low == s.high) return Point(s.low, a, b);
     const std::int64_t rest = std::int64_t{NGr} - M - n;
     // The integer products are below 2^63 and exact in quad; one rounded
     // quotient each.
@@ -133,13 +145,13 @@ Value HypergeometricRange(std::int32_t n, std::int32_t NGr, std::int32_t M, std:
 
 Value PoissonRange(extended mu, std::int64_t a, std::int64_t b)
 {
-    if (mu == 0.0L)
-        return Point(0, a, b);
+    if (mu == 0.0L) return Point(0, a, b);
     const quad m = mu;
     // mu <= 10^9, so the mode is an int32.
     const auto mode = static_cast<std::int64_t>(m);
     return RangeFromMode(
-        a, b, mode, kU, [&](std::int64_t k) { return accurate::PoissonTerm(static_cast<std::int32_t>(k), mu); },
+        a, b, mode, kU,
+        [&](std::int64_t k) { return accurate::PoissonTerm(static_cast<std::int32_t>(k), mu); },
         [&](std::int64_t i) { return static_cast<quad>(i) / m; },
         [&](std::int64_t i) { return m / static_cast<quad>(i + 1); });
 }
@@ -149,8 +161,7 @@ Value PoissonRange(extended mu, std::int64_t a, std::int64_t b)
 // 2u (34 + |l|) + |e| 2^-126 absolute against |l| >= ln(4/3)).
 Value MinusLn1m(extended p)
 {
-    if (p < 0x1p-16000L)
-        return {wide::FromExtended(p).value, 1e-300};
+    if (p < 0x1p-16000L) return {wide::FromExtended(p).value, 1e-300};
     return {wide::FromQuad(-wide::Ln1m(static_cast<quad>(p))).value, 300 * kU};
 }
 
@@ -158,12 +169,10 @@ Value MinusLn1m(extended p)
 // b at the support's end (1 - p)^(a - 1) alone.
 Value GeometricRange(extended p, std::int64_t a, std::int64_t b)
 {
-    if (p == 1.0L)
-        return Point(1, a, b);
+    if (p == 1.0L) return Point(1, a, b);
     const Value l = MinusLn1m(p);
     const Value head = wide::ExpNegOf(wide::Mul(wide::FromQuad(static_cast<quad>(a - 1)), l));
-    if (b >= kUnbounded)
-        return head;
+    if (b >= kUnbounded) return head;
     const Value tail = wide::OneMinusExpNegOf(wide::Mul(wide::FromQuad(static_cast<quad>(b - a + 1)), l));
     return wide::Mul(head, tail);
 }
@@ -190,11 +199,9 @@ public:
     quad Mul(quad a, quad b)
     {
         const quad p = a * b;
-        if (a == 0 || b == 0)
-            return p;
+        if (a == 0 || b == 0) return p;
         Require(Finite(p) && Abs(p) >= quad(0x1p-16000L));
-        if (!exact)
-            return p;
+        if (!exact) return p;
         quad ah, al, bh, bl;
         Split(a, ah, al);
         Split(b, bh, bl);
@@ -225,16 +232,14 @@ private:
 // C(a, b) as an integer below 2^113 (exact in quad), or nothing.
 std::optional<unsigned __int128> Choose(std::int64_t a, std::int64_t b)
 {
-    if (b < 0 || b > a)
-        return 0;
+    if (b < 0 || b > a) return 0;
     b = std::min(b, a - b);
     const unsigned __int128 limit = static_cast<unsigned __int128>(1) << 113;
     unsigned __int128 c = 1;
     for (std::int64_t i = 0; i < b; ++i) {
         // c (a - i) stays below 2^113 * 2^31 < 2^128; the quotient is exact.
         c = c * static_cast<unsigned __int128>(a - i) / static_cast<unsigned __int128>(i + 1);
-        if (c >= limit)
-            return std::nullopt;
+        if (c >= limit) return std::nullopt;
     }
     return c;
 }
@@ -255,29 +260,24 @@ std::optional<quad> ExactBinomial(std::int32_t n, extended p, std::int64_t a, st
 {
     a = std::max<std::int64_t>(a, 0);
     b = std::min<std::int64_t>(b, n);
-    if (a > b)
-        return quad(0);
-    if (n > 20000 || b - a >= kMaxExactTerms)
-        return std::nullopt;
+    if (a > b) return quad(0);
+    if (n > 20000 || b - a >= kMaxExactTerms) return std::nullopt;
     ExactArithmetic x;
     const quad pq = p;
     const quad q = x.Add(1, -pq);
     // p^j for j <= b, q^j for j <= n - a.
     std::vector<quad> pw(static_cast<std::size_t>(b) + 1), qw(static_cast<std::size_t>(n - a) + 1);
     pw[0] = qw[0] = 1;
-    for (std::size_t j = 1; j < pw.size() && x.exact; ++j)
-        pw[j] = x.Mul(pw[j - 1], pq);
-    for (std::size_t j = 1; j < qw.size() && x.exact; ++j)
-        qw[j] = x.Mul(qw[j - 1], q);
+    for (std::size_t j = 1; j < pw.size() && x.exact; ++j) pw[j] = x.Mul(pw[j - 1], pq);
+    for (std::size_t j = 1; j < qw.size() && x.exact; ++j) qw[j] = x.Mul(qw[j - 1], q);
     quad sum = 0;
     std::uint64_t polls = 0;
     for (std::int64_t j = a; j <= b && x.exact; ++j) {
         PollCancelEvery(polls);
         const auto c = Choose(n, j);
-        if (!c)
-            return std::nullopt;
-        const quad term = x.Mul(x.Mul(ToQuad(*c), pw[static_cast<std::size_t>(j)]),
-                                qw[static_cast<std::size_t>(n - j)]);
+        if (!c) return std::nullopt;
+        const quad term =
+            x.Mul(x.Mul(ToQuad(*c), pw[static_cast<std::size_t>(j)]), qw[static_cast<std::size_t>(n - j)]);
         sum = x.Add(sum, term);
     }
     return x.exact ? std::optional<quad>(sum) : std::nullopt;
@@ -288,19 +288,15 @@ std::optional<quad> ExactHypergeometric(std::int32_t n, std::int32_t NGr, std::i
 {
     a = std::max<std::int64_t>(a, std::max<std::int64_t>(0, std::int64_t{n} - (NGr - M)));
     b = std::min<std::int64_t>(b, std::min(n, M));
-    if (a > b)
-        return quad(0);
-    if (b - a >= kMaxExactTerms)
-        return std::nullopt;
+    if (a > b) return quad(0);
+    if (b - a >= kMaxExactTerms) return std::nullopt;
     const auto total = Choose(NGr, n);
-    if (!total)
-        return std::nullopt;
+    if (!total) return std::nullopt;
     ExactArithmetic x;
     quad sum = 0;
     for (std::int64_t j = a; j <= b && x.exact; ++j) {
         const auto c1 = Choose(M, j), c2 = Choose(NGr - M, n - j);
-        if (!c1 || !c2)
-            return std::nullopt;
+        if (!c1 || !c2) return std::nullopt;
         sum = x.Add(sum, x.Mul(ToQuad(*c1), ToQuad(*c2)));
     }
     const quad value = x.Div(sum, ToQuad(*total));
@@ -312,11 +308,9 @@ quad ExactPower(ExactArithmetic& x, quad q, std::int64_t e)
 {
     quad result = 1, base = q;
     while (e > 0 && x.exact) {
-        if (e & 1)
-            result = x.Mul(result, base);
+        if (e & 1) result = x.Mul(result, base);
         e >>= 1;
-        if (e > 0)
-            base = x.Mul(base, base);
+        if (e > 0) base = x.Mul(base, base);
     }
     return result;
 }
@@ -324,13 +318,11 @@ quad ExactPower(ExactArithmetic& x, quad q, std::int64_t e)
 std::optional<quad> ExactGeometric(extended p, std::int64_t a, std::int64_t b)
 {
     a = std::max<std::int64_t>(a, 1);
-    if (a > b)
-        return quad(0);
+    if (a > b) return quad(0);
     ExactArithmetic x;
     const quad q = x.Add(1, -static_cast<quad>(p));
     const quad head = ExactPower(x, q, a - 1);
-    if (b >= kUnbounded)
-        return x.exact ? std::optional<quad>(head) : std::nullopt;
+    if (b >= kUnbounded) return x.exact ? std::optional<quad>(head) : std::nullopt;
     const quad value = x.Add(head, -ExactPower(x, q, b));
     return x.exact ? std::optional<quad>(value) : std::nullopt;
 }
@@ -340,17 +332,17 @@ std::optional<quad> ExactGeometric(extended p, std::int64_t a, std::int64_t b)
 Support DiscreteSupport(const Parameters& parameters)
 {
     switch (parameters.group) {
-    case FieldGroup::Binomial:
-        return {0, parameters.n};
-    case FieldGroup::Hypergeometric:
-        return {std::max<std::int64_t>(0, std::int64_t{parameters.n} - (parameters.NGr - parameters.M)),
-                std::min(parameters.n, parameters.M)};
-    case FieldGroup::Poisson:
-        return {0, kUnbounded};
-    case FieldGroup::Geometric:
-        return {1, kUnbounded};
-    default:
-        return {0, -1};
+        case FieldGroup::Binomial:
+            return {0, parameters.n};
+        case FieldGroup::Hypergeometric:
+            return {std::max<std::int64_t>(0, std::int64_t{parameters.n} - (parameters.NGr - parameters.M)),
+                    std::min(parameters.n, parameters.M)};
+        case FieldGroup::Poisson:
+            return {0, kUnbounded};
+        case FieldGroup::Geometric:
+            return {1, kUnbounded};
+        default:
+            return {0, -1};
     }
 }
 
@@ -359,55 +351,52 @@ Value DiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b
     const Support s = DiscreteSupport(parameters);
     a = std::max(a, s.low);
     b = std::min(b, s.high);
-    if (a > b)
-        return wide::Zero();
+    if (a > b) return wide::Zero();
     switch (parameters.group) {
-    case FieldGroup::Binomial:
-        return BinomialRange(parameters.n, parameters.p, a, b);
-    case FieldGroup::Hypergeometric:
-        return HypergeometricRange(parameters.n, parameters.NGr, parameters.M, a, b);
-    case FieldGroup::Poisson:
-        return PoissonRange(parameters.mu, a, b);
-    case FieldGroup::Geometric:
-        return GeometricRange(parameters.p, a, b);
-    default:
-        return {wide::One().value, kInf};
+        case FieldGroup::Binomial:
+            return BinomialRange(parameters.n, parameters.p, a, b);
+        case FieldGroup::Hypergeometric:
+            return HypergeometricRange(parameters.n, parameters.NGr, parameters.M, a, b);
+        case FieldGroup::Poisson:
+            return PoissonRange(parameters.mu, a, b);
+        case FieldGroup::Geometric:
+            return GeometricRange(parameters.p, a, b);
+        default:
+            return {wide::One().value, kInf};
     }
 }
 
 Value DiscreteTerm(const Parameters& parameters, std::int64_t k)
 {
     const Support s = DiscreteSupport(parameters);
-    if (k < s.low || k > s.high || k > kMaxInt32)
-        return wide::Zero();
+    if (k < s.low || k > s.high || k > kMaxInt32) return wide::Zero();
     const std::int32_t k32 = ToInt32(k);
     switch (parameters.group) {
-    case FieldGroup::Binomial:
-        return accurate::BinomialTerm(parameters.n, k32, parameters.p);
-    case FieldGroup::Hypergeometric:
-        return accurate::HypergeometricTerm(parameters.n, parameters.NGr, parameters.M, k32);
-    case FieldGroup::Poisson:
-        return accurate::PoissonTerm(k32, parameters.mu);
-    case FieldGroup::Geometric:
-        return accurate::GeometricTerm(k32, parameters.p);
-    default:
-        return {wide::One().value, kInf};
+        case FieldGroup::Binomial:
+            return accurate::BinomialTerm(parameters.n, k32, parameters.p);
+        case FieldGroup::Hypergeometric:
+            return accurate::HypergeometricTerm(parameters.n, parameters.NGr, parameters.M, k32);
+        case FieldGroup::Poisson:
+            return accurate::PoissonTerm(k32, parameters.mu);
+        case FieldGroup::Geometric:
+            return accurate::GeometricTerm(k32, parameters.p);
+        default:
+            return {wide::One().value, kInf};
     }
 }
 
 std::optional<quad> ExactDiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b)
 {
-    if (a > b)
-        return quad(0);
+    if (a > b) return quad(0);
     switch (parameters.group) {
-    case FieldGroup::Binomial:
-        return ExactBinomial(parameters.n, parameters.p, a, b);
-    case FieldGroup::Hypergeometric:
-        return ExactHypergeometric(parameters.n, parameters.NGr, parameters.M, a, b);
-    case FieldGroup::Geometric:
-        return ExactGeometric(parameters.p, a, b);
-    default:
-        return std::nullopt;
+        case FieldGroup::Binomial:
+            return ExactBinomial(parameters.n, parameters.p, a, b);
+        case FieldGroup::Hypergeometric:
+            return ExactHypergeometric(parameters.n, parameters.NGr, parameters.M, a, b);
+        case FieldGroup::Geometric:
+            return ExactGeometric(parameters.p, a, b);
+        default:
+            return std::nullopt;
     }
 }
 

@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "common/run_control.h"
+#include "encoding/cp1252_literal.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "questions/continuous_ranges.h"
 #include "questions/discrete_ranges.h"
 #include "x87/fpu_setting.h"
-#include "encoding/cp1252_literal.h"
 
 namespace kalmira::questions {
 
@@ -39,9 +39,15 @@ constexpr const char* kNotAccurate =
 // value at the least): only a rounding boundary inside it leaves a text open.
 constexpr double kNarrowBound = 1e-16;
 
-[[noreturn]] void Refuse(const std::string& message) { throw QuestionError(message); }
+[[noreturn]] void Refuse(const std::string& message)
+{
+    throw QuestionError(message);
+}
 
-std::string Real(extended value) { return ReellKurzText(value); }
+std::string Real(extended value)
+{
+    return ReellKurzText(value);
+}
 
 // What every answer begins and ends with: the run's floating-point setting,
 // and no fault flag left behind (an overflow in a table's x is read as
@@ -75,21 +81,17 @@ private:
 // ends round to it. A value below 2^(-2^40) rounds to 0.
 std::optional<std::string> TextOf(const Value& v)
 {
-    if (wide::IsNegligible(v))
-        return ReellAlsText(0.0L, 12, 11);
-    if (!(v.relError < 1e-3))
-        return std::nullopt;
+    if (wide::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
+    if (!(v.relError < 1e-3)) return std::nullopt;
     const extended lo = accurate::LowerExtended(v, 0.0, -16480);
     const extended hi = accurate::UpperExtended(v, 0.0, -16480);
     const std::string text = ReellAlsText(lo, 12, 11);
-    if (ReellAlsText(hi, 12, 11) == text)
-        return text;
+    if (ReellAlsText(hi, 12, 11) == text) return text;
     if (hi < LDBL_MIN) {
         const quad r = v.relError;
         const extended a = accurate::ToExtended(wide::Normalized(v.value.m * (1 - 2 * r), v.value.e));
         const extended b = accurate::ToExtended(wide::Normalized(v.value.m * (1 + 2 * r), v.value.e));
-        if (a == b)
-            return ReellAlsText(a, 12, 11);
+        if (a == b) return ReellAlsText(a, 12, 11);
     }
     return std::nullopt;
 }
@@ -101,12 +103,10 @@ std::optional<std::string> TextOf(const Value& v)
 std::optional<std::string> TextOfExact(quad x)
 {
     const extended e = static_cast<extended>(x);
-    if (static_cast<quad>(e) == x || std::fabs(e) < LDBL_MIN)
-        return ReellAlsText(e, 12, 11);
+    if (static_cast<quad>(e) == x || std::fabs(e) < LDBL_MIN) return ReellAlsText(e, 12, 11);
     const extended other = static_cast<quad>(e) < x ? std::nextafter(e, LDBL_MAX) : std::nextafter(e, 0.0L);
     const std::string text = ReellAlsText(e, 12, 11);
-    if (ReellAlsText(other, 12, 11) == text)
-        return text;
+    if (ReellAlsText(other, 12, 11) == text) return text;
     return std::nullopt;
 }
 
@@ -116,11 +116,9 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
 {
     std::optional<std::string> text = TextOf(v);
     if (!text && exact) {
-        if (const std::optional<quad> x = exact())
-            text = TextOfExact(*x);
+        if (const std::optional<quad> x = exact()) text = TextOfExact(*x);
     }
-    if (!text)
-        Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
+    if (!text) Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
     return {*text, wide::ToDouble(v.value)};
 }
 
@@ -146,15 +144,13 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
     const quad r = f.relError < 1 ? static_cast<quad>(f.relError) : quad(1);
     const accurate::Wide low = wide::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
     const accurate::Wide high = wide::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
-    if (wide::Compare(low, target) >= 0)
-        return true;
-    if (wide::Compare(high, target) < 0)
-        return false;
+    if (wide::Compare(low, target) >= 0) return true;
+    if (wide::Compare(high, target) < 0) return false;
     if (const std::optional<quad> x = ExactDiscreteRange(parameters, s.low, k))
         return *x >= static_cast<quad>(q);
     if (strict)
-        Refuse("Das Quantil lässt sich nicht sicher bestimmen: P(X <= "_cp1252 + GanzAlsText(static_cast<std::int32_t>(k)) +
-               ") liegt zu nahe an q");
+        Refuse("Das Quantil lässt sich nicht sicher bestimmen: P(X <= "_cp1252 +
+               GanzAlsText(static_cast<std::int32_t>(k)) + ") liegt zu nahe an q");
     return wide::Compare(f.value, target) >= 0;
 }
 
@@ -173,24 +169,24 @@ std::int64_t QuantileGuess(const Parameters& d, extended q)
     const double z = q < 0.5L ? -a : a;
     double mean = 0, variance = 0;
     switch (d.group) {
-    case FieldGroup::Binomial:
-        mean = d.n * static_cast<double>(d.p);
-        variance = mean * (1 - static_cast<double>(d.p));
-        break;
-    case FieldGroup::Hypergeometric: {
-        const double share = d.NGr > 0 ? static_cast<double>(d.M) / d.NGr : 0.0;
-        mean = d.n * share;
-        variance = d.NGr > 1 ? mean * (1 - share) * (d.NGr - d.n) / (d.NGr - 1.0) : 0.0;
-        break;
-    }
-    case FieldGroup::Poisson:
-        mean = variance = static_cast<double>(d.mu);
-        break;
-    default: {
-        const double l = std::log1p(-static_cast<double>(d.p));
-        mean = l < 0 ? std::ceil(std::log1p(-static_cast<double>(q)) / l) : 1.0;
-        break;
-    }
+        case FieldGroup::Binomial:
+            mean = d.n * static_cast<double>(d.p);
+            variance = mean * (1 - static_cast<double>(d.p));
+            break;
+        case FieldGroup::Hypergeometric: {
+            const double share = d.NGr > 0 ? static_cast<double>(d.M) / d.NGr : 0.0;
+            mean = d.n * share;
+            variance = d.NGr > 1 ? mean * (1 - share) * (d.NGr - d.n) / (d.NGr - 1.0) : 0.0;
+            break;
+        }
+        case FieldGroup::Poisson:
+            mean = variance = static_cast<double>(d.mu);
+            break;
+        default: {
+            const double l = std::log1p(-static_cast<double>(d.p));
+            mean = l < 0 ? std::ceil(std::log1p(-static_cast<double>(q)) / l) : 1.0;
+            break;
+        }
     }
     const double guess = std::round(mean + z * std::sqrt(variance));
     return static_cast<std::int64_t>(std::clamp(guess, -1.0, 4e9));
@@ -201,8 +197,7 @@ std::int64_t DiscreteQuantile(const Parameters& parameters, extended q, bool str
     const Support s = DiscreteSupport(parameters);
     std::int64_t lo = s.low, hi = std::min(s.high, kMaxInt32);
     if (!ReachesQ(parameters, hi, q, strict)) {
-        if (strict)
-            Refuse("Das Quantil liegt über 2147483647"_cp1252);
+        if (strict) Refuse("Das Quantil liegt über 2147483647"_cp1252);
         return hi;
     }
     // From the guess outward by doubling steps until the answer is
@@ -253,18 +248,18 @@ void CheckQ(extended q)
 std::vector<extended> TablePoints(const Parameters& parameters, extended from, extended to, extended step)
 {
     const bool discrete = IsDiscrete(parameters.group);
-    const auto text = [&](extended v) { return discrete ? GanzAlsText(static_cast<std::int32_t>(v)) : Real(v); };
+    const auto text = [&](extended v) {
+        return discrete ? GanzAlsText(static_cast<std::int32_t>(v)) : Real(v);
+    };
     if (from > to)
         Refuse("Der Anfang der Tabelle (" + text(from) + ") liegt hinter ihrem Ende (" + text(to) + ")");
-    if (!(step > 0.0L))
-        Refuse("Die Schrittweite muss größer als 0 sein, ist aber "_cp1252 + text(step));
-    const std::string tooMany =
-        "Die Tabelle hätte mehr als "_cp1252 + GanzAlsText(kMaxTableRows) + " Zeilen; so viele werden nicht berechnet";
+    if (!(step > 0.0L)) Refuse("Die Schrittweite muss größer als 0 sein, ist aber "_cp1252 + text(step));
+    const std::string tooMany = "Die Tabelle hätte mehr als "_cp1252 + GanzAlsText(kMaxTableRows) +
+                                " Zeilen; so viele werden nicht berechnet";
     std::vector<extended> points;
     if (discrete) {
         const std::int64_t rows = (Integer(to) - Integer(from)) / Integer(step) + 1;
-        if (rows > kMaxTableRows)
-            Refuse(tooMany);
+        if (rows > kMaxTableRows) Refuse(tooMany);
         for (std::int64_t i = 0; i < rows; ++i)
             points.push_back(static_cast<extended>(Integer(from) + i * Integer(step)));
         return points;
@@ -274,10 +269,8 @@ std::vector<extended> TablePoints(const Parameters& parameters, extended from, e
     for (std::int32_t i = 0;; ++i) {
         const extended product = static_cast<extended>(i) * step;
         const extended x = from + product;
-        if (x > to)
-            break;
-        if (static_cast<std::int32_t>(points.size()) >= kMaxTableRows)
-            Refuse(tooMany);
+        if (x > to) break;
+        if (static_cast<std::int32_t>(points.size()) >= kMaxTableRows) Refuse(tooMany);
         points.push_back(x);
     }
     return points;
@@ -290,8 +283,8 @@ std::vector<extended> TablePoints(const Parameters& parameters, extended from, e
 
 bool IsDiscrete(FieldGroup group)
 {
-    return group == FieldGroup::Binomial || group == FieldGroup::Hypergeometric || group == FieldGroup::Poisson ||
-           group == FieldGroup::Geometric;
+    return group == FieldGroup::Binomial || group == FieldGroup::Hypergeometric ||
+           group == FieldGroup::Poisson || group == FieldGroup::Geometric;
 }
 
 Parameters ReadParameters(const FieldTexts& fields, FieldGroup group, char separator)
@@ -304,34 +297,34 @@ Parameters ReadParameters(const FieldTexts& fields, FieldGroup group, char separ
     const auto real = [&](Field f) { return ReellAusText(fields.Text(f)); };
     // In the run's reading order.
     switch (group) {
-    case FieldGroup::Binomial:
-        p.n = integer(Edit_n_BinVert);
-        p.p = real(Edit_p_BinVert);
-        p.k = integer(Edit_k_BinVert);
-        break;
-    case FieldGroup::Hypergeometric:
-        p.M = integer(Edit_M_Hyp);
-        p.NGr = integer(Edit_NGross_Hyp);
-        p.n = integer(Edit_nHyp);
-        p.k = integer(Edit_kHyp);
-        break;
-    case FieldGroup::Poisson:
-        p.mu = real(Edit_MuePoisson);
-        p.k = integer(Edit_kPoisson);
-        break;
-    case FieldGroup::Geometric:
-        p.p = real(Edit_p_GeoVert);
-        p.k = integer(Edit_k_GeoVert);
-        break;
-    case FieldGroup::Normal:
-        p.x = real(Edit_xNormalVert);
-        p.mu = real(Edit_MueNormalVert);
-        p.sigma = real(Edit_SigmNormalVert);
-        break;
-    case FieldGroup::Exponential:
-        p.lambda = real(Edit_LambdaExpoVert);
-        p.x = real(Edit_xExpoVert);
-        break;
+        case FieldGroup::Binomial:
+            p.n = integer(Edit_n_BinVert);
+            p.p = real(Edit_p_BinVert);
+            p.k = integer(Edit_k_BinVert);
+            break;
+        case FieldGroup::Hypergeometric:
+            p.M = integer(Edit_M_Hyp);
+            p.NGr = integer(Edit_NGross_Hyp);
+            p.n = integer(Edit_nHyp);
+            p.k = integer(Edit_kHyp);
+            break;
+        case FieldGroup::Poisson:
+            p.mu = real(Edit_MuePoisson);
+            p.k = integer(Edit_kPoisson);
+            break;
+        case FieldGroup::Geometric:
+            p.p = real(Edit_p_GeoVert);
+            p.k = integer(Edit_k_GeoVert);
+            break;
+        case FieldGroup::Normal:
+            p.x = real(Edit_xNormalVert);
+            p.mu = real(Edit_MueNormalVert);
+            p.sigma = real(Edit_SigmNormalVert);
+            break;
+        case FieldGroup::Exponential:
+            p.lambda = real(Edit_LambdaExpoVert);
+            p.x = real(Edit_xExpoVert);
+            break;
     }
     CheckParameters(p);
     return p;
@@ -342,34 +335,30 @@ void CheckParameters(const Parameters& p)
     const std::string between = " muss zwischen 0 und ";
     const std::string greater = " muss größer als 0 sein, ist aber "_cp1252;
     switch (p.group) {
-    case FieldGroup::Binomial:
-        if (p.n < 0)
-            Refuse("n muss mindestens 0 sein, ist aber " + GanzAlsText(p.n));
-        if (!(p.p >= 0.0L && p.p <= 1.0L))
-            Refuse("p" + between + "1 liegen, ist aber " + Real(p.p));
-        break;
-    case FieldGroup::Hypergeometric:
-        if (p.M < 0 || p.M > p.NGr)
-            Refuse("M" + between + "NGr=" + GanzAlsText(p.NGr) + " liegen, ist aber " + GanzAlsText(p.M));
-        if (p.n < 0 || p.n > p.NGr)
-            Refuse("n" + between + "NGr=" + GanzAlsText(p.NGr) + " liegen, ist aber " + GanzAlsText(p.n));
-        break;
-    case FieldGroup::Poisson:
-        if (!(p.mu >= 0.0L && p.mu <= kMaxPoissonMu))
-            Refuse("µ"_cp1252 + between + "1000000000 liegen, ist aber " + Real(p.mu));
-        break;
-    case FieldGroup::Geometric:
-        if (!(p.p > 0.0L && p.p <= 1.0L))
-            Refuse("p muss größer als 0 und höchstens 1 sein, ist aber "_cp1252 + Real(p.p));
-        break;
-    case FieldGroup::Normal:
-        if (!(p.sigma > 0.0L))
-            Refuse("sigma" + greater + Real(p.sigma));
-        break;
-    case FieldGroup::Exponential:
-        if (!(p.lambda > 0.0L))
-            Refuse("lambda" + greater + Real(p.lambda));
-        break;
+        case FieldGroup::Binomial:
+            if (p.n < 0) Refuse("n muss mindestens 0 sein, ist aber " + GanzAlsText(p.n));
+            if (!(p.p >= 0.0L && p.p <= 1.0L)) Refuse("p" + between + "1 liegen, ist aber " + Real(p.p));
+            break;
+        case FieldGroup::Hypergeometric:
+            if (p.M < 0 || p.M > p.NGr)
+                Refuse("M" + between + "NGr=" + GanzAlsText(p.NGr) + " liegen, ist aber " + GanzAlsText(p.M));
+            if (p.n < 0 || p.n > p.NGr)
+                Refuse("n" + between + "NGr=" + GanzAlsText(p.NGr) + " liegen, ist aber " + GanzAlsText(p.n));
+            break;
+        case FieldGroup::Poisson:
+            if (!(p.mu >= 0.0L && p.mu <= kMaxPoissonMu))
+                Refuse("µ"_cp1252 + between + "1000000000 liegen, ist aber " + Real(p.mu));
+            break;
+        case FieldGroup::Geometric:
+            if (!(p.p > 0.0L && p.p <= 1.0L))
+                Refuse("p muss größer als 0 und höchstens 1 sein, ist aber "_cp1252 + Real(p.p));
+            break;
+        case FieldGroup::Normal:
+            if (!(p.sigma > 0.0L)) Refuse("sigma" + greater + Real(p.sigma));
+            break;
+        case FieldGroup::Exponential:
+            if (!(p.lambda > 0.0L)) Refuse("lambda" + greater + Real(p.lambda));
+            break;
     }
 }
 
@@ -379,8 +368,7 @@ void CheckParameters(const Parameters& p)
 extended ReadPoint(FieldGroup group, const std::string& text, char separator)
 {
     const Scope scope(separator);
-    if (IsDiscrete(group))
-        return static_cast<extended>(GanzAusText(text));
+    if (IsDiscrete(group)) return static_cast<extended>(GanzAusText(text));
     return ReellAusText(text);
 }
 
@@ -399,18 +387,20 @@ Probability Interval(const Parameters& parameters, extended a, extended b, char 
     CheckParameters(parameters);
     if (a > b) {
         const bool discrete = IsDiscrete(parameters.group);
-        const auto text = [&](extended v) { return discrete ? GanzAlsText(static_cast<std::int32_t>(v)) : Real(v); };
+        const auto text = [&](extended v) {
+            return discrete ? GanzAlsText(static_cast<std::int32_t>(v)) : Real(v);
+        };
         Refuse("Die untere Grenze a=" + text(a) + " ist größer als die obere Grenze b="_cp1252 + text(b));
     }
-    if (!IsDiscrete(parameters.group))
-        return Prove(ContinuousRange(parameters, a, b));
+    if (!IsDiscrete(parameters.group)) return Prove(ContinuousRange(parameters, a, b));
     const std::int64_t ka = Integer(a), kb = Integer(b);
     return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactDiscreteRange(parameters, ka, kb); });
 }
 
 Probability Upper(const Parameters& parameters, char separator)
 {
-    return UpperAt(parameters, IsDiscrete(parameters.group) ? static_cast<extended>(parameters.k) : parameters.x,
+    return UpperAt(parameters,
+                   IsDiscrete(parameters.group) ? static_cast<extended>(parameters.k) : parameters.x,
                    separator);
 }
 
@@ -418,8 +408,7 @@ Probability UpperAt(const Parameters& parameters, extended at, char separator)
 {
     const Scope scope(separator);
     CheckParameters(parameters);
-    if (!IsDiscrete(parameters.group))
-        return Prove(ContinuousUpper(parameters, at));
+    if (!IsDiscrete(parameters.group)) return Prove(ContinuousUpper(parameters, at));
     const std::int64_t k = Integer(at), end = DiscreteSupport(parameters).high;
     return Prove(DiscreteRange(parameters, k, end), [&] { return ExactDiscreteRange(parameters, k, end); });
 }
@@ -434,8 +423,7 @@ Quantile QuantileOf(const Parameters& parameters, extended q, char separator)
         return {GanzAlsText(static_cast<std::int32_t>(k)), static_cast<double>(k)};
     }
     const extended x = ContinuousQuantile(parameters, q);
-    if (!std::isfinite(x))
-        Refuse("Das Quantil liegt außerhalb des Zahlenbereichs"_cp1252);
+    if (!std::isfinite(x)) Refuse("Das Quantil liegt außerhalb des Zahlenbereichs"_cp1252);
     return {ReellAlsText(x, 12, 11), static_cast<double>(x)};
 }
 
@@ -461,12 +449,14 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
         lower[0] = DiscreteRange(parameters, s.low, Integer(points[0]));
         for (std::size_t i = 1; i <= last; ++i) {
             PollCancel();
-            lower[i] = wide::Add(lower[i - 1], DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
+            lower[i] = wide::Add(lower[i - 1],
+                                 DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
         }
         upper[last] = DiscreteRange(parameters, Integer(points[last]), s.high);
         for (std::size_t i = last; i-- > 0;) {
             PollCancel();
-            upper[i] = wide::Add(upper[i + 1], DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
+            upper[i] = wide::Add(upper[i + 1],
+                                 DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
         }
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -477,7 +467,8 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
         if (discrete) {
             const std::int64_t k = Integer(at);
             row.atText = GanzAlsText(static_cast<std::int32_t>(k));
-            row.point = Prove(DiscreteTerm(parameters, k), [&] { return ExactDiscreteRange(parameters, k, k); });
+            row.point =
+                Prove(DiscreteTerm(parameters, k), [&] { return ExactDiscreteRange(parameters, k, k); });
             row.lower = Prove(lower[i], [&] { return ExactDiscreteRange(parameters, s.low, k); });
             row.upper = Prove(upper[i], [&] { return ExactDiscreteRange(parameters, k, s.high); });
         } else {
@@ -496,29 +487,25 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
 
 double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 {
-    if (k1 > k2)
-        return 0.0;
+    if (k1 > k2) return 0.0;
     const FloatingPoint floatingPoint;
-    if (!IsDiscrete(parameters.group))
-        return wide::ToDouble(ContinuousRange(parameters, k1, k2).value);
-    return wide::ToDouble(DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
+    if (!IsDiscrete(parameters.group)) return wide::ToDouble(ContinuousRange(parameters, k1, k2).value);
+    return wide::ToDouble(
+        DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
 }
 
 double PointValue(const Parameters& parameters, extended at)
 {
     const FloatingPoint floatingPoint;
-    if (!IsDiscrete(parameters.group))
-        return wide::ToDouble(ContinuousDensity(parameters, at).value);
-    if (at != std::floor(at))
-        return 0.0;
+    if (!IsDiscrete(parameters.group)) return wide::ToDouble(ContinuousDensity(parameters, at).value);
+    if (at != std::floor(at)) return 0.0;
     return wide::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
 }
 
 double QuantileValue(const Parameters& parameters, extended q)
 {
     const FloatingPoint floatingPoint;
-    if (IsDiscrete(parameters.group))
-        return static_cast<double>(DiscreteQuantile(parameters, q, false));
+    if (IsDiscrete(parameters.group)) return static_cast<double>(DiscreteQuantile(parameters, q, false));
     return static_cast<double>(ContinuousQuantile(parameters, q));
 }
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "x87/errors.h"
 #include "run/fields.h"
+#include "x87/errors.h"
 #include "x87/extended.h"
 
 namespace kalmira::questions {

@@ -35,14 +35,16 @@ quad FromBits(unsigned __int128 b)
 }
 
 // 2^e for -16382 <= e <= 16383, exactly.
-quad Pow2(int e) { return FromBits(static_cast<unsigned __int128>(e + 16383) << 112); }
+quad Pow2(int e)
+{
+    return FromBits(static_cast<unsigned __int128>(e + 16383) << 112);
+}
 
 // 2^e for any e in [-16382 - 16382, 16383], exactly where the result is
 // normal (two exact factors).
 quad Pow2Wide(std::int64_t e)
 {
-    if (e >= -16382)
-        return Pow2(static_cast<int>(e));
+    if (e >= -16382) return Pow2(static_cast<int>(e));
     return Pow2(-16382) * Pow2(static_cast<int>(std::max<std::int64_t>(e + 16382, -16382)));
 }
 
@@ -63,12 +65,24 @@ quad Frexp(quad x, std::int64_t& e)
     return FromBits((b & ~exponentField) | (static_cast<unsigned __int128>(16382) << 112));
 }
 
-quad Abs(quad x) { return x < 0 ? -x : x; }
-double Mag(quad x) { return static_cast<double>(Abs(x)); }
+quad Abs(quad x)
+{
+    return x < 0 ? -x : x;
+}
+double Mag(quad x)
+{
+    return static_cast<double>(Abs(x));
+}
 
 // Below 2^(-2^46): says nothing more (see accurate::Value).
-Value Negligible() { return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0}; }
-Value Unusable() { return {{quad(0.5), 1}, kInf}; }
+Value Negligible()
+{
+    return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
+}
+Value Unusable()
+{
+    return {{quad(0.5), 1}, kInf};
+}
 
 // ln 2 = kLn2Hi + kLn2Lo + d, kLn2Hi with 64 significant bits (so e kLn2Hi is
 // exact for |e| < 2^49), |kLn2Lo| < 2^-65 rounded to 64 bits: |d| < 2^-129.
@@ -78,7 +92,8 @@ const quad kInvLn2 = 1.4426950408889634074L;  // only picks the reduction's k
 const quad kSqrtHalf = 0.7071067811865475244L;
 // 1 / sqrt(pi) as a 64-bit head and a 64-bit tail (MPFR, 300 bits): their
 // quad sum is within 2^-112 relative.
-const quad kInvSqrtPi = static_cast<quad>(0x9.06eba8214db688dp-4L) + static_cast<quad>(0xe.3a914fed7fd8688p-69L);
+const quad kInvSqrtPi =
+    static_cast<quad>(0x9.06eba8214db688dp-4L) + static_cast<quad>(0xe.3a914fed7fd8688p-69L);
 constexpr double kConstRel = 0x1p-112;
 
 }  // namespace
@@ -88,42 +103,48 @@ constexpr double kConstRel = 0x1p-112;
 
 Value FromExtended(extended x)
 {
-    if (x == 0.0L)
-        return Zero();
+    if (x == 0.0L) return Zero();
     int e = 0;
     const extended m = std::frexp(x, &e);  // exact
     return {{static_cast<quad>(m), e}, 0.0};
 }
 
-Value FromQuad(quad q) { return {Normalized(q, 0), 0.0}; }
+Value FromQuad(quad q)
+{
+    return {Normalized(q, 0), 0.0};
+}
 
 quad ToQuad(const Wide& w)
 {
-    if (w.m == 0 || w.e < -16400)
-        return 0;
-    if (w.e > 16383)
-        return std::numeric_limits<double>::infinity();
+    if (w.m == 0 || w.e < -16400) return 0;
+    if (w.e > 16383) return std::numeric_limits<double>::infinity();
     return w.m * Pow2Wide(w.e);
 }
 
 double ToDouble(const Wide& w)
 {
-    if (w.m == 0 || w.e < -1100)
-        return 0.0;
-    if (w.e > 1100)
-        return kInf;
+    if (w.m == 0 || w.e < -1100) return 0.0;
+    if (w.e > 1100) return kInf;
     return std::ldexp(static_cast<double>(w.m), static_cast<int>(w.e));
 }
 
-Value One() { return {{quad(0.5), 1}, 0.0}; }
-Value Zero() { return {{}, 0.0}; }
+Value One()
+{
+    return {{quad(0.5), 1}, 0.0};
+}
+Value Zero()
+{
+    return {{}, 0.0};
+}
 
-bool IsNegligible(const Value& v) { return v.relError >= 1.0 && v.value.e <= -(std::int64_t{1} << 40); }
+bool IsNegligible(const Value& v)
+{
+    return v.relError >= 1.0 && v.value.e <= -(std::int64_t{1} << 40);
+}
 
 Wide Normalized(quad x, std::int64_t e)
 {
-    if (x == 0)
-        return {};
+    if (x == 0) return {};
     std::int64_t shift = 0;
     const quad m = Frexp(x, shift);
     return {m, e + shift};
@@ -131,11 +152,9 @@ Wide Normalized(quad x, std::int64_t e)
 
 int Compare(const Wide& a, const Wide& b)
 {
-    if (a.m == 0 || b.m == 0)
-        return a.m == 0 ? (b.m == 0 ? 0 : -1) : 1;
+    if (a.m == 0 || b.m == 0) return a.m == 0 ? (b.m == 0 ? 0 : -1) : 1;
     const Wide x = Normalized(a.m, a.e), y = Normalized(b.m, b.e);
-    if (x.e != y.e)
-        return x.e < y.e ? -1 : 1;
+    if (x.e != y.e) return x.e < y.e ? -1 : 1;
     return x.m < y.m ? -1 : (x.m > y.m ? 1 : 0);
 }
 
@@ -144,28 +163,24 @@ int Compare(const Wide& a, const Wide& b)
 
 Value Mul(const Value& a, const Value& b)
 {
-    if ((a.value.m == 0 && a.relError == 0) || (b.value.m == 0 && b.relError == 0))
-        return Zero();
+    if ((a.value.m == 0 && a.relError == 0) || (b.value.m == 0 && b.relError == 0)) return Zero();
     const double ra = a.relError, rb = b.relError;
     return {Normalized(a.value.m * b.value.m, a.value.e + b.value.e), (ra + rb + ra * rb + kU) * kBoundSlack};
 }
 
 Value Div(const Value& a, const Value& b)
 {
-    if (b.value.m == 0 || !(b.relError < 1))
-        return Unusable();
-    if (a.value.m == 0 && a.relError == 0)
-        return Zero();
+    if (b.value.m == 0 || !(b.relError < 1)) return Unusable();
+    if (a.value.m == 0 && a.relError == 0) return Zero();
     const double ra = a.relError, rb = b.relError;
-    return {Normalized(a.value.m / b.value.m, a.value.e - b.value.e), ((ra + rb) / (1 - rb) + kU) * kBoundSlack};
+    return {Normalized(a.value.m / b.value.m, a.value.e - b.value.e),
+            ((ra + rb) / (1 - rb) + kU) * kBoundSlack};
 }
 
 Value Add(const Value& a, const Value& b)
 {
-    if (a.value.m == 0 && a.relError == 0)
-        return b;
-    if (b.value.m == 0 && b.relError == 0)
-        return a;
+    if (a.value.m == 0 && a.relError == 0) return b;
+    if (b.value.m == 0 && b.relError == 0) return a;
     const Value& big = a.value.e >= b.value.e ? a : b;
     const Value& small = a.value.e >= b.value.e ? b : a;
     const std::int64_t d = big.value.e - small.value.e;
@@ -181,21 +196,16 @@ Value Add(const Value& a, const Value& b)
 
 Value Sub(const Value& a, const Value& b)
 {
-    if (b.value.m == 0 && b.relError == 0)
-        return a;
-    if (a.value.m == 0 || !(a.relError < 1) || !(b.relError < 1))
-        return Unusable();
+    if (b.value.m == 0 && b.relError == 0) return a;
+    if (a.value.m == 0 || !(a.relError < 1) || !(b.relError < 1)) return Unusable();
     const std::int64_t d = a.value.e - b.value.e;
-    if (d > 16000)
-        return {a.value, (a.relError + 1e-300) * kBoundSlack};
-    if (d < -4)
-        return Unusable();
+    if (d > 16000) return {a.value, (a.relError + 1e-300) * kBoundSlack};
+    if (d < -4) return Unusable();
     // b's significand scaled to a's exponent: exact (a power of two).
     const quad B = d >= 0 ? b.value.m * Pow2(static_cast<int>(-d)) : b.value.m * Pow2(static_cast<int>(-d));
     const quad A = a.value.m;
     const quad m = A - B;
-    if (!(m > 0))
-        return Unusable();
+    if (!(m > 0)) return Unusable();
     // |error| <= ra A + rb B + u m, against the result m.
     const double rel = (a.relError * Mag(A) + b.relError * Mag(B)) / Mag(m) + kU;
     return {Normalized(m, a.value.e), rel * kBoundSlack};
@@ -212,10 +222,8 @@ Value Sub(const Value& a, const Value& b)
 // error: expm1(lErr + error of r) (1 + 8192u) + 8192u.
 Value ExpNeg(quad y, double yErr)
 {
-    if (!(yErr < 1.0))
-        return Unusable();
-    if (y > quad(0x1p46))
-        return Negligible();  // e^-(y) < 2^(-2^46)
+    if (!(yErr < 1.0)) return Unusable();
+    if (y > quad(0x1p46)) return Negligible();  // e^-(y) < 2^(-2^46)
     const quad L = -y;
     const quad t = L * kInvLn2;
     const std::int64_t k = static_cast<std::int64_t>(t < 0 ? t - quad(0.5) : t + quad(0.5));
@@ -225,13 +233,10 @@ Value ExpNeg(quad y, double yErr)
     const quad z = r * Pow2(-8);
     quad inverseFactorial[13];
     inverseFactorial[0] = 1;
-    for (int j = 1; j <= 12; ++j)
-        inverseFactorial[j] = inverseFactorial[j - 1] / quad(j);
+    for (int j = 1; j <= 12; ++j) inverseFactorial[j] = inverseFactorial[j - 1] / quad(j);
     quad p = inverseFactorial[12];
-    for (int j = 11; j >= 0; --j)
-        p = p * z + inverseFactorial[j];
-    for (int i = 0; i < 8; ++i)
-        p = p * p;
+    for (int j = 11; j >= 0; --j) p = p * z + inverseFactorial[j];
+    for (int i = 0; i < 8; ++i) p = p * p;
     const double rel = std::expm1(yErr + rErr) * (1 + 8192 * kU) * kBoundSlack + 8192 * kU;
     return {Normalized(p, k), rel};
 }
@@ -243,15 +248,12 @@ Value ExpNeg(quad y, double yErr)
 // ry (1 + ry). Above 1/2, 1 - e^-y with e^-y <= 0.61 (Sub's bound).
 Value OneMinusExpNeg(quad y, double yErr)
 {
-    if (y == 0 && yErr == 0)
-        return Zero();
-    if (!(y > 0))
-        return Unusable();
+    if (y == 0 && yErr == 0) return Zero();
+    if (!(y > 0)) return Unusable();
     if (y <= quad(0.5)) {
         const double ry = yErr / Mag(y);
         quad h = 1;
-        for (int j = 30; j >= 2; --j)
-            h = 1 - y * h / quad(j);
+        for (int j = 30; j >= 2; --j) h = 1 - y * h / quad(j);
         return {Normalized(y * h, 0), (128 * kU + ry * (1 + ry)) * kBoundSlack};
     }
     return Sub(One(), ExpNeg(y, yErr));
@@ -259,14 +261,13 @@ Value OneMinusExpNeg(quad y, double yErr)
 
 Value OneMinusExpNegOf(const Value& y)
 {
-    if (y.value.m == 0 && y.relError == 0)
-        return Zero();
-    if (!(y.relError < 0.5))
-        return Unusable();
+    if (y.value.m == 0 && y.relError == 0) return Zero();
+    if (!(y.relError < 0.5)) return Unusable();
     if (y.value.e < -100) {
         // y (1 - y/2) <= 1 - e^-y <= y, y < 2^-100: the relative distance to
         // y is below 2^(e - 1).
-        const double rest = std::max(std::ldexp(1.0, static_cast<int>(std::max<std::int64_t>(y.value.e, -1070))), 1e-300);
+        const double rest =
+            std::max(std::ldexp(1.0, static_cast<int>(std::max<std::int64_t>(y.value.e, -1070))), 1e-300);
         return {y.value, (y.relError + rest + y.relError * rest) * kBoundSlack};
     }
     if (y.value.e > 60)  // y > 2^59: e^-y far below 2^(-2^46)
@@ -277,17 +278,15 @@ Value OneMinusExpNegOf(const Value& y)
 
 Value ExpNegOf(const Value& y)
 {
-    if (y.value.m == 0 && y.relError == 0)
-        return One();
-    if (!(y.relError < 0.5))
-        return Unusable();
+    if (y.value.m == 0 && y.relError == 0) return One();
+    if (!(y.relError < 0.5)) return Unusable();
     if (y.value.e < -100) {
         // 1 - y <= e^-y <= 1, y < 2^-100 (times 1.5 for y's own bound).
-        const double rest = std::max(std::ldexp(1.5, static_cast<int>(std::max<std::int64_t>(y.value.e, -1070))), 1e-300);
+        const double rest =
+            std::max(std::ldexp(1.5, static_cast<int>(std::max<std::int64_t>(y.value.e, -1070))), 1e-300);
         return {One().value, rest};
     }
-    if (y.value.e > 60)
-        return Negligible();
+    if (y.value.e > 60) return Negligible();
     const quad yq = ToQuad(y.value);
     return ExpNeg(yq, y.relError * Mag(yq) * kBoundSlack);
 }
@@ -303,8 +302,7 @@ quad TwoAtanh(quad s)
 {
     const quad z = s * s;
     quad a = quad(1) / quad(45);
-    for (int j = 21; j >= 0; --j)
-        a = quad(1) / quad(2 * j + 1) + z * a;
+    for (int j = 21; j >= 0; --j) a = quad(1) / quad(2 * j + 1) + z * a;
     return (s + s) * a;
 }
 
@@ -312,10 +310,8 @@ quad TwoAtanh(quad s)
 
 quad Ln1m(quad q)
 {
-    if (q == 0)
-        return 0;
-    if (q < quad(0.25))
-        return TwoAtanh(-q / (2 - q));
+    if (q == 0) return 0;
+    if (q < quad(0.25)) return TwoAtanh(-q / (2 - q));
     // 1 - q exact (q's bits lie between 2^-2 and 2^-113 for a quad from an
     // extended); ln x = e ln 2 + 2 atanh((m - 1) / (m + 1)).
     std::int64_t e = 0;
@@ -378,8 +374,7 @@ Value ErfSeries(quad t)
 quad LaplaceFraction(quad t, int depth)
 {
     quad f = t;
-    for (int k = depth; k >= 1; --k)
-        f = t + quad(k) / 2 / f;
+    for (int k = depth; k >= 1; --k) f = t + quad(k) / 2 / f;
     return 1 / f;
 }
 
@@ -395,8 +390,7 @@ Value ErfcFraction(quad t)
     for (;; depth *= 2) {
         a = LaplaceFraction(t, depth);
         b = LaplaceFraction(t, depth + 1);
-        if (Abs(a - b) <= quad(1e-36) * a || depth >= (1 << 16))
-            break;
+        if (Abs(a - b) <= quad(1e-36) * a || depth >= (1 << 16)) break;
     }
     // The value lies between the exact convergents, each within (2 depth + 1)u
     // of the computed a and b: |value - a| <= |a - b| + 2 (2 depth + 1)u a,
@@ -422,16 +416,14 @@ Value WithInputError(Value v, double condition, double tRel)
 
 Value Erf(quad t, double tRel)
 {
-    if (t == 0)
-        return Zero();
+    if (t == 0) return Zero();
     const Value v = t < kSeriesBelow ? ErfSeries(t) : Sub(One(), ErfcFraction(t));
     return WithInputError(v, 1.0, tRel);
 }
 
 Value Erfc(quad t, double tRel)
 {
-    if (t == 0)
-        return One();
+    if (t == 0) return One();
     if (t > quad(0x1p23))  // erfc(t) < e^-(2^46)
         return Negligible();
     const Value v = t < kSeriesBelow ? Sub(One(), ErfSeries(t)) : ErfcFraction(t);

@@ -14,6 +14,8 @@
 // to end (Computing() false) before it looks, and holds a work where it must
 // still be going (HoldCompanionWork), never a time.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "companion/companion_window.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -29,10 +31,9 @@
 #include <memory>
 #include <optional>
 
-#include "companion/companion_window.h"
+#include "common/thread_start.h"
 #include "companion/chart_view.h"
 #include "companion/table_view.h"
-#include "common/thread_start.h"
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
 #include "window/qt_text.h"
@@ -54,8 +55,7 @@ private:
     CompanionWindow* Companion(FieldGroup group) const
     {
         for (CompanionWindow* c : form->findChildren<CompanionWindow*>())
-            if (c->windowTitle() == CompanionTitle(group))
-                return c;
+            if (c->windowTitle() == CompanionTitle(group)) return c;
         return nullptr;
     }
     template <class T>
@@ -104,13 +104,16 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("title");
-        QTest::newRow("binomial") << "GroupBoxBinVert" << QString::fromUtf8("Tabelle und Diagramm – Binomialverteilung");
-        QTest::newRow("hypergeometric") << "GroupBoxHyperGeo"
-                                        << QString::fromUtf8("Tabelle und Diagramm – Hypergeometrische Verteilung");
-        QTest::newRow("Poisson") << "GroupBoxPoissonVert" << QString::fromUtf8("Tabelle und Diagramm – Poissonverteilung");
+        QTest::newRow("binomial") << "GroupBoxBinVert"
+                                  << QString::fromUtf8("Tabelle und Diagramm – Binomialverteilung");
+        QTest::newRow("hypergeometric")
+            << "GroupBoxHyperGeo" << QString::fromUtf8("Tabelle und Diagramm – Hypergeometrische Verteilung");
+        QTest::newRow("Poisson") << "GroupBoxPoissonVert"
+                                 << QString::fromUtf8("Tabelle und Diagramm – Poissonverteilung");
         QTest::newRow("geometric") << "GroupBoxGeometrischeV"
                                    << QString::fromUtf8("Tabelle und Diagramm – Geometrische Verteilung");
-        QTest::newRow("normal") << "GroupBoxNormalVert" << QString::fromUtf8("Tabelle und Diagramm – Normalverteilung");
+        QTest::newRow("normal") << "GroupBoxNormalVert"
+                                << QString::fromUtf8("Tabelle und Diagramm – Normalverteilung");
         QTest::newRow("exponential") << "GroupBoxExponentialVert"
                                      << QString::fromUtf8("Tabelle und Diagramm – Exponentialverteilung");
     }
@@ -121,7 +124,8 @@ private slots:
         QFETCH(QString, title);
         auto* group = form->findChild<QWidget*>(box);
         QVERIFY(group);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(40, 40), group->mapToGlobal(QPoint(40, 40)));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(40, 40),
+                                group->mapToGlobal(QPoint(40, 40)));
         QApplication::sendEvent(group, &event);
         auto* menu = group->findChild<QMenu*>("CompanionMenu");
         QVERIFY(menu);
@@ -187,8 +191,7 @@ private slots:
         QVERIFY(c->Chart()->Current().has_value());
         const Chart& chart = *c->Chart()->Current();
         QCOMPARE(chart.bars.size(), std::size_t{5});
-        for (const Bar& bar : chart.bars)
-            QCOMPARE(bar.shaded > 0, bar.first >= 1 && bar.first <= 3);
+        for (const Bar& bar : chart.bars) QCOMPARE(bar.shaded > 0, bar.first >= 1 && bar.first <= 3);
     }
 
     void aBadTextSaysWhatTheRunSays()
@@ -211,9 +214,12 @@ private slots:
         QTest::addColumn<QString>("q");
         QTest::addColumn<QString>("shown");
         QTest::newRow("above 1") << "1,5"
-                                 << QString::fromUtf8("q muss größer als 0 und kleiner als 1 sein, ist aber 1,5.");
-        QTest::newRow("0") << "0" << QString::fromUtf8("q muss größer als 0 und kleiner als 1 sein, ist aber 0.");
-        QTest::newRow("not a number") << "0,5a" << QString::fromUtf8("'0,5a' ist kein gültiger Gleitkommawert.");
+                                 << QString::fromUtf8(
+                                        "q muss größer als 0 und kleiner als 1 sein, ist aber 1,5.");
+        QTest::newRow("0") << "0"
+                           << QString::fromUtf8("q muss größer als 0 und kleiner als 1 sein, ist aber 0.");
+        QTest::newRow("not a number")
+            << "0,5a" << QString::fromUtf8("'0,5a' ist kein gültiger Gleitkommawert.");
     }
 
     void aRefusedQShowsItsMessage()
@@ -229,8 +235,7 @@ private slots:
         QCOMPARE(c->AnswerText(), QString());
         // The chart stays, without an asked area.
         QVERIFY(c->Chart()->Current().has_value());
-        for (const Bar& bar : c->Chart()->Current()->bars)
-            QCOMPARE(bar.shaded, extended{0});
+        for (const Bar& bar : c->Chart()->Current()->bars) QCOMPARE(bar.shaded, extended{0});
         QVERIFY(boxes->errorBoxes.empty());
         QVERIFY(boxes->meldungen.empty());
     }
@@ -243,8 +248,9 @@ private slots:
         CopyingTableView* table = c->Table();
         table->setFocus(Qt::OtherFocusReason);
         // k and P(X = k) of k = 1 and 2.
-        table->selectionModel()->select(QItemSelection(c->TableModel()->index(1, 0), c->TableModel()->index(2, 1)),
-                                        QItemSelectionModel::ClearAndSelect);
+        table->selectionModel()->select(
+            QItemSelection(c->TableModel()->index(1, 0), c->TableModel()->index(2, 1)),
+            QItemSelectionModel::ClearAndSelect);
         QApplication::clipboard()->clear();
         QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("1\t0,25\n2\t0,375\n"));
@@ -277,11 +283,10 @@ private slots:
         CompanionWindow* c = OpenCompanion(*form, FieldGroup::Normal);
         int named = 0;
         for (QWidget* w : c->findChildren<QWidget*>()) {
-            if (!(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QTableView*>(w) ||
-                  qobject_cast<ChartView*>(w)))
+            if (!(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                  qobject_cast<QTableView*>(w) || qobject_cast<ChartView*>(w)))
                 continue;
-            if (w->parentWidget() != c)
-                continue;  // the table's own scroll bars and header buttons
+            if (w->parentWidget() != c) continue;  // the table's own scroll bars and header buttons
             QVERIFY2(w->accessibleName().contains(", Normalverteilung"), qPrintable(w->objectName()));
             ++named;
         }
@@ -303,16 +308,16 @@ private slots:
                 chain << w->objectName();
             w = w->nextInFocusChain();
         } while (w != first && chain.size() < 100);
-        QCOMPARE(chain, (QStringList{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A", "B", "Q", "Ask",
-                                     "From", "To", "Step", "Table", "SaveCsv", "Close"}));
+        QCOMPARE(chain, (QStringList{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A", "B",
+                                     "Q", "Ask", "From", "To", "Step", "Table", "SaveCsv", "Close"}));
         // Each caption's letter leads to its field, and no letter is taken twice.
-        const QHash<QString, QString> buddies{{"&a:", "A"},         {"&b:", "B"},     {"&q:", "Q"},
-                                              {"&von:", "From"},    {"bi&s:", "To"},  {"Schritt&weite:", "Step"},
+        const QHash<QString, QString> buddies{{"&a:", "A"},         {"&b:", "B"},
+                                              {"&q:", "Q"},         {"&von:", "From"},
+                                              {"bi&s:", "To"},      {"Schritt&weite:", "Step"},
                                               {"&Tabelle", "Table"}};
         QStringList letters;
         for (QLabel* label : c->findChildren<QLabel*>()) {
-            if (!label->text().contains('&'))
-                continue;
+            if (!label->text().contains('&')) continue;
             QVERIFY2(buddies.contains(label->text()), qPrintable(label->text()));
             QVERIFY(label->buddy());
             QCOMPARE(label->buddy()->objectName(), buddies.value(label->text()));
@@ -336,8 +341,7 @@ private slots:
     void theMainWindowsTabChainStays()
     {
         QStringList expected;
-        for (const std::string& name : test::kTabSequence)
-            expected << QString::fromStdString(name);
+        for (const std::string& name : test::kTabSequence) expected << QString::fromStdString(name);
         QCOMPARE(QApplication::focusWidget()->objectName(), expected.first());
         for (qsizetype i = 1; i <= expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -360,8 +364,9 @@ private slots:
         // The main window: another group's fields, then Start.
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        for (const auto& [field, text] : {std::pair{Field::Edit_n_BinVert, "4"}, std::pair{Field::Edit_p_BinVert, "0,5"},
-                                          std::pair{Field::Edit_k_BinVert, "2"}}) {
+        for (const auto& [field, text] :
+             {std::pair{Field::Edit_n_BinVert, "4"}, std::pair{Field::Edit_p_BinVert, "0,5"},
+              std::pair{Field::Edit_k_BinVert, "2"}}) {
             QLineEdit* edit = form->Edit(field);
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
@@ -465,8 +470,9 @@ private slots:
             QVERIFY(!c->Computing());
         }
         QCOMPARE(c->MessageText(),
-                 QString::fromUtf8("Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren "
-                                   "Thread. Schließen Sie andere Programme und versuchen Sie es noch einmal."));
+                 QString::fromUtf8(
+                     "Die Berechnung kann nicht beginnen: Das System gibt dem Programm keinen weiteren "
+                     "Thread. Schließen Sie andere Programme und versuchen Sie es noch einmal."));
         QCOMPARE(c->AnswerText(), QString());
         QVERIFY(!c->Chart()->Current().has_value());
         QCOMPARE(c->TableModel()->rowCount(), 0);
