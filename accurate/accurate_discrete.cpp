@@ -17,65 +17,16 @@
 #include <cstring>
 #include <limits>
 
+#include "accurate/wide_arithmetic.h"
+
 namespace kalmira::accurate {
 
 namespace {
 
-using quad = __float128;
-
-constexpr double kU = 0x1p-113;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using namespace wide_arithmetic;
 
 // ---------------------------------------------------------------------------
 // 1. The wide arithmetic.
-
-unsigned __int128 Bits(quad x)
-{
-    unsigned __int128 b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-quad FromBits(unsigned __int128 b)
-{
-    quad x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
-// 2^e for -16382 <= e <= 16383, exactly.
-quad Pow2(int e)
-{
-    return FromBits(static_cast<unsigned __int128>(e + 16383) << 112);
-}
-
-// x > 0 finite: x = m 2^e with m in [1/2, 1), exactly.
-quad Frexp(quad x, std::int64_t& e)
-{
-    unsigned __int128 b = Bits(x);
-    int biased = static_cast<int>((b >> 112) & 0x7fff);
-    std::int64_t adjust = 0;
-    if (biased == 0) {  // subnormal: scale into the normal range first (exact)
-        x *= Pow2(113);
-        b = Bits(x);
-        biased = static_cast<int>((b >> 112) & 0x7fff);
-        adjust = -113;
-    }
-    e = biased - 16382 + adjust;
-    const unsigned __int128 exponentField = static_cast<unsigned __int128>(0x7fff) << 112;
-    return FromBits((b & ~exponentField) | (static_cast<unsigned __int128>(16382) << 112));
-}
-
-quad Abs(quad x)
-{
-    return x < 0 ? -x : x;
-}
-
-// |x| as a double, for bounds (x of moderate size; beyond DBL_MAX infinity).
-double Mag(quad x)
-{
-    return static_cast<double>(Abs(x));
-}
 
 Wide Normalized(quad x, std::int64_t e)
 {
@@ -310,48 +261,8 @@ Value HypergeometricTermWide(std::int64_t n, std::int64_t NGr, std::int64_t M, s
 // ---------------------------------------------------------------------------
 // 5. Sums.
 
-// t_i = 1, t_j for j = i + step, i + 2 step, ... up to `end` by the ratios
-// ratio(j) = t_{j + step} / t_j, which fall monotonically along the way (all
-// uses go away from the mode), each computed within ratioRel. Stops where the
-// rest is provably below 10^-30 of the sum: once a ratio r < 1, every later
-// one is at most r and the rest at most t r / (1 - r) (counted twice for the
-// rounding of r). Term j steps out carries j (ratioRel + u) relative error
-// (its j ratios and j products), the in-order sum of positive terms steps *
-// u of the sum. A run longer than kMaxSteps gives up (never reached within the
-// parameter ranges: at most about 12 deviations of the distribution, below
-// 10^6 steps).
-struct Tail {
-    quad sum;
-    double rel;
-};
-constexpr std::int64_t kMaxSteps = 50'000'000;
-template <class Ratio>
-Tail SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, const Ratio& ratio)
-{
-    const quad tolerance = quad(1e-30);
-    quad s = 1, t = 1;
-    std::int64_t steps = 0;
-    double truncation = 0;
-    while (i != end) {
-        const quad r = ratio(i);
-        if (r < 1) {
-            const quad rest = t * r / (1 - r);
-            if (rest <= tolerance * s) {
-                truncation = 2 * Mag(rest / s);
-                break;
-            }
-        }
-        t *= r;
-        s += t;
-        i += step;
-        if (++steps > kMaxSteps) return {s, kInf};
-    }
-    const double n = static_cast<double>(steps);
-    return {s, (n * (ratioRel + kU) + n * kU) * 1.01 + truncation};
-}
-
 // start * tail.sum.
-Value Scaled(const Value& start, const Tail& tail)
+Value Scaled(const Value& start, const Walk& tail)
 {
     if (start.value.m == 0) return start;
     const Wide w = Normalized(start.value.m * tail.sum, start.value.e);
@@ -404,13 +315,13 @@ Value BinomialSum(std::int32_t n, std::int32_t k, extended p)
     // the mode); otherwise 1 minus the terms from k + 1 up.
     if (static_cast<quad>(k) * q < static_cast<quad>(n - k + 1) * pq) {
         const quad sigma = q / pq;
-        const Tail tail = SumOutward(k, 0, -1, 5 * kU, [&](std::int64_t i) {
+        const Walk tail = SumOutward(k, 0, -1, 5 * kU, [&](std::int64_t i) {
             return static_cast<quad>(i) * sigma / static_cast<quad>(std::int64_t{n} - i + 1);
         });
         return Scaled(BinomialTermWide(n, k, pq), tail);
     }
     const quad rho = pq / q;
-    const Tail tail = SumOutward(std::int64_t{k} + 1, n, 1, 5 * kU, [&](std::int64_t i) {
+    const Walk tail = SumOutward(std::int64_t{k} + 1, n, 1, 5 * kU, [&](std::int64_t i) {
         return static_cast<quad>(std::int64_t{n} - i) * rho / static_cast<quad>(i + 1);
     });
     return OneMinus(Scaled(BinomialTermWide(n, std::int64_t{k} + 1, pq), tail));
@@ -437,10 +348,10 @@ Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
         return static_cast<quad>(i * (rest + i)) / static_cast<quad>((M - i + 1) * (n - i + 1));
     };
     if (down(k) < 1) {
-        const Tail tail = SumOutward(k, s.low, -1, kU, down);
+        const Walk tail = SumOutward(k, s.low, -1, kU, down);
         return Scaled(HypergeometricTermWide(n, NGr, M, k), tail);
     }
-    const Tail tail = SumOutward(std::int64_t{k} + 1, s.high, 1, kU, up);
+    const Walk tail = SumOutward(std::int64_t{k} + 1, s.high, 1, kU, up);
     return OneMinus(Scaled(HypergeometricTermWide(n, NGr, M, std::int64_t{k} + 1), tail));
 }
 
@@ -457,10 +368,10 @@ Value PoissonSum(std::int32_t k, extended mu)
     // P(X <= k) <= (k + 1) * the largest term, each below 2^(-2^49).
     if (!(m < quad(0x1p50))) return Negligible();
     if (static_cast<quad>(k) < m) {
-        const Tail tail = SumOutward(k, 0, -1, kU, [&](std::int64_t i) { return static_cast<quad>(i) / m; });
+        const Walk tail = SumOutward(k, 0, -1, kU, [&](std::int64_t i) { return static_cast<quad>(i) / m; });
         return Scaled(PoissonTermWide(k, m), tail);
     }
-    const Tail tail = SumOutward(std::int64_t{k} + 1, std::numeric_limits<std::int64_t>::max(), 1, kU,
+    const Walk tail = SumOutward(std::int64_t{k} + 1, std::numeric_limits<std::int64_t>::max(), 1, kU,
                                  [&](std::int64_t i) { return m / static_cast<quad>(i + 1); });
     return OneMinus(Scaled(PoissonTermWide(std::int64_t{k} + 1, m), tail));
 }

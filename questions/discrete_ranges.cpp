@@ -17,61 +17,13 @@ using wide::kU;
 using wide::quad;
 using wide::Value;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::int64_t kUnbounded = std::int64_t{1} << 62;
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 
-double Mag(quad x)
-{
-    return static_cast<double>(x < 0 ? -x : x);
-}
-quad Abs(quad x)
-{
-    return x < 0 ? -x : x;
-}
+using namespace accurate::wide_arithmetic;
 
 // ---------------------------------------------------------------------------
-// The walk away from the start term.
-
-// t_i = 1, then t_j for j = i + step, i + 2 step, ... up to `end` by the
-// ratios ratio(j) = t_(j + step) / t_j, each within ratioRel. All three
-// distributions are log-concave, so along a walk the ratios fall: once one is
-// below 1, every later one is at most it and the rest at most t r / (1 - r)
-// (counted twice for the rounding of r); the walk stops where that is below
-// 10^-30 of the sum. Term j steps out carries j (ratioRel + u) (its ratios
-// and products), the in-order sum of positive terms adds u per step.
-struct Walk {
-    quad sum;
-    double rel;
-};
-constexpr std::int64_t kMaxSteps = 50'000'000;
-
-template <class Ratio>
-Walk SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, const Ratio& ratio)
-{
-    const quad tolerance = quad(1e-30);
-    quad s = 1, t = 1;
-    std::int64_t steps = 0;
-    double truncation = 0;
-    std::uint64_t polls = 0;
-    while (i != end) {
-        PollCancelEvery(polls);
-        const quad r = ratio(i);
-        if (r < 1) {
-            const quad rest = t * r / (1 - r);
-            if (rest <= tolerance * s) {
-                truncation = 2 * Mag(rest / s);
-                break;
-            }
-        }
-        t *= r;
-        s += t;
-        i += step;
-        if (++steps > kMaxSteps) return {s, kInf};
-    }
-    const double n = static_cast<double>(steps);
-    return {s, (n * (ratioRel + kU) + n * kU) * 1.01 + truncation};
-}
+// The walk away from the start term (SumOutward, accurate/wide_arithmetic.h).
 
 // P(a <= X <= b) as start term m (the mode cut to [a, b]) times the walks
 // down to a and up to b. The walks go away from the mode, so their terms

@@ -12,33 +12,16 @@
 #include <cstring>
 #include <limits>
 
+#include "accurate/wide_arithmetic.h"
+
 namespace kalmira::questions::wide {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using namespace accurate::wide_arithmetic;
+
 // Bounds are rounded up by this factor (the double roundings of the bounds).
 constexpr double kBoundSlack = 1 + 1e-12;
-
-unsigned __int128 Bits(quad x)
-{
-    unsigned __int128 b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-quad FromBits(unsigned __int128 b)
-{
-    quad x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
-// 2^e for -16382 <= e <= 16383, exactly.
-quad Pow2(int e)
-{
-    return FromBits(static_cast<unsigned __int128>(e + 16383) << 112);
-}
 
 // 2^e for any e in [-16382 - 16382, 16383], exactly where the result is
 // normal (two exact factors).
@@ -46,32 +29,6 @@ quad Pow2Wide(std::int64_t e)
 {
     if (e >= -16382) return Pow2(static_cast<int>(e));
     return Pow2(-16382) * Pow2(static_cast<int>(std::max<std::int64_t>(e + 16382, -16382)));
-}
-
-// x > 0 finite: x = m 2^e with m in [1/2, 1), exactly.
-quad Frexp(quad x, std::int64_t& e)
-{
-    unsigned __int128 b = Bits(x);
-    int biased = static_cast<int>((b >> 112) & 0x7fff);
-    std::int64_t adjust = 0;
-    if (biased == 0) {  // subnormal: scale into the normal range first (exact)
-        x *= Pow2(113);
-        b = Bits(x);
-        biased = static_cast<int>((b >> 112) & 0x7fff);
-        adjust = -113;
-    }
-    e = biased - 16382 + adjust;
-    const unsigned __int128 exponentField = static_cast<unsigned __int128>(0x7fff) << 112;
-    return FromBits((b & ~exponentField) | (static_cast<unsigned __int128>(16382) << 112));
-}
-
-quad Abs(quad x)
-{
-    return x < 0 ? -x : x;
-}
-double Mag(quad x)
-{
-    return static_cast<double>(Abs(x));
 }
 
 // Below 2^(-2^46): says nothing more (see accurate::Value).

@@ -21,15 +21,16 @@
 #include <cstdint>
 
 #include "accurate/accurate_discrete.h"
+#include "accurate/wide_arithmetic.h"
 #include "x87/extended.h"
 
 namespace kalmira::questions::wide {
 
-using quad = __float128;
 using accurate::Value;
 using accurate::Wide;
+using accurate::wide_arithmetic::quad;
 
-inline constexpr double kU = 0x1p-113;
+using accurate::wide_arithmetic::kU;
 
 // 1.
 // x >= 0 exactly (extended has 64 significant bits).
