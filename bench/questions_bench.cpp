@@ -11,40 +11,6 @@ namespace {
 using namespace kalmira;
 using namespace kalmira::questions;
 
-Parameters Binomial(std::int32_t n, extended p)
-{
-    Parameters r;
-    r.group = FieldGroup::Binomial;
-    r.n = n;
-    r.p = p;
-    return r;
-}
-
-Parameters Poisson(extended mu)
-{
-    Parameters r;
-    r.group = FieldGroup::Poisson;
-    r.mu = mu;
-    return r;
-}
-
-Parameters Normal(extended mu, extended sigma)
-{
-    Parameters r;
-    r.group = FieldGroup::Normal;
-    r.mu = mu;
-    r.sigma = sigma;
-    return r;
-}
-
-Parameters Exponential(extended lambda)
-{
-    Parameters r;
-    r.group = FieldGroup::Exponential;
-    r.lambda = lambda;
-    return r;
-}
-
 constexpr std::int32_t kMaxInt = 2147483647;
 
 void BinomialUpperTail(benchmark::State& state)

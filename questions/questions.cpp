@@ -281,6 +281,53 @@ std::vector<extended> TablePoints(const Parameters& parameters, extended from, e
 // ---------------------------------------------------------------------------
 // 2. Parameters.
 
+Parameters Binomial(std::int32_t n, extended p)
+{
+    Parameters r;
+    r.group = FieldGroup::Binomial;
+    r.n = n;
+    r.p = p;
+    return r;
+}
+Parameters Hypergeometric(std::int32_t n, std::int32_t NGr, std::int32_t M)
+{
+    Parameters r;
+    r.group = FieldGroup::Hypergeometric;
+    r.n = n;
+    r.NGr = NGr;
+    r.M = M;
+    return r;
+}
+Parameters Poisson(extended mu)
+{
+    Parameters r;
+    r.group = FieldGroup::Poisson;
+    r.mu = mu;
+    return r;
+}
+Parameters Geometric(extended p)
+{
+    Parameters r;
+    r.group = FieldGroup::Geometric;
+    r.p = p;
+    return r;
+}
+Parameters Normal(extended mu, extended sigma)
+{
+    Parameters r;
+    r.group = FieldGroup::Normal;
+    r.mu = mu;
+    r.sigma = sigma;
+    return r;
+}
+Parameters Exponential(extended lambda)
+{
+    Parameters r;
+    r.group = FieldGroup::Exponential;
+    r.lambda = lambda;
+    return r;
+}
+
 bool IsDiscrete(FieldGroup group)
 {
     return group == FieldGroup::Binomial || group == FieldGroup::Hypergeometric ||

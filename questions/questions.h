@@ -68,6 +68,14 @@ struct Parameters {
     extended x = 0.0L;
 };
 
+// Parameters set by hand, one group each (unchecked: CheckParameters checks).
+Parameters Binomial(std::int32_t n, extended p);
+Parameters Hypergeometric(std::int32_t n, std::int32_t NGr, std::int32_t M);
+Parameters Poisson(extended mu);
+Parameters Geometric(extended p);
+Parameters Normal(extended mu, extended sigma);
+Parameters Exponential(extended lambda);
+
 // True for the binomial, hypergeometric, Poisson and geometric groups.
 bool IsDiscrete(FieldGroup group);
 

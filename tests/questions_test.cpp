@@ -63,53 +63,6 @@ struct Dist {
     Parameters parameters;
 };
 
-Parameters Binomial(std::int32_t n, extended p)
-{
-    Parameters r;
-    r.group = FieldGroup::Binomial;
-    r.n = n;
-    r.p = p;
-    return r;
-}
-Parameters Hypergeometric(std::int32_t n, std::int32_t NGr, std::int32_t M)
-{
-    Parameters r;
-    r.group = FieldGroup::Hypergeometric;
-    r.n = n;
-    r.NGr = NGr;
-    r.M = M;
-    return r;
-}
-Parameters Poisson(extended mu)
-{
-    Parameters r;
-    r.group = FieldGroup::Poisson;
-    r.mu = mu;
-    return r;
-}
-Parameters Geometric(extended p)
-{
-    Parameters r;
-    r.group = FieldGroup::Geometric;
-    r.p = p;
-    return r;
-}
-Parameters Normal(extended mu, extended sigma)
-{
-    Parameters r;
-    r.group = FieldGroup::Normal;
-    r.mu = mu;
-    r.sigma = sigma;
-    return r;
-}
-Parameters Exponential(extended lambda)
-{
-    Parameters r;
-    r.group = FieldGroup::Exponential;
-    r.lambda = lambda;
-    return r;
-}
-
 // P(a <= X <= b) of a discrete distribution, exactly (256 bits).
 Real ExactRange(const Parameters& d, std::int64_t a, std::int64_t b)
 {
