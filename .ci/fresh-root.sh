@@ -94,6 +94,16 @@ timed() {  # label command...
   echo "fresh-root: $1 took $((SECONDS - start)) s" >&2
 }
 
+# The one tool of this machine's own the run needs beyond a Debian system's
+# base: debootstrap, installed here when missing (CI's machine may be new).
+if ! command -v debootstrap >/dev/null; then
+  echo "fresh-root: installing debootstrap"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq debootstrap >/dev/null
+fi
+
 src=$(mirror)
 echo "fresh-root: bootstrapping Debian 12 (minbase) from $src into $work"
 timed debootstrap debootstrap --variant=minbase bookworm "$base" "$src" >"$work/debootstrap.log" \
