@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kalmira.exe: start-up, the message loop and shutdown of the window on
 // Windows.
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>  // after windows.h, whose types it uses
 
 #include <cstdio>
 #include <cstdlib>
