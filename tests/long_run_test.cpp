@@ -201,11 +201,17 @@ private slots:
         int shown = 0;
         ShowWatch watch(shown);
         qApp->installEventFilter(&watch);
+        QElapsedTimer clock;
+        clock.start();
         QTest::mouseClick(form->Btn_Berechne_Verteilungen, Qt::LeftButton);
         QTRY_VERIFY(!form->Runner().Running());
+        const qint64 took = clock.elapsed();
         qApp->removeEventFilter(&watch);
         // The last initial result, 1 - e^(-0,4) (tests/initial_results.h).
         QCOMPARE(form->Edit(Field::Edit_ExpoFxLambdaErg)->text(), QString("0,329679953964"));
+        // Only a run seen to end within the half second is short: on a
+        // machine slow enough to take longer, the dialog rightly comes up.
+        if (took >= 500) QSKIP("the initial run took longer than the progress dialog's half second here");
         QCOMPARE(shown, 0);
     }
 
