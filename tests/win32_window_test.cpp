@@ -446,16 +446,11 @@ TEST_F(Win32WindowTest, StartFillsAllFourteenFieldsAsTheCalculationRunDoes)
     ASSERT_EQ(expected.size(), 14u);
     // The run is the code the window calls: its texts are held to the
     // independently checked results first.
-    for (const std::string& line : test::kInitialResults) {
-        const std::string name = line.substr(0, line.find('='));
-        bool found = false;
-        for (const auto& [f, text] : expected)
-            if (Facts(f).name == name) {
-                EXPECT_EQ(text, line.substr(line.find('=') + 1)) << name;
-                found = true;
-            }
-        EXPECT_TRUE(found) << name;
-    }
+    // Both lists are in the run's writing order.
+    std::vector<std::string> lines;
+    for (const FieldFacts& facts : kResultFields)
+        lines.push_back(std::string(facts.name) + "=" + expected.at(facts.field));
+    EXPECT_EQ(lines, test::kInitialResults);
     // Spot values by hand: 20 * 0,7 = 14; 1 - 0,97^35 = 0,65564158569...
     EXPECT_EQ(expected.at(Field::Edit_mue_BinVert), "14");
     EXPECT_EQ(expected.at(Field::Edit_GeoFpkErg), "0,655641585696");
