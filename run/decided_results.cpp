@@ -10,6 +10,7 @@
 #include "accurate/accurate_discrete.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/hypergeometric_refusals.h"
+#include "numbertext/decimal_exponent.h"
 #include "numbertext/number_texts.h"
 #include "x87/fpu_setting.h"
 
@@ -263,20 +264,32 @@ std::string Text(extended v)
     return ReellAlsText(v, 12, 11);
 }
 
-// Whether s x + eta <= half a unit of the 12th digit of x, for x within the
-// accurate value's interval (its lower end picks the digit, its upper end
-// multiplies s: both the stricter choice).
-bool Sound(const accurate::Value& a, const LoopBound& b)
+}  // namespace
+
+// The digit's unit is taken at the lowest value the loop can give, A (1 - a)
+// (1 - s) - eta rounded down to extended (every value the loop gives is an
+// extended at least as large), and its decade decided exactly: just below 1
+// or a power of ten a rounded logarithm lands in the decade above, whose unit
+// is ten times the one the loop's lower values are written with. The upper
+// end of the interval multiplies s. The margin below 1 covers the double
+// logarithms and powers of the comparison itself (far below 10^-9).
+bool LoopBoundProvesText(const accurate::Value& a, const LoopBound& b)
 {
+    if (!(a.relError < 1e-6) || !std::isfinite(b.rel)) return false;
+    const extended lowest = accurate::LowerExtended(a, b.rel, b.log2Eta);
+    // Below the smallest normal extended the loop's texts are "0" and its
+    // relative bound says nothing; such a value is never settled here.
+    if (!(lowest >= LDBL_MIN) || !(lowest <= LDBL_MAX)) return false;
+    const int e = DecimalExponent(lowest);  // 10^(e-1) <= lowest < 10^e
     const double lg = accurate::Log10Of(a.value);
-    if (!std::isfinite(lg) || !(a.relError < 1e-6) || !std::isfinite(b.rel)) return false;
-    const double e = std::floor(lg + std::log10(1 - a.relError)) + 1;  // 10^(E-1) <= x
-    const double h = std::log10(0.5) + e - 12;                         // log10 of half a unit
+    const double h = std::log10(0.5) + e - 12;  // log10 of half a unit
     const double relPart =
         b.rel == 0 ? 0.0 : std::pow(10.0, std::log10(b.rel) + lg + std::log10(1 + a.relError) - h);
     const double etaPart = std::pow(10.0, b.log2Eta * std::log10(2.0) - h);
-    return relPart + etaPart <= 1.0;
+    return relPart + etaPart <= 1.0 - 1e-9;
 }
+
+namespace {
 
 template <class Loop>
 Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
@@ -290,7 +303,7 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
         ClearFaultFlags();
         if (Text(lo) == Text(hi)) return {lo, DecidedBy::LoopText};
     }
-    const bool sound = Sound(a, b);
+    const bool sound = LoopBoundProvesText(a, b);
     ClearFaultFlags();
     if (sound || !(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
     const extended v = accurate::ToExtended(a.value);

@@ -14,8 +14,9 @@
 //     also the exact value's, which lies in I: it is written without running
 //     the loop.
 //  2. Otherwise, if the bound is at most half a unit of the text's last
-//     digit (s x + eta <= 0.5 * 10^(E - 12), 10^(E-1) <= x < 10^E), the loop
-//     is sound and runs as today: its text, bit for bit.
+//     digit (s x + eta <= 0.5 * 10^(E - 12), with 10^(E-1) at most the lowest
+//     end of I, so that no value the loop can give is written with finer
+//     digits), the loop is sound and runs as today: its text, bit for bit.
 //  3. Otherwise the loop may show wrong digits: the accurate value's text.
 // Parameters outside the evaluator's domain (p outside [0, 1] or not a
 // number, k outside the support of a term, k < 0 or n < 0 for the binomial
@@ -29,6 +30,7 @@
 
 #include <cstdint>
 
+#include "accurate/accurate_discrete.h"
 #include "x87/extended.h"
 
 namespace kalmira {
@@ -70,5 +72,10 @@ LoopBound HypGeoVertBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std:
 LoopBound HypGeoVertSummeBound(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 LoopBound GeoVertBound(std::int32_t k, extended p);
 LoopBound GeoVertSummeBound(std::int32_t k, extended p);
+
+// Step 2's test for an accurate value a and a loop bound b: s x + eta at most
+// half a unit of the last digit at the lowest end of I, for every x in a's
+// interval (false where a or b says too little).
+bool LoopBoundProvesText(const accurate::Value& a, const LoopBound& b);
 
 }  // namespace kalmira

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "accurate/accurate_discrete.h"
+#include "accurate/wide_arithmetic.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "exact_reference.h"
 #include "numbertext/number_texts.h"
@@ -302,6 +303,137 @@ TEST_F(DecidedResults, RowsOnceWrongTakeTheAccurateText)
     // 0,00983750632475152 and 0,883222357991764 (as in accurate_discrete_test.cpp).
     EXPECT_EQ(Text(DecideBinomVertSumme(2147483647, 1, ReellAusText("3,1E-9")).value), "0,00983750632475");
     EXPECT_EQ(Text(DecideGeoVertSumme(2147483647, ReellAusText("1E-9")).value), "0,883222357992");
+}
+
+// ---------------------------------------------------------------------------
+// Step 2's digit unit on both sides of 1 and of a power of ten. An accurate
+// value x (relError 1e-30) and a loop bound s whose error s x lies between
+// the half units of the two decades around the edge: the bound proves the
+// loop's text only where even the lowest value the loop can give,
+// x (1 - a)(1 - s) - eta, lies in the upper decade. The expected answer comes
+// from MPFR at 256 bits: that lowest value's decade E (by log10), and
+// s x (1 + a) + eta against 0.5 * 10^(E - 12).
+
+using quad = __float128;
+
+Real FromQuad(quad x)
+{
+    // A quad's 113 bits are a 64-bit head and the rest, both exact in extended.
+    const auto head = static_cast<extended>(x);
+    const auto tail = static_cast<extended>(x - static_cast<quad>(head));
+    Real r(head), t(tail);
+    mpfr_add(r.get(), r.get(), t.get(), MPFR_RNDN);
+    return r;
+}
+
+bool ProvedByMpfr(quad x, double a, const LoopBound& b)
+{
+    Real lowest = FromQuad(x), bound = FromQuad(x), eta(1.0L), e, half;
+    mpfr_mul_2si(eta.get(), eta.get(), static_cast<long>(b.log2Eta), MPFR_RNDN);
+    Real factor(1.0L), one(1.0L), s;
+    mpfr_set_d(s.get(), a, MPFR_RNDN);
+    mpfr_sub(factor.get(), one.get(), s.get(), MPFR_RNDN);
+    mpfr_mul(lowest.get(), lowest.get(), factor.get(), MPFR_RNDN);
+    mpfr_set_d(s.get(), b.rel, MPFR_RNDN);
+    mpfr_sub(factor.get(), one.get(), s.get(), MPFR_RNDN);
+    mpfr_mul(lowest.get(), lowest.get(), factor.get(), MPFR_RNDN);
+    mpfr_sub(lowest.get(), lowest.get(), eta.get(), MPFR_RNDN);
+    mpfr_log10(e.get(), lowest.get(), MPFR_RNDN);
+    mpfr_floor(e.get(), e.get());
+    const long E = mpfr_get_si(e.get(), MPFR_RNDN) + 1;  // 10^(E-1) <= lowest < 10^E
+    mpfr_set_si(half.get(), 10, MPFR_RNDN);
+    mpfr_pow_si(half.get(), half.get(), E - 12, MPFR_RNDN);
+    mpfr_div_2ui(half.get(), half.get(), 1, MPFR_RNDN);
+    mpfr_set_d(s.get(), a, MPFR_RNDN);
+    mpfr_add(factor.get(), one.get(), s.get(), MPFR_RNDU);
+    mpfr_mul(bound.get(), bound.get(), factor.get(), MPFR_RNDU);
+    mpfr_mul_d(bound.get(), bound.get(), b.rel, MPFR_RNDU);
+    mpfr_add(bound.get(), bound.get(), eta.get(), MPFR_RNDU);
+    return mpfr_cmp(bound.get(), half.get()) <= 0;
+}
+
+accurate::Value AccurateAt(quad x, double relError)
+{
+    std::int64_t e = 0;
+    const quad m = accurate::wide_arithmetic::Frexp(x, e);
+    return {{m, e}, relError};
+}
+
+TEST_F(DecidedResults, TheDigitUnitIsTheLowestLoopValuesOnBothSidesOfAPowerOfTen)
+{
+    struct Row {
+        const char* name;
+        quad x;
+        double s;
+    };
+    const quad one = 1, tenTo5 = 100000, tenToMinus3 = quad(1) / 1000;
+    const Row rows[] = {
+        // s x = 1E-12: sound above 1 (half unit 5E-12), not below (5E-13).
+        {"1 - 2^-70: lowest below 1", one - quad(0x1p-70), 1e-12},
+        {"1 - 10^-16: lowest below 1", one - quad(1e-16), 1e-12},
+        {"exactly 1: lowest below 1", one, 1e-12},
+        {"1 + 2^-62: lowest still below 1", one + quad(0x1p-62), 1e-12},
+        {"1 + 0.5E-12: lowest still below 1", one + quad(0.5e-12), 1e-12},
+        {"1 + 1.5E-12: lowest above 1", one + quad(1.5e-12), 1e-12},
+        {"1 - 2^-70 with s = 1E-14: sound below 1 too", one - quad(0x1p-70), 1e-14},
+        // s x = 1E-7 at 10^5: half units 5E-7 above, 5E-8 below.
+        {"10^5 - 2^-40: lowest below 10^5", tenTo5 - quad(0x1p-40), 1e-12},
+        {"exactly 10^5: lowest below 10^5", tenTo5, 1e-12},
+        {"10^5 (1 + 0.5E-12): lowest still below", tenTo5 * (1 + quad(0.5e-12)), 1e-12},
+        {"10^5 (1 + 2E-12): lowest above 10^5", tenTo5 * (1 + quad(2e-12)), 1e-12},
+        // s x = 1E-15 at 10^-3: half units 5E-15 above, 5E-16 below.
+        {"10^-3 (1 - 10^-15): lowest below 10^-3", tenToMinus3 * (1 - quad(1e-15)), 1e-12},
+        {"10^-3 (1 + 0.5E-12): lowest still below", tenToMinus3 * (1 + quad(0.5e-12)), 1e-12},
+        {"10^-3 (1 + 2E-12): lowest above 10^-3", tenToMinus3 * (1 + quad(2e-12)), 1e-12},
+    };
+    constexpr double kRel = 1e-30;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const LoopBound b{row.s, -16446};
+        EXPECT_EQ(LoopBoundProvesText(AccurateAt(row.x, kRel), b), ProvedByMpfr(row.x, kRel, b));
+    }
+    // Both answers occur: the table tests the edge, not one side of it.
+    EXPECT_TRUE(ProvedByMpfr(one + quad(1.5e-12), kRel, {1e-12, -16446}));
+    EXPECT_FALSE(ProvedByMpfr(one - quad(0x1p-70), kRel, {1e-12, -16446}));
+}
+
+// Sums within about 10^-16 of 1 at n of 10^7 and more: the loop's bound
+// (some 10^-12) is more than half a unit of the digits below 1, so the
+// accurate text is written at once instead of running the loop for minutes.
+// runLoop false is the seam: a result that needs the loop comes back as
+// DecidedBy::Loop without running it. The exact values by MPFR: 1 minus the
+// upper tail from k + 1, which is below T(k + 1) / (1 - r) with r the ratio
+// T(k + 2) / T(k + 1) (the ratios fall beyond the mode); below 5E-13, so
+// the text is "1".
+TEST_F(DecidedResults, LargeSumsJustBelowOneAreWrittenWithoutTheLoop)
+{
+    struct Row {
+        std::int32_t n, k;
+        const char* p;
+    };
+    const Row rows[] = {
+        {19546351, 19545314, "0,8"},
+        {12713171, 11852478, "0,8013"},
+        {10000000, 10, "1E-9"},
+        {10000000, 5, "1E-9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.n) + ", " + std::to_string(row.k) + ", " + row.p);
+        const extended p = ReellAusText(row.p);
+        Real tail = exact::BinomialTerm(row.n, row.k + 1, p), r(p), q(1.0L), pp(p), one(1.0L);
+        mpfr_sub(q.get(), q.get(), pp.get(), MPFR_RNDN);
+        mpfr_div(r.get(), r.get(), q.get(), MPFR_RNDU);
+        mpfr_mul_si(r.get(), r.get(), row.n - row.k - 1, MPFR_RNDU);
+        mpfr_div_si(r.get(), r.get(), row.k + 2, MPFR_RNDU);
+        ASSERT_LT(mpfr_cmp_d(r.get(), 1.0), 0);
+        mpfr_sub(r.get(), one.get(), r.get(), MPFR_RNDD);
+        mpfr_div(tail.get(), tail.get(), r.get(), MPFR_RNDU);
+        ASSERT_LT(mpfr_cmp_d(tail.get(), 5e-13), 0) << tail.Decimal(5);
+
+        const Decided d = DecideBinomVertSumme(row.n, row.k, p, false);
+        EXPECT_NE(d.by, DecidedBy::Loop);
+        EXPECT_EQ(Text(d.value), "1");
+    }
 }
 
 // P(X <= k) monotone in k, within [0, 1], never below P(X = k), over the
