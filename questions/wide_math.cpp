@@ -154,7 +154,14 @@ Value Add(const Value& a, const Value& b)
 Value Sub(const Value& a, const Value& b)
 {
     if (b.value.m == 0 && b.relError == 0) return a;
-    if (a.value.m == 0 || !(a.relError < 1) || !(b.relError < 1)) return Unusable();
+    // a - b lies between 0 and a: negligible where a is.
+    if (IsNegligible(a)) return a;
+    if (a.value.m == 0 || !(a.relError < 1)) return Unusable();
+    // A negligible b (below 2^(-2^40), its bound saying nothing more) taken
+    // from an a far above it changes a by less than 10^-300 of itself.
+    if (IsNegligible(b) && a.value.e > -(std::int64_t{1} << 39))
+        return {a.value, (a.relError + 1e-300) * kBoundSlack};
+    if (!(b.relError < 1)) return Unusable();
     const std::int64_t d = a.value.e - b.value.e;
     if (d > 16000) return {a.value, (a.relError + 1e-300) * kBoundSlack};
     if (d < -4) return Unusable();

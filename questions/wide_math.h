@@ -57,7 +57,8 @@ Value Div(const Value& a, const Value& b);
 Value Add(const Value& a, const Value& b);
 // a - b for a >= b >= 0 (exact values); the bound grows by (a + b) / (a - b)
 // where they cancel. An unusable result (a - b not positive) says so by an
-// infinite bound.
+// infinite bound. A negligible b leaves a as it is, and a negligible a gives a
+// negligible difference, whatever their bounds.
 Value Sub(const Value& a, const Value& b);
 
 // 3. e^-y and -expm1(-y) = 1 - e^-y, for y >= 0 given as a quad with an

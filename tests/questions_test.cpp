@@ -29,6 +29,7 @@
 #include "run/calculation_run.h"
 #include "run/error_box_text.h"
 #include "x87/errors.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 namespace {
@@ -206,7 +207,11 @@ Real ContinuousRange(const Parameters& d, extended a, extended b)
 // The text the window shows for the exact value (see the top).
 std::string ExpectedText(const Real& x)
 {
-    return ReellAlsText(mpfr_get_ld(x.get(), MPFR_RNDN), 12, 11);
+    const extended v = mpfr_get_ld(x.get(), MPFR_RNDN);
+    // MPFR's conversions of values beyond the double range compute with the
+    // x87 unit and may leave its overflow flag, which is no fault of the text.
+    ClearFaultFlags();
+    return ReellAlsText(v, 12, 11);
 }
 
 // A shown text's value (MPFR reads it with "." for the separator).
@@ -642,6 +647,56 @@ TEST_F(Questions, TextsThatDoNotScanGiveTheRunsErrorText)
         EXPECT_FALSE(runs.empty());
         EXPECT_EQ(ours, runs);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Answers with a part far below every text (a tail beyond 2^(-2^40), as
+// e^(-10^14)): that part changes nothing, and the answer is given, not
+// refused as not computable. The expected texts from MPFR at 256 bits (the
+// reference functions above: erfc for the normal, exp and expm1 for the
+// exponential).
+
+// The answer's text, or the refusal's message after "refused: ".
+std::string TextOrRefusal(const std::function<Probability()>& question)
+{
+    try {
+        return question().text;
+    } catch (const QuestionError& e) {
+        return "refused: " + e.Message();
+    }
+}
+
+TEST_F(Questions, NegligiblePartsLeaveTheAnswer)
+{
+    const ContinuousRow rows[] = {
+        {"normal P(X > -1E8)", Normal(0.0L, 1.0L), -1e8L, -1e8L},
+        {"normal P(X > -1), sigma = 1E-8", Normal(0.0L, 1e-8L), -1.0L, -1.0L},
+        {"normal initial mu and sigma, -10..1E9", Normal(0.7L, 2.5L), -10.0L, 1e9L},
+        {"normal 0..1E8", Normal(0.0L, 1.0L), 0.0L, 1e8L},
+        {"normal -1E8..0", Normal(0.0L, 1.0L), -1e8L, 0.0L},
+        {"normal -1E9..1E9", Normal(0.0L, 1.0L), -1e9L, 1e9L},
+        {"normal 40..1E9", Normal(0.0L, 1.0L), 40.0L, 1e9L},
+        {"normal 1E8..1E9, both tails negligible", Normal(0.0L, 1.0L), 1e8L, 1e9L},
+        {"normal -1E9..-1E8, both tails negligible", Normal(0.0L, 1.0L), -1e9L, -1e8L},
+        {"exponential 0..1E14", Exponential(1.0L), 0.0L, 1e14L},
+        {"exponential 5..1E15", Exponential(1.0L), 5.0L, 1e15L},
+        {"exponential 0..1E300", Exponential(1.0L), 0.0L, 1e300L},
+        {"exponential 1E15..1E16, both negligible", Exponential(1.0L), 1e15L, 1e16L},
+    };
+    for (const ContinuousRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool tail = row.a == row.b;
+        const Real exact =
+            tail ? ContinuousUpper(row.parameters, row.a) : ContinuousRange(row.parameters, row.a, row.b);
+        const std::string text = TextOrRefusal([&] {
+            return tail ? UpperAt(row.parameters, row.a, ',') : Interval(row.parameters, row.a, row.b, ',');
+        });
+        EXPECT_EQ(text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
+    }
+    // Two of them spelt out (MPFR: 1 - Q(-4.28) = 0.99999066533411..., e^-5 =
+    // 0.0067379469990854...).
+    EXPECT_EQ(Interval(Normal(0.7L, 2.5L), -10.0L, 1e9L, ',').text, "0,999990655334");
+    EXPECT_EQ(Interval(Exponential(1.0L), 5.0L, 1e15L, ',').text, "0,00673794699909");
 }
 
 // ---------------------------------------------------------------------------
