@@ -125,6 +125,16 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
 // ---------------------------------------------------------------------------
 // Points.
 
+// A point as the nearest double, for drawing; beyond the double range the
+// infinity a conversion would give, without the overflow flag it would leave
+// for the next checked operation of the answer to raise.
+double ForDrawing(extended v)
+{
+    if (std::fabs(v) > DBL_MAX)
+        return v < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return static_cast<double>(v);
+}
+
 std::int64_t Integer(extended k)
 {
     // Discrete points are read with GanzAusText; anything else is cut down.
@@ -264,12 +274,24 @@ std::vector<extended> TablePoints(const Parameters& parameters, extended from, e
             points.push_back(static_cast<extended>(Integer(from) + i * Integer(step)));
         return points;
     }
-    // x_i = from + i step, each rounded once; a step too small to move x
-    // would never end, and counts as too many rows.
+    // x_i = from + i step, each rounded once. Where x_i rounds back to the
+    // x before it, the row would repeat that one: the rows end there if it
+    // was the last (to itself), else the step is too small for this x.
     for (std::int32_t i = 0;; ++i) {
         const extended product = static_cast<extended>(i) * step;
         const extended x = from + product;
-        if (x > to) break;
+        if (x > to) {
+            // An x beyond the range overflowed on its way past the end: no
+            // fault of the table, and nothing may be left for the rows'
+            // checked operations to raise.
+            ClearFaultFlags();
+            break;
+        }
+        if (!points.empty() && x == points.back()) {
+            if (x == to) break;
+            Refuse("Die Schrittweite " + text(step) + " ist zu klein für x="_cp1252 + text(x) +
+                   ": die nächste Zeile hätte dasselbe x"_cp1252);
+        }
         if (static_cast<std::int32_t>(points.size()) >= kMaxTableRows) Refuse(tooMany);
         points.push_back(x);
     }
@@ -510,7 +532,7 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
         PollCancel();
         const extended at = points[i];
         TableRow row;
-        row.at = static_cast<double>(at);
+        row.at = ForDrawing(at);
         if (discrete) {
             const std::int64_t k = Integer(at);
             row.atText = GanzAlsText(static_cast<std::int32_t>(k));

@@ -140,13 +140,16 @@ Quantile QuantileOf(const Parameters& parameters, extended q, char separator);
 
 // A table from `from` to `to` (from <= to) at `step` > 0 (discrete: an
 // integer step, usually 1): rows at from, from + step, ... up to to, at most
-// kMaxTableRows (more is refused before anything is computed).
+// kMaxTableRows (more is refused before anything is computed). No x comes
+// twice: where from + i step rounds back to the x before it, the rows end if
+// that x is `to`, else the step is refused as too small there.
 //   discrete:   at = k, point = P(X = k), lower = P(X <= k), upper = P(X >= k)
 //   continuous: at = x, point = density f(x), lower = P(X <= x),
 //               upper = P(X > x)
 // A continuous row's x is from + i * step rounded once to extended; its text
 // is ReellAlsText(x, 12, 11), the density's text proven as the
-// probabilities' are.
+// probabilities' are; `at` is x as the nearest double (infinite beyond the
+// double range).
 struct TableRow {
     std::string atText;
     double at = 0.0;

@@ -608,7 +608,9 @@ TEST_F(Questions, QuestionsOutsideTheirRangeAreRefused)
     EXPECT_EQ(Refusal([&] { Table(binomial, 0, 10000, 1, ','); }), tooMany);
     EXPECT_EQ(Table(binomial, 0, 9999, 1, ',').size(), 10000u);
     EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 1e-4L, ','); }), tooMany);
-    EXPECT_EQ(Refusal([&] { Table(normal, 1e30L, 2e30L, 1, ','); }), tooMany);  // the step never moves x
+    // A step that never moves x: refused for what it is.
+    EXPECT_EQ(Refusal([&] { Table(normal, 1e30L, 2e30L, 1, ','); }),
+              "Die Schrittweite 1 ist zu klein für x=1E30: die nächste Zeile hätte dasselbe x"_cp1252);
     EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 0, ','); }),
               "Die Schrittweite muss " + greater + " als 0 sein, ist aber 0");
     EXPECT_EQ(Refusal([&] { Table(binomial, 5, 3, 1, ','); }),
@@ -697,6 +699,65 @@ TEST_F(Questions, NegligiblePartsLeaveTheAnswer)
     // 0.0067379469990854...).
     EXPECT_EQ(Interval(Normal(0.7L, 2.5L), -10.0L, 1e9L, ',').text, "0,999990655334");
     EXPECT_EQ(Interval(Exponential(1.0L), 5.0L, 1e15L, ',').text, "0,00673794699909");
+}
+
+// ---------------------------------------------------------------------------
+// Tables far out.
+
+// Each row against MPFR: the density, P(X <= x) and P(X > x) at
+// x = from + i step (each rounded once, as the rows' x are).
+void ExpectNormalRows(const std::vector<TableRow>& rows, extended mu, extended sigma, extended from,
+                      extended step)
+{
+    const Parameters d = Normal(mu, sigma);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TableRow& row = rows[i];
+        SCOPED_TRACE(row.atText);
+        const extended product = static_cast<extended>(i) * step;
+        const extended x = from + product;
+        EXPECT_EQ(row.atText, ReellAlsText(x, 12, 11));
+        EXPECT_EQ(row.point.text, ExpectedText(exact::NormalDensity(x, mu, sigma)));
+        EXPECT_EQ(row.lower.text, ExpectedText(exact::NormalDistribution(x, mu, sigma)));
+        EXPECT_EQ(row.upper.text, ExpectedText(NormalUpper(d, x)));
+    }
+}
+
+TEST_F(Questions, TablesBeyondTheDoubleRangeGiveTheirRows)
+{
+    // One row, at 10^4000: from = to.
+    const std::vector<TableRow> one = Table(Normal(0.0L, 1.0L), 1e4000L, 1e4000L, 1.0L, ',');
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].atText, "1E4000");
+    ExpectNormalRows(one, 0.0L, 1.0L, 1e4000L, 1.0L);
+    // sigma = 10^4000: x from 0 to 1.05 10^4000 by 10^3999, and one row at 10^2400
+    // (x beyond the double range, where the window's own density is fine).
+    const std::vector<TableRow> wide = Table(Normal(0.0L, 1e4000L), 0.0L, 1.05e4000L, 1e3999L, ',');
+    ASSERT_EQ(wide.size(), 11u);
+    ExpectNormalRows(wide, 0.0L, 1e4000L, 0.0L, 1e3999L);
+    const std::vector<TableRow> at2400 = Table(Normal(0.0L, 1e4000L), 1e2400L, 1e2400L, 1.0L, ',');
+    ASSERT_EQ(at2400.size(), 1u);
+    ExpectNormalRows(at2400, 0.0L, 1e4000L, 1e2400L, 1.0L);
+    // The x after the last overflows on its way past the end: the rows
+    // before it stand.
+    const std::vector<TableRow> last = Table(Normal(0.0L, 1.0L), 0.0L, 1e4932L, 1e4932L, ',');
+    ASSERT_EQ(last.size(), 2u);
+    ExpectNormalRows(last, 0.0L, 1.0L, 0.0L, 1e4932L);
+}
+
+// A row's x is from + i step rounded once; where that rounds back to the x
+// before it (10^20 has a unit in the last place of 8), the rows end if that
+// x was the table's end, else the step is refused: no row twice.
+TEST_F(Questions, TableRowsNeverRepeat)
+{
+    const Parameters far = Normal(0.7L, 1e19L);
+    // 10^20 + 1 ... + 4 round to 10^20: once five rows at the same x.
+    EXPECT_EQ(Table(far, 1e20L, 1e20L, 1.0L, ',').size(), 1u);
+    const std::string tooSmall = "ist zu klein für x=1E20: die nächste Zeile hätte dasselbe x"_cp1252;
+    EXPECT_EQ(Refusal([&] { Table(far, 1e20L, 2e20L, 1.0L, ','); }), "Die Schrittweite 1 " + tooSmall);
+    // 6 moves x at first (to 10^20 + 8, + 16), then 10^20 + 18 rounds back.
+    EXPECT_EQ(Refusal([&] { Table(far, 1e20L, 1e20L + 64, 6.0L, ','); }), "Die Schrittweite 6 " + tooSmall);
+    // A step of one unit moves every row: 10^20 + 8 i, i = 0 .. 8.
+    EXPECT_EQ(Table(far, 1e20L, 1e20L + 64, 8.0L, ',').size(), 9u);
 }
 
 // ---------------------------------------------------------------------------
