@@ -97,12 +97,30 @@ Value NormalLower(const Parameters& parameters, extended x)
     return UpperStandard({-s.z, s.rel});
 }
 
+// P(near < Z < far) for 0 <= near <= far <= 1: the tails there both lie
+// near 1/2, and their difference loses every digit where the two points are
+// tiny (sigma = 10^4000, x = 10^2400); (erf(far / sqrt 2) - erf(near /
+// sqrt 2)) / 2 cancels only as much as the points' own distance asks.
+Value NearMeanRange(const Score& near, const Score& far)
+{
+    const Score tn = Halved(near), tf = Halved(far);
+    return Half(wide::Sub(wide::Erf(tf.z, tf.rel), wide::Erf(tn.z, tn.rel)));
+}
+
 Value NormalRange(const Parameters& parameters, extended a, extended b)
 {
     const Score sa = StandardScore(parameters, a), sb = StandardScore(parameters, b);
-    // On one side of the mean: the difference of two tails of that side.
-    if (sa.z >= 0) return wide::Sub(UpperStandard(sa), UpperStandard(sb));
-    if (sb.z <= 0) return wide::Sub(UpperStandard({-sb.z, sb.rel}), UpperStandard({-sa.z, sa.rel}));
+    // On one side of the mean: the difference of two erf values within one
+    // deviation of it, else of two tails of that side.
+    if (sa.z >= 0) {
+        if (sb.z <= 1) return NearMeanRange(sa, sb);
+        return wide::Sub(UpperStandard(sa), UpperStandard(sb));
+    }
+    if (sb.z <= 0) {
+        const Score near = {-sb.z, sb.rel}, far = {-sa.z, sa.rel};
+        if (far.z <= 1) return NearMeanRange(near, far);
+        return wide::Sub(UpperStandard(near), UpperStandard(far));
+    }
     // Across it: (erf(|za| / sqrt 2) + erf(zb / sqrt 2)) / 2, a sum.
     const Score ta = Halved({-sa.z, sa.rel}), tb = Halved(sb);
     return Half(wide::Add(wide::Erf(ta.z, ta.rel), wide::Erf(tb.z, tb.rel)));

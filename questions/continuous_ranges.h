@@ -4,7 +4,8 @@
 // the tails and the density as values with proven bounds (wide_math), and
 // the quantile. The tails come from erfc and e^-y themselves; an interval on
 // one side of the normal's mean is the difference of two tails (its bound
-// grows where they cancel), one across the mean the sum of two erf values.
+// grows where they cancel), or of two erf values where both ends lie within
+// one deviation of the mean; one across the mean the sum of two erf values.
 
 #include "questions/wide_math.h"
 

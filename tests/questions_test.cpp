@@ -701,6 +701,49 @@ TEST_F(Questions, NegligiblePartsLeaveTheAnswer)
     EXPECT_EQ(Interval(Exponential(1.0L), 5.0L, 1e15L, ',').text, "0,00673794699909");
 }
 
+// P(a < X < b) of the normal as (erf(zb / sqrt 2) - erf(za / sqrt 2)) / 2 in
+// MPFR: near the mean of a wide normal the two tails agree to more digits
+// than 256 bits hold, the two erf values do not.
+Real NormalRangeByErf(const Parameters& d, extended a, extended b)
+{
+    const auto erfAt = [&](extended x) {
+        Real z(x), m(d.mu), s(d.sigma), r;
+        mpfr_sub(z.get(), z.get(), m.get(), MPFR_RNDN);
+        mpfr_div(z.get(), z.get(), s.get(), MPFR_RNDN);
+        mpfr_sqrt_ui(r.get(), 2, MPFR_RNDN);
+        mpfr_div(z.get(), z.get(), r.get(), MPFR_RNDN);
+        mpfr_erf(z.get(), z.get(), MPFR_RNDN);
+        return z;
+    };
+    Real r = erfAt(b), l = erfAt(a);
+    mpfr_sub(r.get(), r.get(), l.get(), MPFR_RNDN);
+    mpfr_div_si(r.get(), r.get(), 2, MPFR_RNDN);
+    return r;
+}
+
+// Intervals within a deviation of the mean, on one side of it: once the
+// difference of two tails near 1/2, refused where the points are tiny
+// against sigma; now given, against MPFR's erf difference.
+TEST_F(Questions, IntervalsNearTheMeanOnOneSide)
+{
+    const ContinuousRow rows[] = {
+        {"sigma = 1E4000, 1E2400..1E2401", Normal(0.0L, 1e4000L), 1e2400L, 1e2401L},
+        {"sigma = 1E4000, -1E2401..-1E2400", Normal(0.0L, 1e4000L), -1e2401L, -1e2400L},
+        {"sigma = 1E4000, 0..1E2400", Normal(0.0L, 1e4000L), 0.0L, 1e2400L},
+        {"sigma = 1E4000, 1E2400..1E3999", Normal(0.0L, 1e4000L), 1e2400L, 1e3999L},
+        {"standard, 0.1..0.2", Normal(0.0L, 1.0L), 0.1L, 0.2L},
+        {"standard, -0.2..-0.1", Normal(0.0L, 1.0L), -0.2L, -0.1L},
+        {"standard, 0..1", Normal(0.0L, 1.0L), 0.0L, 1.0L},
+        {"mu = 0.7, sigma = 2.5, 1..2", Normal(0.7L, 2.5L), 1.0L, 2.0L},
+    };
+    for (const ContinuousRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Real exact = NormalRangeByErf(row.parameters, row.a, row.b);
+        const std::string text = TextOrRefusal([&] { return Interval(row.parameters, row.a, row.b, ','); });
+        EXPECT_EQ(text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Tables far out.
 
