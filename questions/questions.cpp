@@ -114,6 +114,11 @@ std::optional<std::string> TextOfExact(quad x)
 // does not settle the text.
 Probability Prove(const Value& v, const std::function<std::optional<quad>()>& exact = {})
 {
+    // The wide arithmetic may leave x87 flags behind (libgcc raises some
+    // through the x87 status word, as where x - mu overflows and the score is
+    // then formed from the halves); none of them is a fault of the answer,
+    // and the texts' checked operations must not see them.
+    ClearFaultFlags();
     std::optional<std::string> text = TextOf(v);
     if (!text && exact) {
         if (const std::optional<quad> x = exact()) text = TextOfExact(*x);
@@ -254,6 +259,19 @@ void CheckQ(extended q)
 // ---------------------------------------------------------------------------
 // Tables.
 
+// from + i step where i step lies beyond the range and from below -i step
+// may bring the sum back into it: in quad scaled by 2^-16 (i step exact there,
+// i below 2^14), the sum rounded to quad and then to extended; infinity where
+// it stays beyond the range.
+extended SumBeyondTheRange(extended from, std::int32_t i, extended step)
+{
+    const quad scale = 0x1p-16;
+    const quad sum =
+        static_cast<quad>(from) * scale + static_cast<quad>(i) * (static_cast<quad>(step) * scale);
+    if (sum > quad(LDBL_MAX) * scale) return std::numeric_limits<extended>::infinity();
+    return static_cast<extended>(sum / scale);
+}
+
 // The rows' points, counted before anything is computed.
 std::vector<extended> TablePoints(const Parameters& parameters, extended from, extended to, extended step)
 {
@@ -279,7 +297,7 @@ std::vector<extended> TablePoints(const Parameters& parameters, extended from, e
     // was the last (to itself), else the step is too small for this x.
     for (std::int32_t i = 0;; ++i) {
         const extended product = static_cast<extended>(i) * step;
-        const extended x = from + product;
+        const extended x = std::isinf(product) ? SumBeyondTheRange(from, i, step) : from + product;
         if (x > to) {
             // An x beyond the range overflowed on its way past the end: no
             // fault of the table, and nothing may be left for the rows'

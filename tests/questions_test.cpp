@@ -748,7 +748,7 @@ TEST_F(Questions, IntervalsNearTheMeanOnOneSide)
 // Tables far out.
 
 // Each row against MPFR: the density, P(X <= x) and P(X > x) at
-// x = from + i step (each rounded once, as the rows' x are).
+// x = from + i step rounded once (for these rows the same x as the table's).
 void ExpectNormalRows(const std::vector<TableRow>& rows, extended mu, extended sigma, extended from,
                       extended step)
 {
@@ -756,8 +756,11 @@ void ExpectNormalRows(const std::vector<TableRow>& rows, extended mu, extended s
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TableRow& row = rows[i];
         SCOPED_TRACE(row.atText);
-        const extended product = static_cast<extended>(i) * step;
-        const extended x = from + product;
+        Real exactX(step), start(from);
+        mpfr_mul_ui(exactX.get(), exactX.get(), static_cast<unsigned long>(i), MPFR_RNDN);
+        mpfr_add(exactX.get(), exactX.get(), start.get(), MPFR_RNDN);
+        const extended x = mpfr_get_ld(exactX.get(), MPFR_RNDN);
+        ClearFaultFlags();  // what MPFR's conversions leave (see ExpectedText)
         EXPECT_EQ(row.atText, ReellAlsText(x, 12, 11));
         EXPECT_EQ(row.point.text, ExpectedText(exact::NormalDensity(x, mu, sigma)));
         EXPECT_EQ(row.lower.text, ExpectedText(exact::NormalDistribution(x, mu, sigma)));
@@ -785,6 +788,14 @@ TEST_F(Questions, TablesBeyondTheDoubleRangeGiveTheirRows)
     const std::vector<TableRow> last = Table(Normal(0.0L, 1.0L), 0.0L, 1e4932L, 1e4932L, ',');
     ASSERT_EQ(last.size(), 2u);
     ExpectNormalRows(last, 0.0L, 1.0L, 0.0L, 1e4932L);
+    // i step beyond the range, from + i step back in it: -10^4932 + 2 10^4932.
+    const Parameters huge = Normal(-1e4932L, 1e4932L);
+    const std::vector<TableRow> across = Table(huge, -1e4932L, 1e4932L, 1e4932L, ',');
+    ASSERT_EQ(across.size(), 3u);
+    ExpectNormalRows(across, -1e4932L, 1e4932L, -1e4932L, 1e4932L);
+    // x - mu beyond the range in a tail and an interval (z = 2 and 1..2).
+    EXPECT_EQ(UpperAt(huge, 1e4932L, ',').text, ExpectedText(NormalUpper(huge, 1e4932L)));
+    EXPECT_EQ(Interval(huge, 0.0L, 1e4932L, ',').text, ExpectedText(ContinuousRange(huge, 0.0L, 1e4932L)));
 }
 
 // A row's x is from + i step rounded once; where that rounds back to the x
