@@ -79,7 +79,8 @@ check("Dichte \u03c6(x)" in texts(root), "normal: the density's name")
 # parameter text (3, as the run's Fehler line).
 r = run("--dist=binomial", f"--chart={work}/no such folder/x.svg")
 check(r.returncode == 1, f"unwritable: exit 1, got {r.returncode}")
-check(r.stdout == f"Fehler: Die Datei \u201e{work}/no such folder/x.svg\u201c kann nicht geschrieben werden.\n",
+check(r.stdout == f"Fehler: Die Datei \u201e{work}/no such folder/x.svg\u201c kann nicht geschrieben werden: "
+      "Ordner nicht gefunden.\n",
       f"unwritable: the message, got {r.stdout!r}")
 for args in (["--chart=x.svg"], ["--dist=binomial", "--chart="], ["--check", "--dist=binomial", "--chart=x.svg"]):
     r = run(*args)
