@@ -273,10 +273,19 @@ private slots:
         QCOMPARE(lines.size(), 7);  // header, 5 rows, the empty rest after the last line end
         // Nothing left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
-        // A folder cannot be written over: the message names it.
+        // A folder cannot be written over, nor links that lead round in a
+        // circle: the message names the file and says why, in German.
         const std::optional<QString> refused = c->SaveCsv(dir.path());
         QVERIFY(refused.has_value());
         QVERIFY(refused->contains(dir.path()));
+        QVERIFY(refused->endsWith(QString::fromUtf8("kann nicht geschrieben werden: ein Ordner.")));
+        const QString loop = dir.filePath("a.csv");
+        QVERIFY(QFile::link("b.csv", loop));
+        QVERIFY(QFile::link("a.csv", dir.filePath("b.csv")));
+        QCOMPARE(c->SaveCsv(loop),
+                 std::optional<QString>(QString::fromUtf8("Die Datei „") + loop +
+                                        QString::fromUtf8("“ kann nicht geschrieben werden: "
+                                                          "symbolische Verknüpfungen im Kreis.")));
     }
 
     // p = 2 is refused: no table, so nothing to save. An empty file written
