@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "encoding/codepage.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {
@@ -66,7 +67,7 @@ AxisTicks TicksOf(extended low, extended high, int most, bool wholeNumbers)
 
 std::string TickLabel(extended value)
 {
-    return ReellAlsText(value, 15, 0);
+    return Utf8FromCp1252(ReellAlsText(value, 15, 0));
 }
 
 }  // namespace kalmira

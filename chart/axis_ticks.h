@@ -32,8 +32,8 @@ struct AxisTicks {
 };
 AxisTicks TicksOf(extended low, extended high, int most, bool wholeNumbers = false);
 
-// A tick's label: ReellAlsText with 15 digits, so that the one rounding of
-// StepValue never shows ("0,3", not "0,300000000000000001").
+// A tick's label, UTF-8: ReellAlsText with 15 digits, so that the one
+// rounding of StepValue never shows ("0,3", not "0,300000000000000001").
 std::string TickLabel(extended value);
 
 }  // namespace kalmira

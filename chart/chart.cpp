@@ -7,6 +7,7 @@
 
 #include "chart/axis_ticks.h"
 #include "common/run_control.h"
+#include "encoding/codepage.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {
@@ -23,13 +24,15 @@ constexpr double kRightMargin = 24;
 constexpr double kTickSpacingX = 70;
 constexpr double kTickSpacingY = 40;
 
+// The chart's texts are UTF-8; a number text is Windows-1252, its
+// separator any character of that code page.
 std::string WholeText(std::int64_t k)
 {
-    return ReellAlsText(static_cast<extended>(k), 18, 0);
+    return Utf8FromCp1252(ReellAlsText(static_cast<extended>(k), 18, 0));
 }
 std::string RealText(extended x)
 {
-    return ReellAlsText(x, 6, 0);
+    return Utf8FromCp1252(ReellAlsText(x, 6, 0));
 }
 
 // The plot box once the number of lines above and below it is known.
@@ -195,7 +198,8 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     if (chart.clipped)
         notes.push_back("gezeigt: k von " + WholeText(from) + " bis " + WholeText(to) +
                         "; außerhalb zusammen " +
-                        (outside < kNegligibleBars ? std::string("< 10⁻¹²") : ReellAlsText(outside, 3, 0)));
+                        (outside < kNegligibleBars ? std::string("< 10⁻¹²")
+                                                   : Utf8FromCp1252(ReellAlsText(outside, 3, 0))));
     if (g > 1) notes.push_back("je " + WholeText(g) + " Werte von k zu einem Balken zusammengefasst");
     const Box plot = PlotBox(request, LinesAbove(request), static_cast<int>(notes.size()));
     chart.plot = plot;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a file the user named (a chart, a table) so that it is either the
-// old file or the complete new one: the contents go to a new file beside it,
-// which then replaces it. The name is a path and nothing else: no shell and
-// no format sees it.
+// old file or the complete new one, and only ever the user's own: the
+// contents go to a new file beside it, which then replaces it
+// (platform/file_replace.h says what is replaced and what refused). The
+// name is a path and nothing else: no shell and no format sees it.
 
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@
 namespace kalmira {
 
 // A file that could not be written; the message is German, Windows-1252,
-// and names the file.
+// names the file and, where the system says, why.
 class EFileError : public Exception {
 public:
     using Exception::Exception;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "encoding/codepage.h"
 #include "numbertext/number_texts.h"
 
 namespace kalmira {
@@ -14,9 +15,10 @@ namespace {
 // Poisson and geometric k have no upper end; a field holds no larger k.
 constexpr std::int64_t kLargestFieldK = std::numeric_limits<std::int32_t>::max();
 
+// The title is UTF-8; a number text Windows-1252.
 std::string Number(extended value)
 {
-    return ReellAlsText(value, 15, 0);
+    return Utf8FromCp1252(ReellAlsText(value, 15, 0));
 }
 std::string Whole(std::int32_t value)
 {

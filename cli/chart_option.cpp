@@ -96,6 +96,11 @@ std::optional<std::string> ChartUsageError(const std::string& file, const Questi
     if (file.empty()) return "--chart expects a file name, --chart=FILE.svg";
     if (!options.distribution) return "--chart needs --dist";
     if (check) return "--chart cannot be combined with --check";
+    if (file == kChartToStandardOutput)
+        for (const QuestionOptions::Question& question : options.questions)
+            if (question.kind == QuestionOptions::Kind::Table)
+                return "--chart=- writes the SVG alone to standard output and cannot be combined with "
+                       "--table";
     return std::nullopt;
 }
 
@@ -110,15 +115,21 @@ std::string ChartSvgFor(const questions::Parameters& parameters, const Area& are
     return ChartSvg(QuestionChart(parameters, request));
 }
 
-void WriteChartFile(const std::string& file, const QuestionOptions& options,
-                    const std::vector<std::pair<Field, std::string>>& fields, char separator)
+std::string ChartSvgOf(const QuestionOptions& options,
+                       const std::vector<std::pair<Field, std::string>>& fields, char separator)
 {
     const questions::Parameters parameters =
         questions::ReadParameters(GivenTexts(fields), *options.distribution, separator);
     // Tick labels and the title are written with the separator of the texts.
     const RunSeparator texts(separator);
     const AskedArea asked = LastArea(options, parameters, separator);
-    ReplaceFile(file, ChartSvgFor(parameters, asked.area, asked.answer));
+    return ChartSvgFor(parameters, asked.area, asked.answer);
+}
+
+void WriteChartFile(const std::string& file, const QuestionOptions& options,
+                    const std::vector<std::pair<Field, std::string>>& fields, char separator)
+{
+    ReplaceFile(file, ChartSvgOf(options, fields, separator));
 }
 
 }  // namespace kalmira

@@ -19,8 +19,12 @@ namespace kalmira {
 // FILE of "--chart=FILE" (UTF-8, as given); nothing for any other argument.
 std::optional<std::string> ChartFileArgument(std::string_view argument);
 
-// Why --chart cannot be served (an empty FILE, no --dist, --check), or
-// nothing.
+// The FILE that stands for standard output, which then carries the SVG
+// alone: no line of the questions, and so no --table.
+inline constexpr std::string_view kChartToStandardOutput = "-";
+
+// Why --chart cannot be served (an empty FILE, no --dist, --check, --table
+// with the SVG on standard output), or nothing.
 std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options,
                                            bool check);
 
@@ -29,10 +33,13 @@ std::optional<std::string> ChartUsageError(const std::string& file, const Questi
 std::string ChartSvgFor(const questions::Parameters& parameters, const Area& area, const std::string& answer);
 
 // Reads the parameters (the fields given, the rest with their initial
-// texts) and the last area question at `separator`, and writes the chart to
-// `file` through ReplaceFile. Throws the questions' errors as
-// AnswerQuestions does, and EFileError (German, naming the file) when the
-// file cannot be written.
+// texts) and the last area question at `separator`: the chart in SVG.
+// Throws the questions' errors as AnswerQuestions does.
+std::string ChartSvgOf(const QuestionOptions& options,
+                       const std::vector<std::pair<Field, std::string>>& fields, char separator);
+
+// ChartSvgOf written to `file` through ReplaceFile. Throws as ChartSvgOf,
+// and EFileError (German, naming the file) when the file cannot be written.
 void WriteChartFile(const std::string& file, const QuestionOptions& options,
                     const std::vector<std::pair<Field, std::string>>& fields, char separator);
 

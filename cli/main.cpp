@@ -75,7 +75,8 @@ constexpr const char* kUsage =
     "                           default) and by \",\" otherwise\n"
     "  --chart=FILE.svg         also the distribution's chart as SVG, the area of\n"
     "                           the last --interval, --upper or --quantile\n"
-    "                           shaded (exit 1 if FILE cannot be written)\n"
+    "                           shaded (exit 1 if FILE cannot be written);\n"
+    "                           --chart=- writes it alone to standard output\n"
     "Probabilities have 12 significant digits, every one of them right. A\n"
     "question that cannot be answered (a > b, a parameter outside its range)\n"
     "prints its Fehler line only and exits with 3.\n"
@@ -130,20 +131,25 @@ void ClearProgressLine()
     }
 }
 
-void PrintLine(std::string_view prefix, const std::string& cp1252Text)
+// Writes `bytes` as they are to standard output.
+void PrintBytes(std::string_view bytes)
 {
     std::lock_guard guard(outputLock);
     if (outputError != 0) return;
     ClearProgressLine();
-    const std::string line = std::string(prefix) + Utf8FromCp1252(EscapedText(cp1252Text)) + "\n";
     writing.store(true);
     const bool written =
-        std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
     writing.store(false);
     if (!written) {
         outputError = errno != 0 ? errno : EIO;
         if (RunControl* control = interruptible.load()) control->RequestCancel();
     }
+}
+
+void PrintLine(std::string_view prefix, const std::string& cp1252Text)
+{
+    PrintBytes(std::string(prefix) + Utf8FromCp1252(EscapedText(cp1252Text)) + "\n");
 }
 
 // Exit code 1 and the reason on standard error if standard output failed.
@@ -316,13 +322,18 @@ int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
 
 // --chart=FILE: the questions' lines as without it, then the chart written
 // (cli/chart_option.h); exit code 1 with a Fehler line when the file cannot
-// be written, as when standard output cannot.
+// be written, as when standard output cannot. --chart=- writes the SVG alone
+// to standard output instead, the answer of its area in it.
 int AnswerAndDraw(const Options& options, const QuestionOptions& questions, const std::string& file)
 {
-    if (AsksQuestions(questions))
+    const bool toStandardOutput = file == kChartToStandardOutput;
+    if (AsksQuestions(questions) && !toStandardOutput)
         if (const int answered = AnswerTheQuestions(options, questions); answered != 0) return answered;
     try {
-        WriteChartFile(file, questions, options.fields, DecimalSeparator());
+        if (toStandardOutput)
+            PrintBytes(ChartSvgOf(questions, options.fields, DecimalSeparator()));
+        else
+            WriteChartFile(file, questions, options.fields, DecimalSeparator());
     } catch (const EFileError&) {
         PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
         return OutputFailure() != 0 ? OutputFailure() : 1;

@@ -36,11 +36,12 @@ kalmira_layer(encoding encoding/codepage.cpp)
 kalmira_layer(x87 x87/errors.cpp x87/fpu_setting.cpp x87/primitives.cpp)
 target_link_libraries(kalmira_x87 PUBLIC kalmira_encoding)
 
-# What differs between Linux and Windows lives in platform/, one file each.
+# What differs between Linux and Windows lives in platform/, one file each
+# per system and subject.
 if(WIN32)
-  kalmira_layer(platform platform/windows.cpp)
+  kalmira_layer(platform platform/windows.cpp platform/file_replace_windows.cpp)
 else()
-  kalmira_layer(platform platform/posix.cpp)
+  kalmira_layer(platform platform/posix.cpp platform/file_replace_posix.cpp)
 endif()
 
 kalmira_layer(common
@@ -116,7 +117,7 @@ kalmira_layer(questions
 target_link_libraries(kalmira_questions PUBLIC kalmira_run)
 
 kalmira_layer(chart chart/axis_ticks.cpp chart/chart.cpp chart/svg_writer.cpp chart/file_output.cpp)
-target_link_libraries(kalmira_chart PUBLIC kalmira_questions)
+target_link_libraries(kalmira_chart PUBLIC kalmira_questions kalmira_platform)
 # The chart of the six distributions, answered by the questions.
 add_library(kalmira_question_chart STATIC ${KALMIRA_SOURCE_DIR}/chart/question_sources.cpp)
 target_link_libraries(kalmira_question_chart PUBLIC kalmira_chart)

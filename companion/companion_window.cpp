@@ -248,10 +248,15 @@ void CompanionWindow::Build()
     layout->addWidget(table, 2);
 
     auto* foot = new QHBoxLayout;
-    auto* save = new QPushButton(QString::fromUtf8("Als &CSV speichern …"), this);
+    save = new QPushButton(QString::fromUtf8("Als &CSV speichern …"), this);
     named(save, "Als CSV speichern");
     save->setObjectName("SaveCsv");
     save->setAutoDefault(false);
+    save->setEnabled(false);
+    const auto offerSaving = [this] { save->setEnabled(model->rowCount() > 0); };
+    connect(model, &QAbstractItemModel::modelReset, this, offerSaving);
+    connect(model, &QAbstractItemModel::rowsInserted, this, offerSaving);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, offerSaving);
     auto* close = new QPushButton(QString::fromUtf8("Sc&hließen"), this);
     named(close, QString::fromUtf8("Schließen"));
     close->setAutoDefault(false);
@@ -287,11 +292,6 @@ QString CompanionWindow::MessageText() const
 bool CompanionWindow::Computing() const
 {
     return running != nullptr || waiting.has_value();
-}
-
-void CompanionWindow::ShowMessage(const QString& text)
-{
-    if (message->text().isEmpty()) message->setText(text);
 }
 
 // The answer's refusal before the table's, as they were asked.
@@ -531,6 +531,9 @@ void CompanionWindow::ShowWorking(bool working)
 
 std::optional<QString> CompanionWindow::SaveCsv(const QString& path)
 {
+    // A refused table leaves no rows: an empty file over a good one would
+    // lose it.
+    if (model->rowCount() == 0) return QString::fromUtf8("Es gibt keine Tabelle zum Speichern.");
     // UTF-8 with its byte order mark, so that spreadsheets read "≤" right.
     const QByteArray csv = "\xEF\xBB\xBF" + CsvText(*model).toUtf8();
     try {
@@ -547,8 +550,12 @@ void CompanionWindow::AskCsvFile()
     const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("Tabelle als CSV speichern"),
                                                       QString(), "CSV-Dateien (*.csv)");
     if (path.isEmpty()) return;
-    message->clear();
-    if (const std::optional<QString> failed = SaveCsv(path)) ShowMessage(*failed);
+    // A failure shows over a refusal of the answer, which comes back with the
+    // next save that succeeds.
+    if (const std::optional<QString> failed = SaveCsv(path))
+        message->setText(*failed);
+    else
+        ShowMessages();
 }
 
 CompanionWindow* OpenCompanion(TForm1& form, FieldGroup group)

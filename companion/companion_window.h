@@ -64,7 +64,8 @@ public:
     CopyingTableView* Table() const { return table; }
     QStandardItemModel* TableModel() const { return model; }
 
-    // Saves the table as CSV to a UTF-8 path; the message on failure.
+    // Saves the table as CSV to a UTF-8 path; the message on failure, and
+    // when there is no table (nothing is written then).
     std::optional<QString> SaveCsv(const QString& path);
 
 signals:
@@ -90,7 +91,6 @@ private:
     void ShowTable(std::uint64_t generation, const CompanionTable& result);
     void ShowWorking(bool working);
     void ShowMessages();
-    void ShowMessage(const QString& text);
     void AskCsvFile();
 
     TForm1& form;
@@ -112,6 +112,7 @@ private:
     QLineEdit* stepField = nullptr;
     CopyingTableView* table = nullptr;
     QStandardItemModel* model = nullptr;
+    QPushButton* save = nullptr;  // only while there is a table to save
     QTimer* workingNote = nullptr;
 
     std::unique_ptr<Work> running;             // its thread, while it has not ended

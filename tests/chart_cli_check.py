@@ -79,7 +79,8 @@ check("Dichte \u03c6(x)" in texts(root), "normal: the density's name")
 # parameter text (3, as the run's Fehler line).
 r = run("--dist=binomial", f"--chart={work}/no such folder/x.svg")
 check(r.returncode == 1, f"unwritable: exit 1, got {r.returncode}")
-check(r.stdout == f"Fehler: Die Datei \u201e{work}/no such folder/x.svg\u201c kann nicht geschrieben werden.\n",
+check(r.stdout == f"Fehler: Die Datei \u201e{work}/no such folder/x.svg\u201c kann nicht geschrieben werden: "
+      "Ordner nicht gefunden.\n",
       f"unwritable: the message, got {r.stdout!r}")
 for args in (["--chart=x.svg"], ["--dist=binomial", "--chart="], ["--check", "--dist=binomial", "--chart=x.svg"]):
     r = run(*args)
@@ -88,6 +89,31 @@ r = run("--dist=binomial", "Edit_p_BinVert=0,7x", f"--chart={work}/bad.svg")
 check(r.returncode == 3, f"bad text: exit 3, got {r.returncode}")
 check(r.stdout == "Fehler: '0,7x' ist kein g\u00fcltiger Gleitkommawert.\n", f"bad text: got {r.stdout!r}")
 check(not os.path.exists(f"{work}/bad.svg") and not os.path.exists(f"{work}/x.svg"), "no file after a refusal")
+
+# 6. Every separator the command line takes above the ASCII range ("€",
+# "·", "×", ...) is written as its character in UTF-8, in the tick
+# labels and the title: with p = 0,25 the chart's axis of P(X = k) has ticks
+# at fractions (its highest bar, P(X = 5) = 0,2023, by hand).
+accepted = 0
+for byte in range(0x80, 0x100):
+    try:
+        sep = bytes([byte]).decode("cp1252")
+    except UnicodeDecodeError:
+        continue  # no character in the code page
+    r = subprocess.run([calc, f"--sep={sep}", "--dist=binomial", f"Edit_p_BinVert=0{sep}25", "--chart=-"],
+                       capture_output=True, cwd=work)
+    if r.returncode == 2:
+        continue  # a separator the command line refuses
+    accepted += 1
+    check(r.returncode == 0, f"--sep={sep}: exit 0, got {r.returncode} {r.stdout[:200]!r}")
+    try:
+        t = texts(ET.fromstring(r.stdout))
+    except ET.ParseError as e:
+        check(False, f"--sep={sep} (0x{byte:02X}): not well-formed: {e}")
+        continue
+    check(f"Binomialverteilung: n = 20, p = 0{sep}25" in t, f"--sep={sep}: the title in {t}")
+    check(any(x and x.startswith(f"0{sep}") for x in t), f"--sep={sep}: a tick label 0{sep}... in {t}")
+check(accepted >= 90, f"separators above 0x7F tried: {accepted}")
 
 for f in failures:
     print("FAIL:", f)

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -272,10 +273,57 @@ private slots:
         QCOMPARE(lines.size(), 7);  // header, 5 rows, the empty rest after the last line end
         // Nothing left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
-        // A folder cannot be written over: the message names it.
+        // A folder cannot be written over, nor links that lead round in a
+        // circle: the message names the file and says why, in German.
         const std::optional<QString> refused = c->SaveCsv(dir.path());
         QVERIFY(refused.has_value());
         QVERIFY(refused->contains(dir.path()));
+        QVERIFY(refused->endsWith(QString::fromUtf8("kann nicht geschrieben werden: ein Ordner.")));
+        const QString loop = dir.filePath("a.csv");
+        QVERIFY(QFile::link("b.csv", loop));
+        QVERIFY(QFile::link("a.csv", dir.filePath("b.csv")));
+        QCOMPARE(c->SaveCsv(loop),
+                 std::optional<QString>(QString::fromUtf8("Die Datei „") + loop +
+                                        QString::fromUtf8("“ kann nicht geschrieben werden: "
+                                                          "symbolische Verknüpfungen im Kreis.")));
+    }
+
+    // p = 2 is refused: no table, so nothing to save. An empty file written
+    // over a good one would lose it, and the refusal stays in the window.
+    void savesNothingWithoutATable()
+    {
+        CompanionWindow* c = BinomialFourHalf();
+        auto* save = Part<QPushButton>(c, "SaveCsv");
+        QVERIFY(save->isEnabled());
+        form->Edit(Field::Edit_p_BinVert)->setText("2");
+        c->Refresh();
+        QVERIFY(Settle(c));
+        const QString refusal = c->MessageText();
+        QVERIFY(!refusal.isEmpty());
+        QCOMPARE(c->TableModel()->rowCount(), 0);
+        QVERIFY(!save->isEnabled());
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("gut.csv");
+        const QByteArray good = "\xEF\xBB\xBFk;P(X = k)\r\n0;1\r\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(good);
+        }
+        QCOMPARE(c->SaveCsv(path),
+                 std::optional<QString>(QString::fromUtf8("Es gibt keine Tabelle zum Speichern.")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), good);
+        QCOMPARE(c->MessageText(), refusal);
+
+        // With a table again, saving is offered again.
+        form->Edit(Field::Edit_p_BinVert)->setText("0,5");
+        c->Refresh();
+        QVERIFY(Settle(c));
+        QVERIFY(save->isEnabled());
     }
 
     void everyControlHasAName()
