@@ -33,7 +33,7 @@ std::string ChartSvgFor(const questions::Parameters& parameters, const Area& are
 // `file` through ReplaceFile. Throws the questions' errors as
 // AnswerQuestions does, and EFileError (German, naming the file) when the
 // file cannot be written.
-void WriteChartFile(const std::string& file, const QuestionOptions& options,
-                    const std::vector<std::pair<Field, std::string>>& fields, char separator);
+void WriteChartFile(const std::string& file, const QuestionOptions& options, const GivenTexts& fields,
+                    char separator);
 
 }  // namespace kalmira
