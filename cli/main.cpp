@@ -78,19 +78,21 @@ constexpr const char* kUsage =
     "  --chart=FILE.svg         also the distribution's chart as SVG, the area of\n"
     "                           the last --interval, --upper or --quantile\n"
     "                           shaded (exit 1 if FILE cannot be written)\n"
-    "Probabilities have 12 significant digits, every one of them right. A\n"
-    "question that cannot be answered (a > b, a parameter outside its range)\n"
-    "prints its Fehler line only and exits with 3.\n"
+    "Probabilities have 12 significant digits, every one of them right. Each\n"
+    "answer is printed as it is computed, a table row by row. A question that\n"
+    "cannot be answered (a > b, a parameter outside its range) prints its\n"
+    "Fehler line after the answers before it, and the program exits with 3.\n"
     "\n"
     "  --sep=C     decimal separator (default: \",\", as the initial texts are\n"
-    "              written: 0,7); --sep=. takes texts such as 0.7 instead\n"
+    "              written: 0,7); --sep=. takes texts such as 0.7 instead, and\n"
+    "              the fields not given then read 0.7\n"
     "  --help      this text\n"
     "  --version   the program's version\n"
     "\n"
     "Exit status: 0 when the run ended with its results (message boxes\n"
     "included) and after --check; 3 when it ended with a Fehler line; 1 when\n"
     "standard output could not be written; 2 for a usage error; 130 when\n"
-    "Ctrl+C stopped the run.\n"
+    "Ctrl+C stopped the run or the answers.\n"
     "\n"
     "A field not given keeps its initial text; a field given twice takes the\n"
     "last text. Fields:\n";
@@ -360,7 +362,7 @@ int Main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
     // The C library speaks the user's language and character set, as it does
-    // in the window (error texts of the system, such as strerror's).
+    // in the window (the texts of the system's exceptions).
     std::setlocale(LC_ALL, "");
     // The initial texts are written with a comma, so that is the separator
     // they calculate with whatever the locale; --sep chooses another.

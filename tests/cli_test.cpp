@@ -268,6 +268,38 @@ TEST(KalmiraCalc, WriteErrorsExitWithOne)
     }
 }
 
+// The reason of a failed write is German, whatever the C library's language:
+// a full disk, a closed standard output, one opened for reading only, and a
+// pipe whose reader has gone.
+TEST(KalmiraCalc, WriteErrorsSayWhyInGerman)
+{
+    const std::string calc = std::string("'") + KALMIRA_CALC + "'";
+    const struct {
+        std::string command;
+        const char* reason;
+    } cases[] = {
+        {calc + " 2>&1 >/dev/full", "Kein Platz mehr auf dem Datenträger"},
+        {calc + " 2>&1 >&-", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
+        {calc + " 2>&1 1</dev/null", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
+        // More than a pipe holds, after the reader is gone.
+        {"{ " + calc + " --dist=binomial --table=0:9999 2>&3 | true; } 3>&1",
+         "Die Gegenseite hat die Pipe geschlossen"},
+    };
+    for (const auto& c : cases) {
+        for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=de_DE.UTF-8"}) {
+            FILE* pipe = popen(("export " + std::string(locale) + "; " + c.command).c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string err;
+            char buffer[512];
+            std::size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
+            pclose(pipe);
+            EXPECT_EQ(err, "kalmira-calc: Fehler beim Schreiben der Ausgabe: " + std::string(c.reason) + "\n")
+                << c.command << " " << locale;
+        }
+    }
+}
+
 // Ctrl+C ends the tool even while it hangs in a write nobody reads: standard
 // output is a pipe filled to the brim before the tool starts.
 TEST(KalmiraCalc, InterruptEndsAWriteNobodyReads)
@@ -355,6 +387,15 @@ TEST(KalmiraCalc, UsageErrorsEscapeWhatTheyEcho)
         {R"x("$(printf 'x\342\202y\340\200\257')")x",
          "kalmira-calc: FELD=TEXT erwartet, nicht 'x\\xE2\\x82y\\xE0\\x80\\xAF'\n"},
         {"'Edit_ä=1'", "kalmira-calc: unbekanntes Feld 'Edit_ä'\n"},
+        // The bidirectional controls, which would reorder the message: the
+        // right-to-left override, each end of both ranges, the marks.
+        {"'Edit_\u202Ex=1'", "kalmira-calc: unbekanntes Feld 'Edit_\\u202Ex'\n"},
+        {"'\u202A\u202E\u2066\u2069\u200E\u200F\u061C\u2067\u2068\u202B\u202C\u202D'",
+         "kalmira-calc: FELD=TEXT erwartet, nicht "
+         "'\\u202A\\u202E\\u2066\\u2069\\u200E\\u200F\\u061C\\u2067\\u2068\\u202B\\u202C\\u202D'\n"},
+        // Their neighbours stay as they are.
+        {"'\u2029\u2065\u206A\u200D'",
+         "kalmira-calc: FELD=TEXT erwartet, nicht '\u2029\u2065\u206A\u200D'\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = RunCalc(c.arguments, "2>&1 >/dev/null");
