@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/chart_option.h"
 
-#include <array>
-
 #include "chart/file_output.h"
 #include "chart/question_sources.h"
 #include "chart/svg_writer.h"
+#include "cli/given_fields.h"
 #include "encoding/codepage.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
@@ -13,22 +12,6 @@
 namespace kalmira {
 
 namespace {
-
-// The parameter fields with their initial texts, then the given ones.
-class GivenTexts : public FieldTexts {
-public:
-    explicit GivenTexts(const std::vector<std::pair<Field, std::string>>& given)
-    {
-        for (const FieldFacts& facts : kParameterFields)
-            texts[static_cast<std::size_t>(facts.field)] = std::string(facts.initialText);
-        for (const auto& [field, text] : given) texts[static_cast<std::size_t>(field)] = text;
-    }
-    std::string Text(Field field) const override { return texts[static_cast<std::size_t>(field)]; }
-    void SetText(Field, const std::string&) override {}
-
-private:
-    std::array<std::string, kFieldCount> texts;
-};
 
 std::string Shown(extended value)
 {
@@ -93,13 +76,14 @@ std::optional<std::string> ChartFileArgument(std::string_view argument)
 std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options,
                                            bool check)
 {
-    if (file.empty()) return "--chart expects a file name, --chart=FILE.svg";
-    if (!options.distribution) return "--chart needs --dist";
-    if (check) return "--chart cannot be combined with --check";
+    if (file.empty()) return "--chart erwartet einen Dateinamen, --chart=FILE.svg";
+    if (!options.distribution) return "--chart braucht --dist";
+    if (check) return "--chart geht nicht zusammen mit --check";
     if (file == kChartToStandardOutput)
         for (const QuestionOptions::Question& question : options.questions)
             if (question.kind == QuestionOptions::Kind::Table)
-                return "--chart=- writes the SVG alone to standard output and cannot be combined with "
+                return "--chart=- schreibt das SVG allein auf die Standardausgabe und geht nicht zusammen "
+                       "mit "
                        "--table";
     return std::nullopt;
 }
@@ -115,19 +99,17 @@ std::string ChartSvgFor(const questions::Parameters& parameters, const Area& are
     return ChartSvg(QuestionChart(parameters, request));
 }
 
-std::string ChartSvgOf(const QuestionOptions& options,
-                       const std::vector<std::pair<Field, std::string>>& fields, char separator)
+std::string ChartSvgOf(const QuestionOptions& options, const GivenTexts& fields, char separator)
 {
-    const questions::Parameters parameters =
-        questions::ReadParameters(GivenTexts(fields), *options.distribution, separator);
+    const questions::Parameters parameters = ReadGivenParameters(fields, *options.distribution, separator);
     // Tick labels and the title are written with the separator of the texts.
     const RunSeparator texts(separator);
     const AskedArea asked = LastArea(options, parameters, separator);
     return ChartSvgFor(parameters, asked.area, asked.answer);
 }
 
-void WriteChartFile(const std::string& file, const QuestionOptions& options,
-                    const std::vector<std::pair<Field, std::string>>& fields, char separator)
+void WriteChartFile(const std::string& file, const QuestionOptions& options, const GivenTexts& fields,
+                    char separator)
 {
     ReplaceFile(file, ChartSvgOf(options, fields, separator));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "cli/given_fields.h"
 #include "cli/question_options.h"
 #include "questions/questions.h"
 
@@ -35,12 +36,11 @@ std::string ChartSvgFor(const questions::Parameters& parameters, const Area& are
 // Reads the parameters (the fields given, the rest with their initial
 // texts) and the last area question at `separator`: the chart in SVG.
 // Throws the questions' errors as AnswerQuestions does.
-std::string ChartSvgOf(const QuestionOptions& options,
-                       const std::vector<std::pair<Field, std::string>>& fields, char separator);
+std::string ChartSvgOf(const QuestionOptions& options, const GivenTexts& fields, char separator);
 
 // ChartSvgOf written to `file` through ReplaceFile. Throws as ChartSvgOf,
 // and EFileError (German, naming the file) when the file cannot be written.
-void WriteChartFile(const std::string& file, const QuestionOptions& options,
-                    const std::vector<std::pair<Field, std::string>>& fields, char separator);
+void WriteChartFile(const std::string& file, const QuestionOptions& options, const GivenTexts& fields,
+                    char separator);
 
 }  // namespace kalmira

@@ -44,6 +44,23 @@ bool AppendEscape(std::string& out, char32_t u, unsigned char byte)
     }
 }
 
+// The characters that reorder the text around them when shown: embeddings
+// and overrides (U+202A to U+202E), isolates (U+2066 to U+2069), the
+// left-to-right and right-to-left marks and the Arabic letter mark. Shown
+// raw, an argument with one could make a message read other than it is.
+bool IsBidiControl(char32_t u)
+{
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+           u == 0x061C;
+}
+
+void AppendCodePointEscape(std::string& out, char32_t u)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+}
+
 }  // namespace
 
 std::string EscapedText(std::string_view cp1252)
@@ -68,6 +85,8 @@ std::string EscapedUtf8(std::string_view utf8)
         if (!unit.valid) {
             for (const char byte : utf8.substr(0, unit.length))
                 AppendHexEscape(out, static_cast<unsigned char>(byte));
+        } else if (IsBidiControl(unit.codePoint)) {
+            AppendCodePointEscape(out, unit.codePoint);
         } else if (!AppendEscape(out, unit.codePoint, static_cast<unsigned char>(unit.codePoint))) {
             out.append(utf8.substr(0, unit.length));
         }

@@ -18,8 +18,9 @@ std::string EscapedText(std::string_view cp1252);
 
 // The same escapes for a UTF-8 text as the user typed it (an argument echoed
 // in a usage error): control characters, the C1 controls and every byte that
-// is not part of a well-formed UTF-8 sequence as \xHH; every other character
-// as it is.
+// is not part of a well-formed UTF-8 sequence as \xHH; the bidirectional
+// controls (U+202A-U+202E, U+2066-U+2069, U+200E, U+200F, U+061C) as \uHHHH
+// with four upper-case hex digits; every other character as it is.
 std::string EscapedUtf8(std::string_view utf8);
 
 }  // namespace kalmira

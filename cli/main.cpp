@@ -15,7 +15,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,10 +27,12 @@
 #include "chart/file_output.h"
 #include "cli/chart_option.h"
 #include "cli/escaped_text.h"
+#include "cli/given_fields.h"
 #include "cli/question_options.h"
 #include "cli/separator_option.h"
 #include "common/meldung.h"
 #include "common/run_control.h"
+#include "common/system_error_text.h"
 #include "common/thread_start.h"
 #include "encoding/codepage.h"
 #include "input/UZahlenEditfeldCheck.h"
@@ -77,19 +79,21 @@ constexpr const char* kUsage =
     "                           the last --interval, --upper or --quantile\n"
     "                           shaded (exit 1 if FILE cannot be written);\n"
     "                           --chart=- writes it alone to standard output\n"
-    "Probabilities have 12 significant digits, every one of them right. A\n"
-    "question that cannot be answered (a > b, a parameter outside its range)\n"
-    "prints its Fehler line only and exits with 3.\n"
+    "Probabilities have 12 significant digits, every one of them right. Each\n"
+    "answer is printed as it is computed, a table row by row. A question that\n"
+    "cannot be answered (a > b, a parameter outside its range) prints its\n"
+    "Fehler line after the answers before it, and the program exits with 3.\n"
     "\n"
     "  --sep=C     decimal separator (default: \",\", as the initial texts are\n"
-    "              written: 0,7); --sep=. takes texts such as 0.7 instead\n"
+    "              written: 0,7); --sep=. takes texts such as 0.7 instead, and\n"
+    "              the fields not given then read 0.7\n"
     "  --help      this text\n"
     "  --version   the program's version\n"
     "\n"
     "Exit status: 0 when the run ended with its results (message boxes\n"
     "included) and after --check; 3 when it ended with a Fehler line; 1 when\n"
     "standard output could not be written; 2 for a usage error; 130 when\n"
-    "Ctrl+C stopped the run.\n"
+    "Ctrl+C stopped the run or the answers.\n"
     "\n"
     "A field not given keeps its initial text; a field given twice takes the\n"
     "last text. Fields:\n";
@@ -158,7 +162,8 @@ int OutputFailure()
     std::lock_guard guard(outputLock);
     if (outputError == 0 && std::fflush(stdout) != 0) outputError = errno != 0 ? errno : EIO;
     if (outputError == 0) return 0;
-    std::fprintf(stderr, "kalmira-calc: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(outputError));
+    std::fprintf(stderr, "kalmira-calc: Fehler beim Schreiben der Ausgabe: %s\n",
+                 Utf8FromCp1252(SystemErrorText(outputError)).c_str());
     return 1;
 }
 
@@ -208,42 +213,35 @@ void PrintUsage(std::FILE* to)
 {
     std::fputs(kUsage, to);
     for (const auto& field : kParameterFields)
-        std::fprintf(to, "  %.*s (initial \"%.*s\")\n", static_cast<int>(field.name.size()),
-                     field.name.data(), static_cast<int>(field.initialText.size()), field.initialText.data());
+        std::fprintf(to, "  %.*s (initial \"%s\")\n", static_cast<int>(field.name.size()), field.name.data(),
+                     InitialText(field, DecimalSeparator()).c_str());
 }
 
 // `what` may hold an argument as typed: its control characters are escaped,
 // so that it cannot redraw the terminal or split the message.
+constexpr char kUsageHint[] = "Aufruf und Felder: kalmira-calc --help\n";
+
 int UsageError(const std::string& what)
 {
     std::fprintf(stderr, "kalmira-calc: %s\n", EscapedUtf8(what).c_str());
-    std::fputs("Try 'kalmira-calc --help'.\n", stderr);
+    std::fputs(kUsageHint, stderr);
     return 2;
 }
 
 // The parameter fields hold their texts; writing a read-out field prints it.
-class PrintingFields : public FieldTexts {
+class PrintingFields : public GivenFields {
 public:
-    PrintingFields()
-    {
-        for (const auto& field : kParameterFields) texts[Index(field.field)] = std::string(field.initialText);
-    }
-    void Set(Field field, std::string text) { texts[Index(field)] = std::move(text); }
-    std::string Text(Field field) const override { return texts[Index(field)]; }
+    using GivenFields::GivenFields;
     void SetText(Field field, const std::string& text) override
     {
-        texts[Index(field)] = text;
+        GivenFields::SetText(field, text);
         PrintLine(std::string(Facts(field).name) + "=", text);
     }
-
-private:
-    static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
-    std::array<std::string, kFieldCount> texts;
 };
 
 struct Options {
     bool check = false;
-    std::vector<std::pair<Field, std::string>> fields;  // Windows-1252 texts
+    GivenTexts fields;  // Windows-1252 texts
 };
 
 // The line --check prints for one field: what leaving the field would show.
@@ -271,84 +269,111 @@ int RunChecks(const Options& options)
     return OutputFailure();
 }
 
-// Exit code 0, 3 when the run ended with an error (its Fehler line printed),
-// 130 when Ctrl+C stopped the run (the lines printed so far stand), or 1 when
-// standard output could not be written.
-int RunOneCalculation(const Options& options)
-{
-    PrintingFields fields;
-    for (const auto& [field, text] : options.fields) fields.Set(field, text);
-    ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
+// While it lives, Ctrl+C asks the work on this thread to stop (it throws
+// RunCancelled at its next poll), or ends the program at once while a line
+// is being written.
+class StoppableWork {
+public:
+    StoppableWork() : scope(&control)
+    {
+        interruptible.store(&control);
+        platform::CatchInterrupt(OnInterrupt);
+    }
+    ~StoppableWork()
+    {
+        platform::StopCatchingInterrupt();
+        interruptible.store(nullptr);
+    }
+    StoppableWork(const StoppableWork&) = delete;
+    StoppableWork& operator=(const StoppableWork&) = delete;
     RunControl control;
-    ScopedRunControl scope(&control);
-    interruptible.store(&control);
-    platform::CatchInterrupt(OnInterrupt);
+
+private:
+    ScopedRunControl scope;
+};
+
+enum class Progress { Shown, None };
+
+// Runs `work`, which prints its lines as it computes them, so that what it
+// has printed stands however it ends. Exit code 0; 3 after the Fehler line of
+// the error that ended it; 1 after the Fehler line of a file that could not
+// be written, or when standard output failed; 130 when Ctrl+C stopped it.
+int RunPrinting(const std::function<void()>& work, Progress progress)
+{
     int code = 0;
     {
-        ProgressLine progress(control);
+        StoppableWork stoppable;
+        std::optional<ProgressLine> progressLine;
+        if (progress == Progress::Shown) progressLine.emplace(stoppable.control);
         try {
-            RunCalculation(fields, DecimalSeparator());
+            work();
         } catch (const RunCancelled&) {
             code = 130;
+        } catch (const EFileError&) {
+            PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
+            code = 1;
         } catch (...) {
             PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
             code = kRunEndedWithError;
         }
     }
-    platform::StopCatchingInterrupt();
-    interruptible.store(nullptr);
-    // A run stopped because its output failed ends with that failure.
+    // Work stopped because its output failed ends with that failure.
     if (const int failed = OutputFailure(); failed != 0) return failed;
     if (code == 130) std::fputs(kInterrupted, stderr);
     return code;
 }
 
-// The answers of --dist and its questions (cli/question_options.h), all
-// computed before the first is printed: exit code 0, or 3 after the Fehler
-// line of the first that fails (nothing else printed then).
-int AnswerTheQuestions(const Options& options, const QuestionOptions& questions)
+// One calculation run, each result printed as it is written; a text that
+// does not scan names its field.
+int RunOneCalculation(const Options& options)
 {
-    std::vector<QuestionLine> lines;
-    try {
-        lines = AnswerQuestions(questions, options.fields, DecimalSeparator());
-    } catch (...) {
-        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
-        if (const int failed = OutputFailure(); failed != 0) return failed;
-        return kRunEndedWithError;
-    }
-    for (const QuestionLine& line : lines) PrintLine(line.utf8Prefix, line.cp1252Text);
-    return OutputFailure();
+    PrintingFields fields(options.fields, DecimalSeparator());
+    ScopedMeldungSink sink([](const std::string& text) { PrintLine("Meldung: ", text); });
+    return RunPrinting(
+        [&] {
+            try {
+                RunCalculation(fields, DecimalSeparator());
+            } catch (const EConvertError& error) {
+                if (!fields.LastRead()) throw;
+                throw ConvertErrorIn(error, FieldPlace(*fields.LastRead()));
+            }
+        },
+        Progress::Shown);
 }
 
-// --chart=FILE: the questions' lines as without it, then the chart written
-// (cli/chart_option.h); exit code 1 with a Fehler line when the file cannot
-// be written, as when standard output cannot. --chart=- writes the SVG alone
-// to standard output instead, the answer of its area in it.
-int AnswerAndDraw(const Options& options, const QuestionOptions& questions, const std::string& file)
+// Prints a line of the answers and stops there if Ctrl+C or a failed write
+// asked so.
+void PrintAnswerLine(const QuestionLine& line)
 {
-    const bool toStandardOutput = file == kChartToStandardOutput;
-    if (AsksQuestions(questions) && !toStandardOutput)
-        if (const int answered = AnswerTheQuestions(options, questions); answered != 0) return answered;
-    try {
-        if (toStandardOutput)
-            PrintBytes(ChartSvgOf(questions, options.fields, DecimalSeparator()));
-        else
-            WriteChartFile(file, questions, options.fields, DecimalSeparator());
-    } catch (const EFileError&) {
-        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
-        return OutputFailure() != 0 ? OutputFailure() : 1;
-    } catch (...) {
-        PrintLine("Fehler: ", ErrorBoxTextOf(std::current_exception()));
-        return OutputFailure() != 0 ? OutputFailure() : kRunEndedWithError;
-    }
-    return OutputFailure();
+    PrintLine(line.utf8Prefix, line.cp1252Text);
+    PollCancel();
+}
+
+// The answers of --dist and its questions (cli/question_options.h), each
+// printed as it is computed, then with --chart=FILE the chart written
+// (cli/chart_option.h). --chart=- writes the SVG alone to standard output
+// instead, the answer of its area in it.
+int AnswerTheQuestions(const Options& options, const QuestionOptions& questions,
+                       const std::optional<std::string>& chartFile)
+{
+    return RunPrinting(
+        [&] {
+            if (chartFile && *chartFile == kChartToStandardOutput) {
+                PrintBytes(ChartSvgOf(questions, options.fields, DecimalSeparator()));
+                return;
+            }
+            if (!questions.questions.empty())
+                AnswerQuestions(questions, options.fields, DecimalSeparator(), PrintAnswerLine);
+            if (chartFile) WriteChartFile(*chartFile, questions, options.fields, DecimalSeparator());
+        },
+        Progress::None);
 }
 
 int Main(int argc, char** argv)
 {
     EstablishFloatingPointSetting();
     // The C library speaks the user's language and character set, as it does
-    // in the window (error texts of the system, such as strerror's).
+    // in the window (the texts of the system's exceptions).
     std::setlocale(LC_ALL, "");
     // The initial texts are written with a comma, so that is the separator
     // they calculate with whatever the locale; --sep chooses another.
@@ -386,24 +411,24 @@ int Main(int argc, char** argv)
             if (!refusal.empty()) return UsageError(refusal);
             continue;
         }
-        if (arg.starts_with("-")) return UsageError("unknown option '" + std::string(arg) + "'");
+        if (arg.starts_with("-")) return UsageError("unbekannte Option '" + std::string(arg) + "'");
         const auto eq = arg.find('=');
         if (eq == std::string_view::npos)
-            return UsageError("expected FIELD=TEXT, got '" + std::string(arg) + "'");
+            return UsageError("FELD=TEXT erwartet, nicht '" + std::string(arg) + "'");
         const std::string_view name = arg.substr(0, eq);
         const std::optional<Field> field = ParameterFieldNamed(name);
-        if (!field) return UsageError("unknown field '" + std::string(name) + "'");
+        if (!field) return UsageError("unbekanntes Feld '" + std::string(name) + "'");
         options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
     if (chartFile) {
         if (const auto refusal = ChartUsageError(*chartFile, questions, options.check))
             return UsageError(*refusal);
-        return AnswerAndDraw(options, questions, *chartFile);
+        return AnswerTheQuestions(options, questions, chartFile);
     }
     if (AsksQuestions(questions)) {
         if (const auto refusal = QuestionUsageError(questions, options.check)) return UsageError(*refusal);
-        return AnswerTheQuestions(options, questions);
+        return AnswerTheQuestions(options, questions, std::nullopt);
     }
     return options.check ? RunChecks(options) : RunOneCalculation(options);
 }

@@ -38,28 +38,49 @@ std::vector<std::string> Parts(std::string_view value)
     }
 }
 
-// The parameter fields holding their initial texts, then the given ones.
-class GivenFields : public FieldTexts {
-public:
-    explicit GivenFields(const std::vector<std::pair<Field, std::string>>& given)
-    {
-        for (const auto& field : kParameterFields)
-            texts[static_cast<std::size_t>(field.field)] = std::string(field.initialText);
-        for (const auto& [field, text] : given) texts[static_cast<std::size_t>(field)] = text;
-    }
-    std::string Text(Field field) const override { return texts[static_cast<std::size_t>(field)]; }
-    void SetText(Field, const std::string&) override {}
-
-private:
-    std::array<std::string, kFieldCount> texts;
-};
-
 // A point's text as the labels show it: the integer, or the real with 12
 // digits as a result's.
 std::string PointText(bool discrete, extended value)
 {
     return Utf8FromCp1252(discrete ? GanzAlsText(static_cast<std::int32_t>(value))
                                    : ReellAlsText(value, 12, 11));
+}
+
+// The option a question was asked with, for naming it in an error.
+std::string_view OptionName(QuestionOptions::Kind kind)
+{
+    switch (kind) {
+        case QuestionOptions::Kind::Interval:
+            return "--interval";
+        case QuestionOptions::Kind::Upper:
+            return "--upper";
+        case QuestionOptions::Kind::Quantile:
+            return "--quantile";
+        case QuestionOptions::Kind::Table:
+            return "--table";
+    }
+    return "";
+}
+
+// The question's `index`-th text read as a point, or its q; a text that does
+// not scan names the option.
+extended ReadOptionPoint(FieldGroup group, const QuestionOptions::Question& question, std::size_t index,
+                         char separator)
+{
+    try {
+        return questions::ReadPoint(group, question.texts[index], separator);
+    } catch (const EConvertError& error) {
+        throw ConvertErrorIn(error, OptionPlace(OptionName(question.kind)));
+    }
+}
+
+extended ReadOptionProbability(const QuestionOptions::Question& question, char separator)
+{
+    try {
+        return questions::ReadProbability(question.texts[0], separator);
+    } catch (const EConvertError& error) {
+        throw ConvertErrorIn(error, OptionPlace(OptionName(question.kind)));
+    }
 }
 
 }  // namespace
@@ -75,8 +96,8 @@ bool ParseQuestionOption(std::string_view argument, QuestionOptions& options, st
                 return true;
             }
         }
-        usageError = "unknown distribution '" + std::string(name) +
-                     "' (binomial, hypergeometric, poisson, geometric, normal or exponential)";
+        usageError = "unbekannte Verteilung '" + std::string(name) +
+                     "' (binomial, hypergeometric, poisson, geometric, normal oder exponential)";
         return true;
     }
     if (argument == "--upper") {
@@ -85,7 +106,7 @@ bool ParseQuestionOption(std::string_view argument, QuestionOptions& options, st
     }
     if (argument.starts_with("--interval=")) {
         std::vector<std::string> parts = Parts(argument.substr(11));
-        if (parts.size() != 2) usageError = "--interval expects A:B, got '" + std::string(argument) + "'";
+        if (parts.size() != 2) usageError = "--interval erwartet A:B, nicht '" + std::string(argument) + "'";
         options.questions.push_back({Kind::Interval, std::move(parts)});
         return true;
     }
@@ -96,7 +117,7 @@ bool ParseQuestionOption(std::string_view argument, QuestionOptions& options, st
     if (argument.starts_with("--table=")) {
         std::vector<std::string> parts = Parts(argument.substr(8));
         if (parts.size() != 2 && parts.size() != 3)
-            usageError = "--table expects FROM:TO or FROM:TO:STEP, got '" + std::string(argument) + "'";
+            usageError = "--table erwartet FROM:TO oder FROM:TO:STEP, nicht '" + std::string(argument) + "'";
         options.questions.push_back({Kind::Table, std::move(parts)});
         return true;
     }
@@ -110,66 +131,67 @@ bool AsksQuestions(const QuestionOptions& options)
 
 std::optional<std::string> QuestionUsageError(const QuestionOptions& options, bool check)
 {
-    if (check) return "--check cannot be combined with --dist and its questions";
-    if (!options.distribution) return "--interval, --upper, --quantile and --table need --dist=NAME";
+    if (check) return "--check geht nicht zusammen mit --dist und seinen Fragen";
+    if (!options.distribution) return "--interval, --upper, --quantile und --table brauchen --dist=NAME";
     if (options.questions.empty())
-        return "--dist needs a question: --interval=A:B, --upper, --quantile=Q or --table=FROM:TO[:STEP]";
+        return "--dist braucht eine Frage: --interval=A:B, --upper, --quantile=Q oder --table=FROM:TO[:STEP]";
     return std::nullopt;
 }
 
-std::vector<QuestionLine> AnswerQuestions(const QuestionOptions& options,
-                                          const std::vector<std::pair<Field, std::string>>& fields,
-                                          char separator)
+void AnswerQuestions(const QuestionOptions& options, const GivenTexts& fields, char separator,
+                     const std::function<void(const QuestionLine&)>& give)
 {
     using Kind = QuestionOptions::Kind;
     using namespace questions;
     const FieldGroup group = *options.distribution;
     const bool discrete = IsDiscrete(group);
-    const Parameters parameters = ReadParameters(GivenFields(fields), group, separator);
+    const Parameters parameters = ReadGivenParameters(fields, group, separator);
     const RunSeparator texts(separator);
-    std::vector<QuestionLine> lines;
     for (const QuestionOptions::Question& question : options.questions) {
         switch (question.kind) {
             case Kind::Interval: {
-                const extended a = ReadPoint(group, question.texts[0], separator);
-                const extended b = ReadPoint(group, question.texts[1], separator);
+                const extended a = ReadOptionPoint(group, question, 0, separator);
+                const extended b = ReadOptionPoint(group, question, 1, separator);
                 const Probability p = Interval(parameters, a, b, separator);
-                lines.push_back(
-                    {"P(" + PointText(discrete, a) + " ≤ X ≤ " + PointText(discrete, b) + ")=", p.text});
+                give({"P(" + PointText(discrete, a) + " ≤ X ≤ " + PointText(discrete, b) + ")=", p.text});
                 break;
             }
             case Kind::Upper: {
                 const Probability p = Upper(parameters, separator);
                 const std::string label = discrete ? "P(X ≥ " + PointText(true, parameters.k) + ")="
                                                    : "P(X > " + PointText(false, parameters.x) + ")=";
-                lines.push_back({label, p.text});
+                give({label, p.text});
                 break;
             }
             case Kind::Quantile: {
-                const extended q = ReadProbability(question.texts[0], separator);
+                const extended q = ReadOptionProbability(question, separator);
                 const Quantile answer = QuantileOf(parameters, q, separator);
-                lines.push_back({"Quantil(" + PointText(false, q) + ")=", answer.text});
+                give({"Quantil(" + PointText(false, q) + ")=", answer.text});
                 break;
             }
             case Kind::Table: {
-                const extended from = ReadPoint(group, question.texts[0], separator);
-                const extended to = ReadPoint(group, question.texts[1], separator);
+                const extended from = ReadOptionPoint(group, question, 0, separator);
+                const extended to = ReadOptionPoint(group, question, 1, separator);
                 const extended step =
-                    question.texts.size() > 2 ? ReadPoint(group, question.texts[2], separator) : 1.0L;
-                const std::vector<TableRow> rows = Table(parameters, from, to, step, separator);
+                    question.texts.size() > 2 ? ReadOptionPoint(group, question, 2, separator) : 1.0L;
                 const std::string column = separator == ',' ? ";" : ",";
-                lines.push_back({discrete
-                                     ? "k" + column + "P(X = k)" + column + "P(X ≤ k)" + column + "P(X ≥ k)"
-                                     : "x" + column + "f(x)" + column + "P(X ≤ x)" + column + "P(X > x)",
-                                 ""});
-                for (const TableRow& row : rows)
-                    lines.push_back({"", row.atText + column + row.point.text + column + row.lower.text +
-                                             column + row.upper.text});
+                // The header comes with the first row, so that a table
+                // refused before its first row prints no header either.
+                bool first = true;
+                ForEachTableRow(parameters, from, to, step, separator, [&](const TableRow& row) {
+                    if (first) {
+                        give({discrete ? "k" + column + "P(X = k)" + column + "P(X ≤ k)" + column + "P(X ≥ k)"
+                                       : "x" + column + "f(x)" + column + "P(X ≤ x)" + column + "P(X > x)",
+                              ""});
+                        first = false;
+                    }
+                    give({"", row.atText + column + row.point.text + column + row.lower.text + column +
+                                  row.upper.text});
+                });
                 break;
             }
         }
     }
-    return lines;
 }
 
 }  // namespace kalmira

@@ -12,12 +12,14 @@
 // separated by ";" when the decimal separator is "," (as German spreadsheets
 // expect), by "," otherwise.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/given_fields.h"
 #include "run/fields.h"
 
 namespace kalmira {
@@ -30,9 +32,8 @@ struct QuestionOptions {
         std::vector<std::string> texts;  // Windows-1252: A, B; Q; FROM, TO[, STEP]
     };
     std::vector<Question> questions;  // answered in the order given
-    // A chart of the distribution (--chart=FILE.svg) joins here: its file
-    // name parsed by ParseQuestionOption, drawn by the caller after
-    // AnswerQuestions has given its lines.
+    // A chart of the distribution (--chart=FILE.svg) joins here, drawn by
+    // the caller after AnswerQuestions has given its lines.
 };
 
 // Takes `argument` if it is one of the options above (true), and then sets
@@ -53,12 +54,13 @@ struct QuestionLine {
     std::string cp1252Text;
 };
 
-// Every answer's lines, all computed before any is given back: a question
-// that fails throws (its error as the error box would show it, via
-// run/error_box_text.h), and nothing of the others is printed.
+// Every answer's lines, handed to `give` in order as each is computed (a
+// table row by row), none kept: the memory a run needs does not grow with
+// the questions asked. A question that fails throws its error (as the error
+// box would show it, via run/error_box_text.h) after the lines before it
+// were given; a text that does not scan names its field or option.
 // `fields` are the FIELD=TEXT words; the rest keep their initial texts.
-std::vector<QuestionLine> AnswerQuestions(const QuestionOptions& options,
-                                          const std::vector<std::pair<Field, std::string>>& fields,
-                                          char separator);
+void AnswerQuestions(const QuestionOptions& options, const GivenTexts& fields, char separator,
+                     const std::function<void(const QuestionLine&)>& give);
 
 }  // namespace kalmira

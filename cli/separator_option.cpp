@@ -10,14 +10,14 @@ namespace kalmira {
 std::variant<char, std::string> SeparatorFromArgument(std::string_view utf8)
 {
     const std::string cp1252 = Cp1252FromUtf8(utf8);
-    if (cp1252.size() != 1) return std::string("--sep takes exactly one character");
+    if (cp1252.size() != 1) return std::string("--sep nimmt genau ein Zeichen");
     const char c = cp1252[0];
     // "?" is what every character outside the code page and every malformed
     // byte of the arguments turns into, so as a separator it would make them
     // all decimal separators.
     if (c == '?') {
-        if (utf8 != "?") return std::string("--sep: the character is not in the Windows-1252 code page");
-        return std::string("--sep cannot be '?': it stands for every character outside the code page");
+        if (utf8 != "?") return std::string("--sep: das Zeichen fehlt in der Codepage Windows-1252");
+        return std::string("--sep kann nicht '?' sein: es steht für jedes Zeichen außerhalb der Codepage");
     }
     const char32_t u = UnicodeFromCp1252(static_cast<unsigned char>(c));
     // The soft hyphen (U+00AD) is invisible where it is not at a line break.
@@ -25,8 +25,8 @@ std::variant<char, std::string> SeparatorFromArgument(std::string_view utf8)
     if (controlOrBlank || (c >= '0' && c <= '9') ||
         std::string_view("+-Ee#$").find(c) != std::string_view::npos)
         return std::string(
-            "--sep cannot be a digit, a blank, an invisible or control character, '+', '-', 'E', "
-            "'e', '#' or '$'");
+            "--sep kann keine Ziffer, kein Leerzeichen, kein unsichtbares oder Steuerzeichen und nicht '+', "
+            "'-', 'E', 'e', '#' oder '$' sein");
     return c;
 }
 

@@ -50,6 +50,7 @@ kalmira_layer(common
   common/run_control.cpp
   common/thread_start.cpp
   common/helper_threads.cpp
+  common/system_error_text.cpp
 )
 target_link_libraries(kalmira_common PUBLIC kalmira_x87 Threads::Threads)
 

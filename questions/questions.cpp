@@ -517,11 +517,17 @@ Quantile QuantileOf(const Parameters& parameters, extended q, char separator)
 std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step,
                             char separator)
 {
+    std::vector<TableRow> rows;
+    ForEachTableRow(parameters, from, to, step, separator, [&](const TableRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+void ForEachTableRow(const Parameters& parameters, extended from, extended to, extended step, char separator,
+                     const std::function<void(const TableRow&)>& each)
+{
     const Scope scope(separator);
     CheckParameters(parameters);
     const std::vector<extended> points = TablePoints(parameters, from, to, step);
-    std::vector<TableRow> rows;
-    rows.reserve(points.size());
     const bool discrete = IsDiscrete(parameters.group);
     // Discrete: P(X <= k) from the first row on, each row's the one before
     // plus the terms between them, and P(X >= k) from the last row back the
@@ -564,9 +570,8 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
             row.lower = Prove(ContinuousLower(parameters, at));
             row.upper = Prove(ContinuousUpper(parameters, at));
         }
-        rows.push_back(std::move(row));
+        each(row);
     }
-    return rows;
 }
 
 // ---------------------------------------------------------------------------

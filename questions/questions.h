@@ -20,6 +20,7 @@
 //  5. Cheap values for drawing (no proven text).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,13 @@ struct TableRow {
 };
 std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step,
                             char separator);
+
+// The same rows handed to `each` one at a time, in order, as each is
+// proven, and not kept: a caller that writes them out holds one row, not the
+// table. A refusal or a fault in a row throws after the rows before it were
+// handed on.
+void ForEachTableRow(const Parameters& parameters, extended from, extended to, extended step, char separator,
+                     const std::function<void(const TableRow&)>& each);
 
 // ---------------------------------------------------------------------------
 // 5. For drawing: plain doubles, cheap, no text proven (their error is far

@@ -87,7 +87,8 @@ for args in (["--chart=x.svg"], ["--dist=binomial", "--chart="], ["--check", "--
     check(r.returncode == 2, f"{args}: exit 2, got {r.returncode}")
 r = run("--dist=binomial", "Edit_p_BinVert=0,7x", f"--chart={work}/bad.svg")
 check(r.returncode == 3, f"bad text: exit 3, got {r.returncode}")
-check(r.stdout == "Fehler: '0,7x' ist kein g\u00fcltiger Gleitkommawert.\n", f"bad text: got {r.stdout!r}")
+check(r.stdout == "Fehler: Feld Edit_p_BinVert: '0,7x' ist kein g\u00fcltiger Gleitkommawert.\n",
+      f"bad text: got {r.stdout!r}")
 check(not os.path.exists(f"{work}/bad.svg") and not os.path.exists(f"{work}/x.svg"), "no file after a refusal")
 
 # 6. Every separator the command line takes above the ASCII range ("€",

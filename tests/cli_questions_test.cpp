@@ -7,11 +7,17 @@
 // over 2^13 = 8192 (C(13, j) = 1, 13, 78, 286, 715, 1287, 1716, ...), so its
 // decimal expansion is finite and exact; the exponential ones are e^-0.2 =
 // 0.81873075307798185867 and e^-0.4 = 0.67032004603563930074 (tables of e^x).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli_support.h"
 
@@ -69,13 +75,14 @@ TEST(KalmiraCalcQuestions, Answers)
     }
 }
 
-TEST(KalmiraCalcQuestions, RefusalsPrintTheirFehlerLineAndNothingElse)
+// A refusal ends the answers: nothing after its Fehler line.
+TEST(KalmiraCalcQuestions, RefusalsEndTheAnswers)
 {
     const struct {
         std::string arguments;
         std::string out;
     } cases[] = {
-        {"--dist=binomial --upper --interval=7:3",
+        {"--dist=binomial --interval=7:3 --upper",
          "Fehler: Die untere Grenze a=7 ist größer als die obere Grenze b=3.\n"},
         {"--dist=binomial Edit_p_BinVert=1,5 --upper",
          "Fehler: p muss zwischen 0 und 1 liegen, ist aber 1,5.\n"},
@@ -83,14 +90,20 @@ TEST(KalmiraCalcQuestions, RefusalsPrintTheirFehlerLineAndNothingElse)
          "Fehler: M muss zwischen 0 und NGr=50 liegen, ist aber 60.\n"},
         {"--dist=normal Edit_SigmNormalVert=0 --upper",
          "Fehler: sigma muss größer als 0 sein, ist aber 0.\n"},
-        {"--dist=normal --upper --quantile=1",
+        {"--dist=normal --quantile=1 --upper",
          "Fehler: q muss größer als 0 und kleiner als 1 sein, ist aber 1.\n"},
         {"--dist=binomial --table=0:10000",
          "Fehler: Die Tabelle hätte mehr als 10000 Zeilen; so viele werden nicht berechnet.\n"},
-        // Texts that do not scan: the run's own error texts.
-        {"--dist=binomial --interval=a:3", "Fehler: 'a' ist kein gültiger Integerwert.\n"},
-        {"--dist=poisson Edit_MuePoisson=0,x --upper", "Fehler: '0,x' ist kein gültiger Gleitkommawert.\n"},
-        {"--sep=. --dist=normal --upper", "Fehler: '1,5' ist kein gültiger Gleitkommawert.\n"},
+        // Texts that do not scan: the run's own error texts, after the
+        // field or option they came from.
+        {"--dist=binomial --interval=a:3", "Fehler: Option --interval: 'a' ist kein gültiger Integerwert.\n"},
+        {"--dist=binomial --table=0:1:x", "Fehler: Option --table: 'x' ist kein gültiger Integerwert.\n"},
+        {"--dist=normal --quantile=0.5",
+         "Fehler: Option --quantile: '0.5' ist kein gültiger Gleitkommawert.\n"},
+        {"--dist=poisson Edit_MuePoisson=0,x --upper",
+         "Fehler: Feld Edit_MuePoisson: '0,x' ist kein gültiger Gleitkommawert.\n"},
+        {"--sep=. --dist=normal Edit_xNormalVert=1,5 --upper",
+         "Fehler: Feld Edit_xNormalVert: '1,5' ist kein gültiger Gleitkommawert.\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = RunCalc(c.arguments);
@@ -99,18 +112,107 @@ TEST(KalmiraCalcQuestions, RefusalsPrintTheirFehlerLineAndNothingElse)
     }
 }
 
+// Each answer is printed as it is computed: those before a refusal stand.
+TEST(KalmiraCalcQuestions, AnswersBeforeARefusalStand)
+{
+    const Outcome o = RunCalc(kThirteen + "--quantile=0,5 --interval=7:3 --upper");
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(o.out, "Quantil(0,5)=6\nFehler: Die untere Grenze a=7 ist größer als die obere Grenze b=3.\n");
+}
+
+// kalmira-calc with `tables` times --table=0:9999 of the binomial group,
+// started with its standard output on `out` and standard error on `err`.
+pid_t StartTables(int tables, int out, int err)
+{
+    std::vector<std::string> args = {KALMIRA_CALC, "--dist=binomial"};
+    for (int i = 0; i < tables; ++i) args.emplace_back("--table=0:9999");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The peak resident memory in KiB of kalmira-calc answering `tables` tables
+// of 10000 rows each, its output thrown away.
+long PeakMemoryForTables(int tables)
+{
+    const int null = open("/dev/null", O_WRONLY);
+    const pid_t pid = StartTables(tables, null, null);
+    close(null);
+    if (pid < 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+// Rows are written as they are computed, not held until the end: ten times
+// the tables take no more memory. (Held, each 10000-row table took about
+// 0.9 MB more, 27 MB for the 30 here.)
+TEST(KalmiraCalcQuestions, MemoryStaysFlatWithTheQuestionsAsked)
+{
+    const long three = PeakMemoryForTables(3);
+    const long thirty = PeakMemoryForTables(30);
+    ASSERT_GT(three, 0);
+    ASSERT_GT(thirty, 0);
+    EXPECT_LT(thirty, three + 4096) << "3 tables: " << three << " KiB, 30 tables: " << thirty << " KiB";
+}
+
+// Ctrl+C stops the answers where they are: exit status 130, the lines
+// printed until then stand, and the rest never comes.
+TEST(KalmiraCalcQuestions, InterruptStopsTheAnswers)
+{
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    constexpr int kTables = 300;
+    const pid_t pid = StartTables(kTables, out[1], err[1]);
+    ASSERT_GT(pid, 0);
+    close(out[1]);
+    close(err[1]);
+    std::FILE* lines = fdopen(out[0], "r");
+    ASSERT_NE(lines, nullptr);
+    char line[256];
+    ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
+    EXPECT_STREQ(line, "k;P(X = k);P(X ≤ k);P(X ≥ k)\n");
+    kill(pid, SIGINT);
+    // Read on, so that the program never waits on a full pipe.
+    long count = 1;
+    while (std::fgets(line, sizeof line, lines) != nullptr) ++count;
+    std::fclose(lines);
+    std::string message;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(err[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(message, "kalmira-calc: abgebrochen\n");
+    EXPECT_LT(count, kTables * 10001L);
+}
+
 TEST(KalmiraCalcQuestions, UsageErrors)
 {
     const struct {
         const char* arguments;
         const char* message;
     } cases[] = {
-        {"--dist=binomial", "kalmira-calc: --dist needs a question"},
-        {"--upper", "kalmira-calc: --interval, --upper, --quantile and --table need --dist=NAME"},
-        {"--dist=gauss --upper", "kalmira-calc: unknown distribution 'gauss'"},
-        {"--dist=binomial --interval=3", "kalmira-calc: --interval expects A:B"},
-        {"--dist=binomial --table=1", "kalmira-calc: --table expects FROM:TO or FROM:TO:STEP"},
-        {"--check --dist=binomial --upper", "kalmira-calc: --check cannot be combined with --dist"},
+        {"--dist=binomial", "kalmira-calc: --dist braucht eine Frage"},
+        {"--upper", "kalmira-calc: --interval, --upper, --quantile und --table brauchen --dist=NAME"},
+        {"--dist=gauss --upper", "kalmira-calc: unbekannte Verteilung 'gauss'"},
+        {"--dist=binomial --interval=3", "kalmira-calc: --interval erwartet A:B"},
+        {"--dist=binomial --table=1", "kalmira-calc: --table erwartet FROM:TO oder FROM:TO:STEP"},
+        {"--check --dist=binomial --upper", "kalmira-calc: --check geht nicht zusammen mit --dist"},
     };
     for (const auto& c : cases) {
         const Outcome quiet = RunCalc(c.arguments);

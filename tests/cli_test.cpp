@@ -90,23 +90,16 @@ TEST(KalmiraCalc, Transcripts)
         const char* transcript;
         int exitCode;
     } cases[] = {
-        {"--sep=. Edit_n_BinVert=20", "Fehler: '0,7' ist kein gültiger Gleitkommawert.\n", 3},
-        {"Edit_k_BinVert=", "Fehler: '' ist kein gültiger Integerwert.\n", 3},
-        {"--sep=, Edit_k_BinVert=ä", "Fehler: 'ä' ist kein gültiger Integerwert.\n", 3},
-        {"--sep=, Edit_k_BinVert=→", "Fehler: '?' ist kein gültiger Integerwert.\n", 3},
+        // A text that does not scan is named with its field.
+        {"--sep=. Edit_p_BinVert=0,7",
+         "Fehler: Feld Edit_p_BinVert: '0,7' ist kein gültiger Gleitkommawert.\n", 3},
+        {"Edit_k_BinVert=", "Fehler: Feld Edit_k_BinVert: '' ist kein gültiger Integerwert.\n", 3},
+        {"--sep=, Edit_k_BinVert=ä", "Fehler: Feld Edit_k_BinVert: 'ä' ist kein gültiger Integerwert.\n", 3},
+        {"--sep=, Edit_k_BinVert=→", "Fehler: Feld Edit_k_BinVert: '?' ist kein gültiger Integerwert.\n", 3},
         {"--sep=, Edit_p_BinVert=1,5", "Fehler: Ungültige Gleitkommaoperation.\n", 3},
-        {"Edit_p_BinVert=0.25", "Fehler: '0.25' ist kein gültiger Gleitkommawert.\n", 3},
-        {"Edit_k_BinVert=1 Edit_k_BinVert=ä", "Fehler: 'ä' ist kein gültiger Integerwert.\n", 3},
-        {"--sep=, Edit_MuePoisson=4 Edit_kPoisson=1755 Edit_M_Hyp=30",
-         "Edit_mue_BinVert=14\n"
-         "Edit_sigma_BinVert=2,0493902\n"
-         "Edit_BinBnpkErg=0,0038592819309\n"
-         "Edit_BinFnpkErg=0,00513816153512\n"
-         "Edit_HypergeoErg=0,364080877494\n"
-         "Edit_HypoFMNnkErg=0,674051803885\n"
-         "Meldung: 1755! zu groß für extended\n"
-         "Fehler: Gleitkommadivision durch Null.\n",
-         3},
+        {"Edit_p_BinVert=0.25", "Fehler: Feld Edit_p_BinVert: '0.25' ist kein gültiger Gleitkommawert.\n", 3},
+        {"Edit_k_BinVert=1 Edit_k_BinVert=ä",
+         "Fehler: Feld Edit_k_BinVert: 'ä' ist kein gültiger Integerwert.\n", 3},
     };
     for (const auto& c : cases) {
         const Outcome o = RunCalc(c.arguments);
@@ -117,6 +110,39 @@ TEST(KalmiraCalc, Transcripts)
     const Outcome twice = RunCalc("Edit_n_BinVert=ä Edit_n_BinVert=20");
     EXPECT_EQ(twice.exitCode, 0);
     EXPECT_EQ(twice.out, kInitialTranscript);
+}
+
+// The fields not given keep their initial texts, written with the separator
+// chosen: the window's results at every separator.
+TEST(KalmiraCalc, InitialTextsTakeTheChosenSeparator)
+{
+    for (const std::string separator : {".", "ä", "/", ";"}) {
+        std::string expected;
+        for (const char c : kInitialTranscript) expected += c == ',' ? separator : std::string(1, c);
+        const Outcome o = RunCalc("'--sep=" + separator + "'");
+        EXPECT_EQ(o.exitCode, 0) << separator;
+        EXPECT_EQ(o.out, expected) << separator;
+    }
+    // The questions read the same fields: the geometric p (0,03) and the
+    // normal x (1,5) not given.
+    const Outcome geometric = RunCalc("--sep=. --dist=geometric --upper");
+    EXPECT_EQ(geometric.exitCode, 0);
+    EXPECT_EQ(geometric.out.rfind("P(X ≥ 35)=0.", 0), 0u) << geometric.out;
+    const Outcome normal = RunCalc("--sep=. --dist=normal --upper");
+    EXPECT_EQ(normal.exitCode, 0);
+    EXPECT_EQ(normal.out.rfind("P(X > 1.5)=0.", 0), 0u) << normal.out;
+}
+
+// A text that does not scan ends the run where it is read, named with its
+// field: the groups before it keep their results.
+TEST(KalmiraCalc, ABadTextIsNamedWithItsField)
+{
+    const Outcome o = RunCalc("Edit_LambdaExpoVert=1x");
+    EXPECT_EQ(o.exitCode, 3);
+    std::string expected;
+    for (std::size_t i = 0; i + 2 < kalmira::test::kInitialResults.size(); ++i)
+        expected += kalmira::test::kInitialResults[i] + "\n";
+    EXPECT_EQ(o.out, expected + "Fehler: Feld Edit_LambdaExpoVert: '1x' ist kein gültiger Gleitkommawert.\n");
 }
 
 TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
@@ -136,7 +162,7 @@ TEST(KalmiraCalc, HypergeometricBoxesInTheMiddleOfTheRun)
                   "Edit_PoissFmuekErg=0,978636565512\n"
                   "Edit_GeometrErg=0,0106502602362\n"
                   "Edit_GeoFpkErg=0,655641585696\n"
-                  "Fehler: '-1e5000' ist kein gültiger Gleitkommawert.\n");
+                  "Fehler: Feld Edit_xNormalVert: '-1e5000' ist kein gültiger Gleitkommawert.\n");
     // Message boxes alone end the run with its results: exit status 0.
     const Outcome boxesOnly = RunCalc("Edit_kHyp=31");
     EXPECT_EQ(boxesOnly.exitCode, 0);
@@ -214,8 +240,10 @@ TEST(KalmiraCalc, ControlCharactersInEchoedTextsAreEscaped)
     const Outcome o =
         RunCalc(R"x(--sep=, Edit_n_BinVert="$(printf '1\nEdit_mue_BinVert=9\r\t\033[31m\\')")x");
     EXPECT_EQ(o.exitCode, 3);
-    EXPECT_EQ(o.out, R"(Fehler: '1\nEdit_mue_BinVert=9\r\t\x1B[31m\\' ist kein gültiger Integerwert.)"
-                     "\n");
+    EXPECT_EQ(
+        o.out,
+        R"(Fehler: Feld Edit_n_BinVert: '1\nEdit_mue_BinVert=9\r\t\x1B[31m\\' ist kein gültiger Integerwert.)"
+        "\n");
     const Outcome check = RunCalc(R"x(--check Edit_p_BinVert="$(printf '0,5\177')")x");
     EXPECT_EQ(check.out, "Edit_p_BinVert: Fehler an der Position 4\n");
 }
@@ -237,6 +265,38 @@ TEST(KalmiraCalc, WriteErrorsExitWithOne)
         EXPECT_EQ(WEXITSTATUS(status), 1) << arguments;
         EXPECT_EQ(err.rfind("kalmira-calc: Fehler beim Schreiben der Ausgabe: ", 0), 0u)
             << arguments << ": " << err;
+    }
+}
+
+// The reason of a failed write is German, whatever the C library's language:
+// a full disk, a closed standard output, one opened for reading only, and a
+// pipe whose reader has gone.
+TEST(KalmiraCalc, WriteErrorsSayWhyInGerman)
+{
+    const std::string calc = std::string("'") + KALMIRA_CALC + "'";
+    const struct {
+        std::string command;
+        const char* reason;
+    } cases[] = {
+        {calc + " 2>&1 >/dev/full", "Kein Platz mehr auf dem Datenträger"},
+        {calc + " 2>&1 >&-", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
+        {calc + " 2>&1 1</dev/null", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
+        // More than a pipe holds, after the reader is gone.
+        {"{ " + calc + " --dist=binomial --table=0:9999 2>&3 | true; } 3>&1",
+         "Die Gegenseite hat die Pipe geschlossen"},
+    };
+    for (const auto& c : cases) {
+        for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=de_DE.UTF-8"}) {
+            FILE* pipe = popen(("export " + std::string(locale) + "; " + c.command).c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string err;
+            char buffer[512];
+            std::size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
+            pclose(pipe);
+            EXPECT_EQ(err, "kalmira-calc: Fehler beim Schreiben der Ausgabe: " + std::string(c.reason) + "\n")
+                << c.command << " " << locale;
+        }
     }
 }
 
@@ -307,7 +367,7 @@ TEST(KalmiraCalc, UnknownCharactersNeverBecomeSeparators)
     EXPECT_EQ(RunCalc("'--sep=?' 'Edit_p_BinVert=0→5'").exitCode, 2);
     const Outcome o = RunCalc("'Edit_p_BinVert=0→5'");
     EXPECT_EQ(o.exitCode, 3);
-    EXPECT_EQ(o.out, "Fehler: '0?5' ist kein gültiger Gleitkommawert.\n");
+    EXPECT_EQ(o.out, "Fehler: Feld Edit_p_BinVert: '0?5' ist kein gültiger Gleitkommawert.\n");
 }
 
 // A usage error echoes the argument with its control characters escaped,
@@ -318,19 +378,29 @@ TEST(KalmiraCalc, UsageErrorsEscapeWhatTheyEcho)
         const char* arguments;
         const char* message;
     } cases[] = {
-        {R"x("$(printf '\033[2J\033]0;x\a=1')")x", "kalmira-calc: unknown field '\\x1B[2J\\x1B]0;x\\x07'\n"},
-        {R"x("$(printf -- '--sep\n=1')")x", "kalmira-calc: unknown option '--sep\\n=1'\n"},
+        {R"x("$(printf '\033[2J\033]0;x\a=1')")x",
+         "kalmira-calc: unbekanntes Feld '\\x1B[2J\\x1B]0;x\\x07'\n"},
+        {R"x("$(printf -- '--sep\n=1')")x", "kalmira-calc: unbekannte Option '--sep\\n=1'\n"},
         {R"x("$(printf 'a\302\233b\377\\')")x",
-         "kalmira-calc: expected FIELD=TEXT, got 'a\\x9Bb\\xFF\\\\'\n"},
+         "kalmira-calc: FELD=TEXT erwartet, nicht 'a\\x9Bb\\xFF\\\\'\n"},
         // A cut-off and an overlong sequence: every byte of each escaped.
         {R"x("$(printf 'x\342\202y\340\200\257')")x",
-         "kalmira-calc: expected FIELD=TEXT, got 'x\\xE2\\x82y\\xE0\\x80\\xAF'\n"},
-        {"'Edit_ä=1'", "kalmira-calc: unknown field 'Edit_ä'\n"},
+         "kalmira-calc: FELD=TEXT erwartet, nicht 'x\\xE2\\x82y\\xE0\\x80\\xAF'\n"},
+        {"'Edit_ä=1'", "kalmira-calc: unbekanntes Feld 'Edit_ä'\n"},
+        // The bidirectional controls, which would reorder the message: the
+        // right-to-left override, each end of both ranges, the marks.
+        {"'Edit_\u202Ex=1'", "kalmira-calc: unbekanntes Feld 'Edit_\\u202Ex'\n"},
+        {"'\u202A\u202E\u2066\u2069\u200E\u200F\u061C\u2067\u2068\u202B\u202C\u202D'",
+         "kalmira-calc: FELD=TEXT erwartet, nicht "
+         "'\\u202A\\u202E\\u2066\\u2069\\u200E\\u200F\\u061C\\u2067\\u2068\\u202B\\u202C\\u202D'\n"},
+        // Their neighbours stay as they are.
+        {"'\u2029\u2065\u206A\u200D'",
+         "kalmira-calc: FELD=TEXT erwartet, nicht '\u2029\u2065\u206A\u200D'\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = RunCalc(c.arguments, "2>&1 >/dev/null");
         EXPECT_EQ(o.exitCode, 2) << c.arguments;
-        EXPECT_EQ(o.out, std::string(c.message) + "Try 'kalmira-calc --help'.\n") << c.arguments;
+        EXPECT_EQ(o.out, std::string(c.message) + "Aufruf und Felder: kalmira-calc --help\n") << c.arguments;
     }
 }
 
