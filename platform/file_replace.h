@@ -7,8 +7,8 @@
 // user's file:
 // - only a regular file, never a folder, a device, a pipe or a socket;
 // - a symbolic link is followed and the file it names replaced, the link
-//   staying as it is (Linux; on Windows a link that names nothing is
-//   refused);
+//   staying as it is; a link naming no file yet makes that file, as a
+//   shell's ">" does (Linux; Windows refuses such a link);
 // - a file the user may not write is refused; read-only means read-only for
 //   root too (Linux: no write bit set for anyone; Windows: the read-only
 //   attribute), and otherwise the system decides for the user who runs the

@@ -212,8 +212,8 @@ FileRefusal ReplaceFileContents(const std::string& utf8Path, std::string_view co
     }
 
     // 3. The new contents, complete and on the disk, in a file of their own
-    // beside it, with the old file's permissions (a new file gets what the
-    // user's umask leaves of 0666). Private until then.
+    // beside it: private until it has the old file's permissions, or what
+    // the user's umask leaves of 0666 where there is no old file.
     const Folder folder(place.folder);
     if (folder.Descriptor() < 0) return RefusalOf(errno);
     const NewFile made = MakeNewFile(folder, target.exists ? S_IRUSR | S_IWUSR : 0666);

@@ -4,9 +4,10 @@
 # are written (exit 0, a well-formed SVG, the file's mode kept, a link left
 # a link), which are refused (exit 1, one German Fehler line naming the file
 # and why, the thing as it was, nothing left beside it), and "-" for
-# standard output. Run as root, the cases that depend on the user are run
-# again as the user nobody (setpriv), where root could otherwise do what a
-# user cannot: enter a locked folder, write another user's file. Names of
+# standard output. Run as root, the cases that depend on the user run as
+# the user nobody (setpriv), where root could otherwise do what a user
+# cannot: enter a locked folder, write another user's file; run as a user,
+# they run as that user. Names of
 # 255 bytes and paths of 4096 are Linux's limits (NAME_MAX, PATH_MAX).
 # Usage: chart_file_targets_check.py KALMIRA_CALC WORK_FOLDER
 import os
@@ -29,7 +30,7 @@ def check(condition, what):
 
 def run(path, as_user=False, cwd=None):
     command = [calc, "--dist=binomial", f"--chart={path}"]
-    if as_user:
+    if as_user and root:
         command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *command]
     return subprocess.run(command, capture_output=True, cwd=cwd or work)
 
@@ -110,7 +111,8 @@ def others_file(d):
 
 def locked_folder(d):
     os.mkdir(f"{d}/zu", 0o600)
-    os.chown(f"{d}/zu", NOBODY, NOBODY)
+    if root:
+        os.chown(f"{d}/zu", NOBODY, NOBODY)
     return f"{d}/zu/x.svg", None
 
 
@@ -143,9 +145,9 @@ CASES = [
     ("a link naming no file yet", dangling_link, None, 0o644, False, False),
     ("a character device", device, "keine gewöhnliche Datei", None, True, False),
     ("a file 0444", read_only, "schreibgeschützt", None, False, False),
-    ("a file 0444, as a user", read_only, "schreibgeschützt", None, True, True),
+    ("a file 0444, as a user", read_only, "schreibgeschützt", None, False, True),
     ("another user's file 0644", others_file, "Zugriff verweigert", None, True, True),
-    ("a folder without x", locked_folder, "Zugriff verweigert", None, True, True),
+    ("a folder without x", locked_folder, "Zugriff verweigert", None, False, True),
     ("links in a circle", link_loop, "symbolische Verknüpfungen im Kreis", None, False, False),
     ("a name of 255 bytes", name_255, None, 0o644, False, False),
     ("a name of 300 bytes", name_300, "Name zu lang", None, False, False),
@@ -161,7 +163,7 @@ for number, (name, make, reason, mode, needs_root, as_user) in enumerate(CASES):
         continue
     folder = os.path.join(work, f"case{number}")
     os.mkdir(folder)
-    if as_user:
+    if as_user and root:
         os.chown(folder, NOBODY, NOBODY)
     path, written = make(folder)
     before = listing(folder)

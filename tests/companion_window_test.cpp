@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -324,6 +326,50 @@ private slots:
         c->Refresh();
         QVERIFY(Settle(c));
         QVERIFY(save->isEnabled());
+    }
+
+    // Saving through the button and its file dialog: a refusal of the
+    // answer shown before stays after a save that succeeds; a save that
+    // fails says so over it.
+    void savingKeepsTheAnswersRefusal()
+    {
+        CompanionWindow* c = BinomialFourHalf();
+        Part<QRadioButton>(c, "IntervalChoice")->setChecked(true);
+        Part<QLineEdit>(c, "A")->setText("3");
+        Part<QLineEdit>(c, "B")->setText("1");
+        c->Refresh();
+        QVERIFY(Settle(c));
+        const QString refusal = c->MessageText();
+        QVERIFY(!refusal.isEmpty());
+        QCOMPARE(c->TableModel()->rowCount(), 5);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto saveAs = [c](const QString& path) {
+            // The dialog's own loop runs this as soon as the dialog shows.
+            bool answered = false;
+            auto* answer = new QTimer(c);
+            QObject::connect(answer, &QTimer::timeout, [&answered, answer, path] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                        dialog->selectFile(path);
+                        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+                        answered = true;
+                        answer->stop();
+                    }
+            });
+            answer->start(0);
+            QTest::mouseClick(Part<QPushButton>(c, "SaveCsv"), Qt::LeftButton);
+            answer->stop();
+            answer->deleteLater();
+            return answered;
+        };
+        QVERIFY(saveAs(dir.filePath("tabelle.csv")));
+        QVERIFY(QFile::exists(dir.filePath("tabelle.csv")));
+        QCOMPARE(c->MessageText(), refusal);
+        QVERIFY(saveAs(dir.filePath("fehlt/tabelle.csv")));
+        QVERIFY(c->MessageText().endsWith(
+            QString::fromUtf8("kann nicht geschrieben werden: Ordner nicht gefunden.")));
     }
 
     void everyControlHasAName()
