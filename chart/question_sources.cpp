@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "numbertext/number_texts.h"
+#include "questions/continuous_ranges.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -22,6 +24,16 @@ std::string Whole(std::int32_t value)
 {
     return GanzAlsText(value);
 }
+
+// As every question computes: with the run's floating-point setting, and no
+// fault flag left behind.
+class FloatingPoint {
+public:
+    FloatingPoint() { EstablishFloatingPointSetting(); }
+    ~FloatingPoint() { ClearFaultFlags(); }
+    FloatingPoint(const FloatingPoint&) = delete;
+    FloatingPoint& operator=(const FloatingPoint&) = delete;
+};
 
 }  // namespace
 
@@ -78,14 +90,20 @@ extended QuestionContinuousSource::Lowest() const
     return -std::numeric_limits<extended>::infinity();
 }
 
+// The density and the quantile in extended, not as the questions' doubles
+// for drawing: a deviation beyond 10^308 or below 10^-308, and a rate beyond
+// or below those, put the curve's x or its height beyond a double, but
+// mostly within extended.
 extended QuestionContinuousSource::Density(extended x) const
 {
-    return questions::PointValue(parameters, x);
+    const FloatingPoint floatingPoint;
+    return accurate::ToExtended(questions::ContinuousDensity(parameters, x).value);
 }
 
 extended QuestionContinuousSource::Quantile(extended q) const
 {
-    return questions::QuantileValue(parameters, q);
+    const FloatingPoint floatingPoint;
+    return questions::ContinuousQuantile(parameters, q);
 }
 
 std::string QuestionContinuousSource::DensityName() const
