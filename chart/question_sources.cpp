@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "chart/axis_ticks.h"
+#include "encoding/cp1252_literal.h"
 #include "numbertext/number_texts.h"
 #include "questions/continuous_ranges.h"
 #include "x87/fpu_setting.h"
@@ -161,6 +163,30 @@ Chart QuestionChart(const questions::Parameters& parameters, const ChartRequest&
     if (questions::IsDiscrete(parameters.group))
         return DiscreteChart(QuestionDiscreteSource(parameters), request);
     return ContinuousChart(QuestionContinuousSource(parameters), request);
+}
+
+std::vector<std::string> TableRangeOf(const questions::Parameters& parameters)
+{
+    ChartRequest request;
+    const Chart shown = QuestionChart(parameters, request);
+    if (!shown.message.empty())
+        throw questions::QuestionError(
+            "Die Tabelle hat für diese Parameter keinen voreingestellten Bereich; bitte von, bis und "
+            "Schrittweite eingeben"_cp1252);
+    const auto text = [](extended value) { return ReellAlsText(value, 15, 0); };
+    if (questions::IsDiscrete(parameters.group)) {
+        constexpr extended kRows = 51;
+        const extended middle = std::floor((shown.shownFrom + shown.shownTo) / 2);
+        const extended from = std::max(shown.shownFrom, middle - (kRows - 1) / 2);
+        return {text(from), text(std::min(shown.shownTo, from + kRows - 1)), "1"};
+    }
+    // No step below the smallest normal number, which the texts write as
+    // "0"; the ends rounded inward to multiples of it (+ 0: never "-0").
+    const extended least =
+        std::max((shown.shownTo - shown.shownFrom) / 20, std::numeric_limits<extended>::min());
+    const extended step = StepValue(RoundStepAtLeast(least));
+    return {text(std::ceil(shown.shownFrom / step) * step + 0),
+            text(std::floor(shown.shownTo / step) * step + 0), text(step)};
 }
 
 }  // namespace kalmira

@@ -286,4 +286,40 @@ TEST(ChartExtremes, BarsAtTheLargestAndSmallestParameters)
     for (const ExtremeRow& row : kDiscrete) CheckChart(row);
 }
 
+// The table's range where none is typed: the chart's, at about 20 round
+// steps (the ranges as above; 9.78E308 / 20 = 4.89E307 takes the step 5E307,
+// which puts 4.89E308 between 9 and 10 steps), every k where they are few,
+// and a German refusal where the chart shows nothing. Steps below the
+// smallest normal number would be written "0": 4.9E-4933 takes 5E-4932.
+TEST(ChartExtremes, TableRangesOfExtremeParameters)
+{
+    SetDecimalSeparator(',');
+    const struct {
+        const char* name;
+        Parameters parameters;
+        std::vector<std::string> range;
+    } rows[] = {
+        {"normal, sigma 10^308", Normal(0.7L, 1e308L), {"-4,5E308", "4,5E308", "5E307"}},
+        {"exponential, lambda 10^309", Exponential(1e309L), {"0", "1,4E-308", "1E-309"}},
+        {"exponential, lambda 10^-308", Exponential(1e-308L), {"0", "1,4E309", "1E308"}},
+        {"normal, mu 0, sigma 10^-4932", Normal(0, 1e-4932L), {"0", "0", "5E-4932"}},
+        {"binomial, largest n, p 1", Binomial(kLargestWhole, 1), {"2147483647", "2147483647", "1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TableRangeOf(row.parameters), row.range);
+    }
+    for (const Parameters& unshown : {Normal(0, kLargest), Exponential(kSmallest)}) {
+        try {
+            TableRangeOf(unshown);
+            ADD_FAILURE() << "a range for a chart that shows none";
+        } catch (const QuestionError& refusal) {
+            EXPECT_STREQ(
+                refusal.what(),
+                "Die Tabelle hat f\xFCr diese Parameter keinen voreingestellten Bereich; bitte von, bis "
+                "und Schrittweite eingeben");
+        }
+    }
+}
+
 }  // namespace
