@@ -420,6 +420,9 @@ extended ToExtended(const Wide& w)
     if (w.e > 16384) return std::numeric_limits<extended>::infinity();
     // Normal: exact scaling, one rounding to 64 bits. Below 2^-16382 the
     // second scaling and the conversion round twice (all such texts are "0").
+    // In the top binade 2^16384 is beyond the quad: the significand is
+    // doubled first, which is exact.
+    if (w.e > 16383) return static_cast<extended>(w.m * 2 * Pow2(static_cast<int>(w.e - 1)));
     if (w.e >= -16381) return static_cast<extended>(w.m * Pow2(static_cast<int>(w.e)));
     return static_cast<extended>(w.m * Pow2(-16382) * Pow2(static_cast<int>(w.e + 16382)));
 }

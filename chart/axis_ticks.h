@@ -25,7 +25,10 @@ extended StepValue(RoundStep step, std::int64_t i = 1);
 // The ticks of [low, high] (low <= high): every multiple of the smallest
 // round step that puts at most `most` ticks (>= 2) there, from the first
 // multiple >= low to the last <= high. `wholeNumbers` keeps the step at 1 or
-// more (an axis of k).
+// more (an axis of k). The step is at least the smallest normal extended
+// (the texts write anything below it as "0"), so a narrower span gets fewer
+// ticks, or none. None either where an end or the span lies beyond the
+// largest extended, or the span is too narrow for the size of its ends.
 struct AxisTicks {
     RoundStep step;
     std::vector<extended> values;

@@ -9,6 +9,7 @@
 #include "common/run_control.h"
 #include "encoding/codepage.h"
 #include "numbertext/number_texts.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -23,6 +24,10 @@ constexpr double kRightMargin = 24;
 // than they are high.
 constexpr double kTickSpacingX = 70;
 constexpr double kTickSpacingY = 40;
+
+// The narrowest range of x a curve is drawn over, relative to the size of
+// its ends: ticks and the curve's points need numbers between them.
+constexpr extended kNarrowestCurveSpan = 1e-12L;
 
 // The chart's texts are UTF-8; a number text is Windows-1252, its
 // separator any character of that code page.
@@ -51,16 +56,22 @@ struct VerticalScale {
     std::vector<Tick> ticks;
 };
 
+// No ticks for a highest value beyond the numbers.
 VerticalScale VerticalAxis(extended highest, const Box& plot)
 {
     if (!(highest > 0)) highest = 1;
     const int most = std::max(2, static_cast<int>(plot.height / kTickSpacingY) + 1);
     AxisTicks ticks = TicksOf(0, highest, most);
+    if (ticks.values.empty()) return {highest, {}};
     const extended step = StepValue(ticks.step);
-    if (ticks.values.back() < highest)
-        ticks.values.push_back(
-            StepValue(ticks.step, static_cast<std::int64_t>(std::llround(ticks.values.back() / step)) + 1));
-    VerticalScale scale{ticks.values.back(), {}};
+    if (ticks.values.back() < highest) {
+        const extended above =
+            StepValue(ticks.step, static_cast<std::int64_t>(std::llround(ticks.values.back() / step)) + 1);
+        // A round number above the largest one there is: the axis ends at
+        // the highest value, without a tick.
+        if (std::isfinite(above)) ticks.values.push_back(above);
+    }
+    VerticalScale scale{std::max(ticks.values.back(), highest), {}};
     for (const extended value : ticks.values)
         scale.ticks.push_back(
             {value, plot.top + plot.height * static_cast<double>(1 - value / scale.top), TickLabel(value)});
@@ -72,12 +83,9 @@ double YOf(extended value, const VerticalScale& scale, const Box& plot)
     return plot.top + plot.height * static_cast<double>(1 - value / scale.top);
 }
 
-// The labels every chart has: title and answer above the plot, the axis
-// names, the notes below.
-void AddLabels(Chart& chart, const ChartRequest& request, const std::string& xName, const std::string& yName,
-               const std::vector<std::string>& notes)
+// The title and the answer above the plot.
+void AddHeading(Chart& chart, const ChartRequest& request)
 {
-    const Box& plot = chart.plot;
     double line = kLine;
     if (!request.title.empty()) {
         chart.labels.push_back({{chart.width / 2, line}, request.title, Anchor::Middle});
@@ -85,6 +93,15 @@ void AddLabels(Chart& chart, const ChartRequest& request, const std::string& xNa
     }
     if (!request.areaText.empty())
         chart.labels.push_back({{chart.width / 2, line}, request.areaText, Anchor::Middle});
+}
+
+// The labels every drawn chart has: the heading, the axis names, the notes
+// below.
+void AddLabels(Chart& chart, const ChartRequest& request, const std::string& xName, const std::string& yName,
+               const std::vector<std::string>& notes)
+{
+    const Box& plot = chart.plot;
+    AddHeading(chart, request);
     const double belowAxis = plot.top + plot.height;
     chart.labels.push_back({{plot.left + plot.width, belowAxis + 2.4 * kLine}, xName, Anchor::End});
     chart.labels.push_back({{kLine, plot.top}, yName, Anchor::End, true});
@@ -96,6 +113,82 @@ void AddLabels(Chart& chart, const ChartRequest& request, const std::string& xNa
 int LinesAbove(const ChartRequest& request)
 {
     return (request.title.empty() ? 0 : 1) + (request.areaText.empty() ? 0 : 1);
+}
+
+// The request with its size within the largest a chart is made for.
+ChartRequest Bounded(const ChartRequest& request)
+{
+    ChartRequest bounded = request;
+    bounded.width = std::min(request.width, kLargestChartSide);
+    bounded.height = std::min(request.height, kLargestChartSide);
+    return bounded;
+}
+
+// A chart's message, broken at blanks into lines that fit the plot's width
+// (about 7 units a character).
+std::vector<std::string> MessageLines(const std::string& message, double width)
+{
+    const auto most = static_cast<std::size_t>(std::max(20.0, width / 7));
+    std::vector<std::string> lines{""};
+    std::size_t length = 0;  // of the last line, in characters (UTF-8 lead bytes)
+    std::size_t start = 0;
+    while (start < message.size()) {
+        std::size_t end = message.find(' ', start);
+        if (end == std::string::npos) end = message.size();
+        const std::string word = message.substr(start, end - start);
+        const auto characters = static_cast<std::size_t>(
+            std::count_if(word.begin(), word.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        if (length > 0 && length + 1 + characters > most) {
+            lines.emplace_back();
+            length = 0;
+        }
+        if (length > 0) {
+            lines.back() += ' ';
+            ++length;
+        }
+        lines.back() += word;
+        length += characters;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The chart without a curve: its title and answer, the empty plot, and the
+// message why, in the middle of it.
+Chart Unshown(Chart chart, const ChartRequest& request, const std::string& message)
+{
+    chart.bars.clear();
+    chart.curve.clear();
+    chart.shadedOutline.clear();
+    chart.xTicks.clear();
+    chart.yTicks.clear();
+    chart.labels.clear();
+    chart.message = message;
+    chart.shownFrom = 0;
+    chart.shownTo = 0;
+    chart.plot = PlotBox(request, LinesAbove(request), 0);
+    AddHeading(chart, request);
+    const std::vector<std::string> lines = MessageLines(message, chart.plot.width);
+    const double first =
+        chart.plot.top + chart.plot.height / 2 - kLine * static_cast<double>(lines.size() - 1) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        chart.labels.push_back(
+            {{chart.plot.left + chart.plot.width / 2, first + kLine * static_cast<double>(i)},
+             lines[i],
+             Anchor::Middle});
+    return chart;
+}
+
+// The largest number the program computes with, as its texts write it.
+std::string LargestText()
+{
+    return RealText(std::numeric_limits<extended>::max());
+}
+
+// The smallest number the texts write other than as "0".
+std::string SmallestText()
+{
+    return RealText(std::numeric_limits<extended>::min());
 }
 
 // The asked values of k, empty (first > last) when nothing is asked.
@@ -124,9 +217,10 @@ KRange AskedKs(const DiscreteSource& source, const Area& area)
 
 }  // namespace
 
-Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
+Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& given)
 {
-    Chart chart{request.width, request.height, {}, {}, {}, {}, {}, {}, {}, 0, 0, false, 1};
+    const ChartRequest request = Bounded(given);
+    Chart chart{request.width, request.height, {}, {}, {}, {}, {}, {}, {}, 0, 0, false, 1, {}};
     const std::int64_t lowest = source.Lowest();
     const std::int64_t highest = source.Highest();
 
@@ -235,9 +329,10 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request)
     return chart;
 }
 
-Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& request)
+Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& given)
 {
-    Chart chart{request.width, request.height, {}, {}, {}, {}, {}, {}, {}, 0, 0, true, 1};
+    const ChartRequest request = Bounded(given);
+    Chart chart{request.width, request.height, {}, {}, {}, {}, {}, {}, {}, 0, 0, true, 1, {}};
     const extended lowest = source.Lowest();
     constexpr extended kInfinity = std::numeric_limits<extended>::infinity();
 
@@ -271,14 +366,43 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
             to = std::max(to, end);
         }
     // A deviation far below the spacing of numbers near the mean leaves a
-    // single x: a little room around it shows the spike there.
-    if (!(to > from)) {
-        const extended room = (from != 0 ? std::fabs(from) : 1) * 1e-6L;
-        from = from - room;
-        to = to + room;
+    // single x, or a few neighbours, too close to put ticks between: a
+    // little room around them shows the spike there.
+    if (std::isfinite(from) && std::isfinite(to)) {
+        const extended magnitude = std::max(std::fabs(from), std::fabs(to));
+        if (!(to - from > magnitude * kNarrowestCurveSpan)) {
+            const extended room = (magnitude != 0 ? magnitude : 1) * 1e-6L;
+            const extended middle = from / 2 + to / 2;
+            from = middle - room;
+            to = middle + room;
+        }
     }
     chart.shownFrom = from;
     chart.shownTo = to;
+    // What lies beyond the largest number, or spans more than it, is not
+    // drawn: the chart says so. The overflows that found it leave no fault
+    // behind for the texts, which check every step.
+    const bool spanned = std::isfinite(to - from);
+    ClearFaultFlags();
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        const std::string side = std::isfinite(to) ? "-" : std::isfinite(from) ? "" : "±";
+        return Unshown(chart, request,
+                       "Kein Diagramm: Die Verteilung reicht über x = " + side + LargestText() +
+                           " hinaus, die größte Zahl des Programms.");
+    }
+    if (!spanned)
+        return Unshown(chart, request,
+                       "Kein Diagramm: Der Bereich von x, " + RealText(from) + " bis " + RealText(to) +
+                           ", ist breiter als die größte Zahl des Programms, " + LargestText() + ".");
+    // Nor is a range whose ends the texts would write as "0".
+    const auto unwritten = [](extended x) {
+        return x != 0 && std::fabs(x) < std::numeric_limits<extended>::min();
+    };
+    if (unwritten(from) || unwritten(to))
+        return Unshown(
+            chart, request,
+            "Kein Diagramm: Die Verteilung liegt näher bei 0 als die kleinste Zahl des Programms, " +
+                SmallestText() + ".");
     const std::vector<std::string> notes{"gezeigt: x von " + RealText(from) + " bis " + RealText(to) +
                                          "; außerhalb zusammen < 10⁻⁶"};
     const Box plot = PlotBox(request, LinesAbove(request), static_cast<int>(notes.size()));
@@ -288,7 +412,8 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
     const int steps = std::max(2, static_cast<int>(plot.width / 2));
     std::vector<extended> xs;
     for (int i = 0; i <= steps; ++i)
-        xs.push_back(from + (to - from) * static_cast<extended>(i) / static_cast<extended>(steps));
+        // The fraction first: the span times i may lie beyond the numbers.
+        xs.push_back(from + (to - from) * (static_cast<extended>(i) / static_cast<extended>(steps)));
     for (const extended end : {askedFrom, askedTo})
         if (std::isfinite(end) && end > from && end < to) xs.push_back(end);
     std::sort(xs.begin(), xs.end());
@@ -300,17 +425,27 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& reques
         tallest = std::max(tallest, densities.back());
     }
 
+    if (!std::isfinite(tallest))
+        return Unshown(
+            chart, request,
+            "Kein Diagramm: Die Dichte übersteigt die größte Zahl des Programms, " + LargestText() + ".");
+
     // 4. The axes and the curve.
     const VerticalScale scale = VerticalAxis(tallest, plot);
     chart.yTicks = scale.ticks;
+    const int mostX = std::max(2, static_cast<int>(plot.width / kTickSpacingX) + 1);
+    const AxisTicks xTicks = TicksOf(from, to, mostX);
+    if (xTicks.values.empty())
+        return Unshown(chart, request,
+                       "Kein Diagramm: Der Bereich von x ist zu schmal, um ihn mit Zahlen des Programms "
+                       "einzuteilen; die kleinste ist " +
+                           SmallestText() + ".");
     const auto xOf = [&](extended x) {
         return plot.left + plot.width * static_cast<double>((x - from) / (to - from));
     };
     for (std::size_t i = 0; i < xs.size(); ++i)
         chart.curve.push_back({xOf(xs[i]), YOf(densities[i], scale, plot)});
-    const int mostX = std::max(2, static_cast<int>(plot.width / kTickSpacingX) + 1);
-    for (const extended x : TicksOf(from, to, mostX).values)
-        chart.xTicks.push_back({x, xOf(x), TickLabel(x)});
+    for (const extended x : xTicks.values) chart.xTicks.push_back({x, xOf(x), TickLabel(x)});
 
     // 5. The asked area: down from the curve between its ends (within the
     // shown x) to the axis.

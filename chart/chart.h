@@ -78,6 +78,10 @@ struct Chart {
     extended shownFrom, shownTo;
     bool clipped = false;
     std::int64_t valuesPerBar = 1;
+    // Why no curve is drawn, in German, where what it would show lies beyond
+    // the numbers the program computes with; empty for a drawn chart. Its
+    // lines are among the labels, in the middle of the empty plot.
+    std::string message;
 };
 
 // The tail mass a chart may leave out, together: for bars a probability no
@@ -88,6 +92,10 @@ inline constexpr extended kNegligibleCurve = 1e-6L;
 // The narrowest a bar may be, in the chart's units (a pixel on screen);
 // more values than that put neighbouring k together.
 inline constexpr double kNarrowestBar = 1;
+
+// The largest width and height a chart is made for: a view larger than
+// that draws it stretched, so a huge window asks no more work of it.
+inline constexpr double kLargestChartSide = 4096;
 
 Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& request);
 Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& request);

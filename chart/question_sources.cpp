@@ -5,8 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "chart/axis_ticks.h"
 #include "encoding/codepage.h"
+#include "encoding/cp1252_literal.h"
 #include "numbertext/number_texts.h"
+#include "questions/continuous_ranges.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
@@ -24,6 +28,16 @@ std::string Whole(std::int32_t value)
 {
     return GanzAlsText(value);
 }
+
+// As every question computes: with the run's floating-point setting, and no
+// fault flag left behind.
+class FloatingPoint {
+public:
+    FloatingPoint() { EstablishFloatingPointSetting(); }
+    ~FloatingPoint() { ClearFaultFlags(); }
+    FloatingPoint(const FloatingPoint&) = delete;
+    FloatingPoint& operator=(const FloatingPoint&) = delete;
+};
 
 }  // namespace
 
@@ -80,14 +94,20 @@ extended QuestionContinuousSource::Lowest() const
     return -std::numeric_limits<extended>::infinity();
 }
 
+// The density and the quantile in extended, not as the questions' doubles
+// for drawing: a deviation beyond 10^308 or below 10^-308, and a rate beyond
+// or below those, put the curve's x or its height beyond a double, but
+// mostly within extended.
 extended QuestionContinuousSource::Density(extended x) const
 {
-    return questions::PointValue(parameters, x);
+    const FloatingPoint floatingPoint;
+    return accurate::ToExtended(questions::ContinuousDensity(parameters, x).value);
 }
 
 extended QuestionContinuousSource::Quantile(extended q) const
 {
-    return questions::QuantileValue(parameters, q);
+    const FloatingPoint floatingPoint;
+    return questions::ContinuousQuantile(parameters, q);
 }
 
 std::string QuestionContinuousSource::DensityName() const
@@ -145,6 +165,30 @@ Chart QuestionChart(const questions::Parameters& parameters, const ChartRequest&
     if (questions::IsDiscrete(parameters.group))
         return DiscreteChart(QuestionDiscreteSource(parameters), request);
     return ContinuousChart(QuestionContinuousSource(parameters), request);
+}
+
+std::vector<std::string> TableRangeOf(const questions::Parameters& parameters)
+{
+    ChartRequest request;
+    const Chart shown = QuestionChart(parameters, request);
+    if (!shown.message.empty())
+        throw questions::QuestionError(
+            "Die Tabelle hat für diese Parameter keinen voreingestellten Bereich; bitte von, bis und "
+            "Schrittweite eingeben"_cp1252);
+    const auto text = [](extended value) { return ReellAlsText(value, 15, 0); };
+    if (questions::IsDiscrete(parameters.group)) {
+        constexpr extended kRows = 51;
+        const extended middle = std::floor((shown.shownFrom + shown.shownTo) / 2);
+        const extended from = std::max(shown.shownFrom, middle - (kRows - 1) / 2);
+        return {text(from), text(std::min(shown.shownTo, from + kRows - 1)), "1"};
+    }
+    // No step below the smallest normal number, which the texts write as
+    // "0"; the ends rounded inward to multiples of it (+ 0: never "-0").
+    const extended least =
+        std::max((shown.shownTo - shown.shownFrom) / 20, std::numeric_limits<extended>::min());
+    const extended step = StepValue(RoundStepAtLeast(least));
+    return {text(std::ceil(shown.shownFrom / step) * step + 0),
+            text(std::floor(shown.shownTo / step) * step + 0), text(step)};
 }
 
 }  // namespace kalmira

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/chart.h"
 #include "questions/questions.h"
@@ -47,5 +48,13 @@ std::string ChartTitle(const questions::Parameters& parameters);
 
 // The chart of the group's distribution: bars or curve by its kind.
 Chart QuestionChart(const questions::Parameters& parameters, const ChartRequest& request);
+
+// The table's range where none is typed, as the texts of its fields (from,
+// to, step; Windows-1252): the middle of the range the chart shows, every k
+// there (at most 51 rows: a row of a distribution with large parameters can
+// take a tenth of a second), or x at a round step giving about 20 rows.
+// Where the chart shows no range (its message says why), there is none:
+// questions::QuestionError, saying so in German.
+std::vector<std::string> TableRangeOf(const questions::Parameters& parameters);
 
 }  // namespace kalmira

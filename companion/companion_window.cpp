@@ -14,9 +14,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <memory>
 #include <thread>
 
@@ -92,6 +94,26 @@ QString WorkingText()
 QString CurrentErrorText()
 {
     return QStringFromCp1252(ErrorBoxTextOf(std::current_exception()));
+}
+
+// A label wraps only at blanks: a word longer than a line (a text quoted
+// as typed, a path) gets a zero-width space after each of its characters
+// from the 20th on, where the line may break; Unbroken takes them out.
+constexpr QChar kBreak(0x200B);
+QString Breakable(const QString& text)
+{
+    QString shown;
+    int run = 0;
+    for (const QChar c : text) {
+        shown += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= 20) shown += kBreak;
+    }
+    return shown;
+}
+QString Unbroken(QString shown)
+{
+    return shown.remove(kBreak);
 }
 
 QString CompanionObjectName(FieldGroup group)
@@ -204,6 +226,11 @@ void CompanionWindow::Build()
     named(answer, "Antwort")->setAccessibleName("Antwort, " + name + ", Ergebnis");
     message = new QLabel(this);
     message->setStyleSheet("color: #b00000");
+    // A message may quote a long text as typed, or a long path: it wraps
+    // (Breakable), and asks for no width of its own, so that it never
+    // widens the window beyond the screen.
+    message->setWordWrap(true);
+    message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     named(message, "Meldung");
     answer->setObjectName("Answer");
     message->setObjectName("Message");
@@ -287,7 +314,7 @@ QString CompanionWindow::AnswerText() const
 }
 QString CompanionWindow::MessageText() const
 {
-    return message->text();
+    return Unbroken(message->text());
 }
 bool CompanionWindow::Computing() const
 {
@@ -297,7 +324,7 @@ bool CompanionWindow::Computing() const
 // The answer's refusal before the table's, as they were asked.
 void CompanionWindow::ShowMessages()
 {
-    message->setText(answerMessage.isEmpty() ? tableMessage : answerMessage);
+    message->setText(Breakable(answerMessage.isEmpty() ? tableMessage : answerMessage));
 }
 
 void CompanionWindow::Refresh()
@@ -457,6 +484,25 @@ CompanionWindow::~CompanionWindow()
     if (running) running->thread.join();
 }
 
+void CompanionWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    BoundToScreen();
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &CompanionWindow::BoundToScreen, Qt::UniqueConnection);
+}
+
+// No larger than the available area of the screen it is on, frame and all:
+// a window many screens large would take gigabytes for its picture and
+// seconds to paint it.
+void CompanionWindow::BoundToScreen()
+{
+    const QScreen* shown = screen();
+    if (shown == nullptr) return;
+    const QSize frame = frameGeometry().size() - size();
+    setMaximumSize((shown->availableGeometry().size() - frame).expandedTo(QSize(1, 1)));
+}
+
 // Closing the window stops its work; opening it again refreshes.
 void CompanionWindow::hideEvent(QHideEvent* event)
 {
@@ -553,7 +599,7 @@ void CompanionWindow::AskCsvFile()
     // A failure shows over a refusal of the answer, which comes back with the
     // next save that succeeds.
     if (const std::optional<QString> failed = SaveCsv(path))
-        message->setText(*failed);
+        message->setText(Breakable(*failed));
     else
         ShowMessages();
 }

@@ -73,6 +73,7 @@ signals:
     void answerShown(const QString& text);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -92,6 +93,7 @@ private:
     void ShowWorking(bool working);
     void ShowMessages();
     void AskCsvFile();
+    void BoundToScreen();
 
     TForm1& form;
     FieldGroup group;

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "companion/companion_work.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <exception>
 #include <thread>
 
-#include "chart/axis_ticks.h"
 #include "chart/question_sources.h"
 #include "common/run_control.h"
 #include "encoding/codepage.h"
@@ -36,25 +33,6 @@ std::string RefusalText()
     } catch (...) {
         return ErrorBoxTextOf(std::current_exception());
     }
-}
-
-// The middle of the range the chart shows: every k there, at most 51 rows
-// (a row of a distribution with large parameters can take a tenth of a
-// second), or x at a round step giving about 20 rows.
-std::vector<std::string> DefaultRange(const questions::Parameters& parameters)
-{
-    ChartRequest request;
-    const Chart shown = QuestionChart(parameters, request);
-    const auto text = [](extended value) { return ReellAlsText(value, 15, 0); };
-    if (questions::IsDiscrete(parameters.group)) {
-        constexpr extended kRows = 51;
-        const extended middle = std::floor((shown.shownFrom + shown.shownTo) / 2);
-        const extended from = std::max(shown.shownFrom, middle - (kRows - 1) / 2);
-        return {text(from), text(std::min(shown.shownTo, from + kRows - 1)), "1"};
-    }
-    const extended step = StepValue(RoundStepAtLeast((shown.shownTo - shown.shownFrom) / 20));
-    return {text(std::ceil(shown.shownFrom / step) * step), text(std::floor(shown.shownTo / step) * step),
-            text(step)};
 }
 
 std::atomic<bool> held{false};
@@ -135,7 +113,7 @@ CompanionTable ComputeCompanionTable(const CompanionSnapshot& snapshot)
     try {
         std::vector<std::string> range{snapshot.from, snapshot.to, snapshot.step};
         if (snapshot.from.empty() && snapshot.to.empty() && snapshot.step.empty()) {
-            range = DefaultRange(parameters);
+            range = TableRangeOf(parameters);
             result.chosenRange = range;
         }
         const extended from = questions::ReadPoint(group, range[0], separator);

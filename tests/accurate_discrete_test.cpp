@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -246,6 +247,16 @@ TEST_F(AccurateDiscrete, PoissonHypergeometricAndGeometricEnds)
                  "geo denormal sum");
     ExpectWithin(accurate::GeometricTerm(kMaxInt, 0.5L), exact::GeometricTerm(kMaxInt, 0.5L), "geo far tail");
     ExpectWithin(accurate::GeometricSum(kMaxInt, 0.999L), exact::GeometricSum(kMaxInt, 0.999L), "geo sum 1");
+}
+
+// The top binade of extended, [2^16383, 2^16384), whose values have the
+// exponent 16384 with a significand in [1/2, 1): 2^16383 and the largest
+// extended, (1 - 2^-64) 2^16384, by hand.
+TEST_F(AccurateDiscrete, ToExtendedReachesTheLargestExtended)
+{
+    EXPECT_EQ(accurate::ToExtended({0.5, 16384}), 0x1p16383L);
+    EXPECT_EQ(accurate::ToExtended({1 - static_cast<__float128>(0x1p-64L), 16384}), LDBL_MAX);
+    EXPECT_EQ(accurate::ToExtended({0.5, 16385}), INFINITY);
 }
 
 // The outward-rounded ends hold the value and its widening.

@@ -82,6 +82,19 @@ const std::vector<TickRow> kTicks = {
      11,
      false,
      {"0", "0,1", "0,2", "0,3", "0,4", "0,5", "0,6", "0,7", "0,8", "0,9", "1"}},
+    // The span 2E4932 is beyond the largest extended, 1.19E4932.
+    {"-10^4932..10^4932: beyond the numbers, none", -1e4932L, 1e4932L, 6, false, {}},
+    // A span of about 10^11 at 10^30 (a few units of its last place): steps
+    // of 2 10^10 put its ends 5 10^19 steps from 0, more than an int64 counts.
+    {"10^30..10^30 + 10^11: none", 1e30L, 1e30L + 1e11L, 6, false, {}},
+    // 10^-4931 / 5 = 2E-4932 is below the smallest normal extended,
+    // 3.36E-4932, whose smaller multiples are written "0": steps of 5E-4932.
+    {"0..10^-4931: no step below the smallest normal number",
+     0,
+     1e-4931L,
+     6,
+     false,
+     {"0", "5E-4932", "1E-4931"}},
 };
 
 TEST(ChartTicks, RoundNumbersWithGermanLabels)
@@ -426,6 +439,57 @@ TEST(ChartCurve, OneXGetsRoomAroundIt)
         EXPECT_GE(p.x, chart.plot.left - 1e-9);
         EXPECT_LE(p.x, chart.plot.left + chart.plot.width + 1e-9);
     }
+}
+
+// A density on [7E-4932, 8E-4932]: its ends are normal numbers, but no
+// multiple of a step of at least the smallest normal one, 3.36E-4932 (so
+// 5E-4932), lies between them.
+class Narrow : public ContinuousSource {
+public:
+    extended Lowest() const override { return 7e-4932L; }
+    extended Density(extended) const override { return 1e4932L; }
+    extended Quantile(extended q) const override { return 7e-4932L + q * 1e-4932L; }
+    std::string DensityName() const override { return "Dichte f(x)"; }
+};
+
+TEST(ChartCurve, ARangeTooNarrowToDivideIsSaid)
+{
+    SetDecimalSeparator(',');
+    ChartRequest request;
+    request.title = "Schmal";
+    const Chart chart = ContinuousChart(Narrow(), request);
+    EXPECT_EQ(
+        chart.message,
+        "Kein Diagramm: Der Bereich von x ist zu schmal, um ihn mit Zahlen des Programms einzuteilen; die "
+        "kleinste ist 3,3621E-4932.");
+    EXPECT_TRUE(chart.curve.empty() && chart.xTicks.empty() && chart.yTicks.empty());
+    // The title, then the message in lines that fit the 536 units of the
+    // plot at about 7 a character: 76 at most.
+    ASSERT_GE(chart.labels.size(), 3u);
+    EXPECT_EQ(chart.labels[0].text, "Schmal");
+    std::string joined;
+    for (std::size_t i = 1; i < chart.labels.size(); ++i) {
+        EXPECT_LE(chart.labels[i].text.size(), 76u + 2) << chart.labels[i].text;  // "ö" takes two bytes
+        joined += (i == 1 ? "" : " ") + chart.labels[i].text;
+    }
+    EXPECT_EQ(joined, chart.message);
+}
+
+// A window many screens large asks for no larger a chart than 4096 units a
+// side: the view stretches it.
+TEST(ChartSize, AHugeRequestIsBounded)
+{
+    ChartRequest request;
+    request.width = 30000;
+    request.height = 30000;
+    const Chart curve = ContinuousChart(test::HalfOnZeroToTwo(), request);
+    EXPECT_EQ(curve.width, 4096);
+    EXPECT_EQ(curve.height, 4096);
+    EXPECT_LE(curve.curve.size(), 4096u / 2 + 3);
+    const Chart bars = DiscreteChart(test::Uniform(100000), request);
+    EXPECT_EQ(bars.width, 4096);
+    EXPECT_LE(bars.bars.size(), 4096u);
+    EXPECT_LE(bars.plot.left + bars.plot.width, 4096);
 }
 
 TEST(ChartSvg, TextEscapedForXml)

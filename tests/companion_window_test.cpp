@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -575,6 +576,131 @@ private slots:
         QVERIFY(Settle(c));
         QCOMPARE(c->MessageText(), QString());
         QCOMPARE(c->AnswerText(), QString::fromUtf8("P(X ≥ 2) = 0,6875"));
+    }
+
+    // Parameters whose chart leaves the range of a double, or of extended,
+    // opened with Strg+T from the field as typed. The ranges: the normal
+    // curve is shown to 4.891638 sigma either side of mu, the exponential
+    // one up to 14.508658 / lambda (chart_extremes_test.cpp has where these
+    // come from); the table's step is the round number at or above a
+    // twentieth of that, its ends the multiples of it just inside, by hand:
+    // 9.78E308 / 20 -> 5E307, -9 to 9 steps; 1.45E-308 / 20 -> 1E-309, 0 to
+    // 14 steps, 15 rows. The largest sigma has no chart (its curve reaches
+    // beyond the largest number) and so no table range. Whether a table's
+    // rows at x beyond 1.8E308 can be given is the questions' to decide
+    // (rows -1: not looked at here); its range texts are never refused.
+    void extremeParametersGiveRangesOrSayWhy_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<FieldGroup>("group");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("normal, sigma 1E308")
+            << "Edit_SigmNormalVert"
+            << "1E308" << FieldGroup::Normal << QStringList{"-4,5E308", "4,5E308", "5E307"} << -1 << true;
+        QTest::newRow("exponential, lambda 1E309")
+            << "Edit_LambdaExpoVert"
+            << "1E309" << FieldGroup::Exponential << QStringList{"0", "1,4E-308", "1E-309"} << 15 << true;
+        QTest::newRow("exponential, lambda 1E-308")
+            << "Edit_LambdaExpoVert"
+            << "1E-308" << FieldGroup::Exponential << QStringList{"0", "1,4E309", "1E308"} << -1 << true;
+        QTest::newRow("normal, sigma 1,18E4932")
+            << "Edit_SigmNormalVert"
+            << "1,18E4932" << FieldGroup::Normal << QStringList{"", "", ""} << 0 << false;
+    }
+
+    void extremeParametersGiveRangesOrSayWhy()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(FieldGroup, group);
+        QFETCH(QStringList, range);
+        QFETCH(int, rows);
+        QFETCH(bool, drawn);
+        auto* edit = form->findChild<QLineEdit*>(field);
+        edit->setText(text);
+        edit->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
+        CompanionWindow* c = Companion(group);
+        QVERIFY(c);
+        QVERIFY(Settle(c));
+        QCOMPARE(QStringList({Part<QLineEdit>(c, "From")->text(), Part<QLineEdit>(c, "To")->text(),
+                              Part<QLineEdit>(c, "Step")->text()}),
+                 range);
+        if (rows >= 0) QCOMPARE(c->TableModel()->rowCount(), rows);
+        QVERIFY2(!c->MessageText().contains(QString::fromUtf8("gültiger")), qPrintable(c->MessageText()));
+        // The chart: drawn, or its German message why not.
+        QVERIFY(c->Chart()->Current().has_value());
+        const Chart& chart = *c->Chart()->Current();
+        QCOMPARE(!chart.curve.empty(), drawn);
+        QCOMPARE(chart.message.rfind("Kein Diagramm: ", 0) == 0, !drawn);
+        // No text shown is a number that is none.
+        QStringList shown{c->MessageText(), c->AnswerText(), Part<QLabel>(c, "Parameters")->text()};
+        shown << range;
+        for (const Label& label : chart.labels) shown << QString::fromStdString(label.text);
+        for (const Tick& tick : chart.xTicks) shown << QString::fromStdString(tick.label);
+        for (const Tick& tick : chart.yTicks) shown << QString::fromStdString(tick.label);
+        for (int row = 0; row < c->TableModel()->rowCount(); ++row)
+            for (int column = 0; column < c->TableModel()->columnCount(); ++column)
+                shown << c->TableModel()->item(row, column)->text();
+        for (const QString& one : shown) {
+            QVERIFY2(!one.contains("NAN", Qt::CaseInsensitive), qPrintable(one));
+            QVERIFY2(!one.contains("INF", Qt::CaseInsensitive), qPrintable(one));
+        }
+    }
+
+    // A message that quotes 600 typed characters, or the long one of a
+    // refused thread, wraps within the window; the window stays within the
+    // screen's available area, however large it is asked to be.
+    void longMessagesWrapAndTheWindowStaysOnTheScreen()
+    {
+        form->Edit(Field::Edit_n_BinVert)->setText("4");
+        form->Edit(Field::Edit_p_BinVert)->setText("0,5");
+        CompanionWindow* c = nullptr;
+        {
+            ScopedThreadStartLimit none(0);
+            c = OpenCompanion(*form, FieldGroup::Binomial);
+        }
+        auto* message = Part<QLabel>(c, "Message");
+        const QRect available = c->screen()->availableGeometry();
+        const auto fits = [&] {
+            QVERIFY2(c->width() <= available.width(), qPrintable(QString::number(c->width())));
+            QVERIFY2(c->height() <= available.height(), qPrintable(QString::number(c->height())));
+            QVERIFY(c->minimumSizeHint().width() <= available.width());
+            QVERIFY(message->width() <= c->width());
+            // Wrapped, a word longer than a line too: its lines hold the
+            // whole text, and all of them are shown.
+            const int height = message->heightForWidth(message->width());
+            QVERIFY(message->height() >= height);
+            const int lines = height / message->fontMetrics().lineSpacing();
+            QVERIFY(static_cast<qint64>(lines) * message->width() >=
+                    message->fontMetrics().horizontalAdvance(c->MessageText()));
+        };
+        QVERIFY(c->MessageText().startsWith("Die Berechnung kann nicht beginnen"));
+        QTRY_VERIFY(c->isVisible());
+        QApplication::processEvents();
+        fits();
+        if (QTest::currentTestFailed()) return;
+
+        const QString typed(600, QChar('x'));
+        Part<QLineEdit>(c, "A")->setText(typed);
+        c->Refresh();
+        QVERIFY(Settle(c));
+        QVERIFY(c->MessageText().contains(typed));
+        QApplication::processEvents();
+        fits();
+        if (QTest::currentTestFailed()) return;
+        // 600 characters are wider than any screen here: three lines at least.
+        QVERIFY(message->height() >= 3 * message->fontMetrics().lineSpacing());
+
+        c->resize(30000, 30000);
+        QApplication::processEvents();
+        fits();
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(c->Chart()->width() <= available.width());
     }
 };
 
