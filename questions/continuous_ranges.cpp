@@ -66,8 +66,13 @@ Score StandardScore(const Parameters& parameters, extended x)
     else
         z = d / sq;
     if (!(Abs(z) < kFarOut)) return {z < 0 ? -kFarOut : kFarOut, 0.0};
-    // A z in or near the quad's subnormal range has no useful relative bound.
-    if (z != 0 && Abs(z) < quad(0x1p-16000L)) return {z, kInf};
+    // A z in the quad's subnormal range has no useful relative bound. Above
+    // it z, and t = z / sqrt 2 after it, are normal and keep theirs (x - mu is
+    // exact where it is subnormal: both are extended, on a coarser grid);
+    // what the wide functions then lose to underflow (t^2 beside 1) lies far
+    // below their bounds. sigma = 1E4900 at x = 0, mu = 0.7 gives z near
+    // 2^-16280.
+    if (z != 0 && Abs(z) < quad(0x1p-16381L)) return {z, kInf};
     return {z, 3 * kU};
 }
 

@@ -735,6 +735,9 @@ TEST_F(Questions, IntervalsNearTheMeanOnOneSide)
         {"standard, -0.2..-0.1", Normal(0.0L, 1.0L), -0.2L, -0.1L},
         {"standard, 0..1", Normal(0.0L, 1.0L), 0.0L, 1.0L},
         {"mu = 0.7, sigma = 2.5, 1..2", Normal(0.7L, 2.5L), 1.0L, 2.0L},
+        // z near 2^-16280 and 2^-16380, just above the quad's subnormals.
+        {"mu = 0.7, sigma = 1E4900, -1..0", Normal(0.7L, 1e4900L), -1.0L, 0.0L},
+        {"mu = 0.7, sigma = 1E4930, -1..0", Normal(0.7L, 1e4930L), -1.0L, 0.0L},
     };
     for (const ContinuousRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -742,6 +745,9 @@ TEST_F(Questions, IntervalsNearTheMeanOnOneSide)
         const std::string text = TextOrRefusal([&] { return Interval(row.parameters, row.a, row.b, ','); });
         EXPECT_EQ(text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
     }
+    const Parameters widest = Normal(0.7L, 1e4930L);
+    EXPECT_EQ(TextOrRefusal([&] { return UpperAt(widest, 0.0L, ','); }),
+              ExpectedText(NormalUpper(widest, 0.0L)));
 }
 
 // ---------------------------------------------------------------------------
