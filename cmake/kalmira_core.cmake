@@ -7,6 +7,7 @@
 #   numbertext     number texts
 #   distributions  the single terms and the sums as they are defined
 #   kernels        the fast sums (or, with KALMIRA_PLAIN_SUMS, the plain ones)
+#   special        the wide arithmetic and the special functions with proven bounds
 #   accurate       the accurate evaluator
 #   input          the fields' key filters and checks
 #   run            the calculation run and the fields
@@ -21,7 +22,7 @@ get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUT
 
 option(KALMIRA_PLAIN_SUMS "Link the cumulative functions as their plain loops instead of the kernels" OFF)
 
-set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels accurate input run questions chart form)
+set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels special accurate input run questions chart form)
 
 find_package(Threads REQUIRED)
 
@@ -92,8 +93,16 @@ else()
 endif()
 target_link_libraries(kalmira_sums PUBLIC kalmira_distributions)
 
+kalmira_layer(special
+  special/wide.cpp
+  special/logarithms.cpp
+  special/exponentials.cpp
+  special/error_function.cpp
+)
+target_link_libraries(kalmira_special PUBLIC kalmira_common)
+
 kalmira_layer(accurate accurate/accurate_discrete.cpp)
-target_link_libraries(kalmira_accurate PUBLIC kalmira_sums)
+target_link_libraries(kalmira_accurate PUBLIC kalmira_sums kalmira_special)
 
 kalmira_layer(input input/UZahlenEditfeldCheck.cpp)
 target_link_libraries(kalmira_input PUBLIC kalmira_numbertext)
@@ -108,7 +117,6 @@ kalmira_layer(run
 target_link_libraries(kalmira_run PUBLIC kalmira_accurate kalmira_input)
 
 kalmira_layer(questions
-  questions/wide_math.cpp
   questions/discrete_ranges.cpp
   questions/continuous_ranges.cpp
   questions/questions.cpp
@@ -133,6 +141,6 @@ add_custom_target(kalmira_layer_check ALL
           -P ${KALMIRA_SOURCE_DIR}/cmake/check_layers.cmake
   COMMENT "Checking that no layer includes a layer above it"
   VERBATIM)
-foreach(layer encoding x87 platform common numbertext distributions sums accurate input run questions chart form)
+foreach(layer encoding x87 platform common numbertext distributions sums special accurate input run questions chart form)
   add_dependencies(kalmira_${layer} kalmira_layer_check)
 endforeach()

@@ -20,8 +20,8 @@ namespace kalmira::questions {
 
 namespace {
 
-using wide::quad;
-using wide::Value;
+using special::quad;
+using special::Value;
 
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 // Poisson means above this would put the mode beyond the range of k.
@@ -81,16 +81,16 @@ private:
 // ends round to it. A value below 2^(-2^40) rounds to 0.
 std::optional<std::string> TextOf(const Value& v)
 {
-    if (wide::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
+    if (special::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
     if (!(v.relError < 1e-3)) return std::nullopt;
-    const extended lo = accurate::LowerExtended(v, 0.0, -16480);
-    const extended hi = accurate::UpperExtended(v, 0.0, -16480);
+    const extended lo = special::LowerExtended(v, 0.0, -16480);
+    const extended hi = special::UpperExtended(v, 0.0, -16480);
     const std::string text = ReellAlsText(lo, 12, 11);
     if (ReellAlsText(hi, 12, 11) == text) return text;
     if (hi < LDBL_MIN) {
         const quad r = v.relError;
-        const extended a = accurate::ToExtended(wide::Normalized(v.value.m * (1 - 2 * r), v.value.e));
-        const extended b = accurate::ToExtended(wide::Normalized(v.value.m * (1 + 2 * r), v.value.e));
+        const extended a = special::ToExtended(special::Normalized(v.value.m * (1 - 2 * r), v.value.e));
+        const extended b = special::ToExtended(special::Normalized(v.value.m * (1 + 2 * r), v.value.e));
         if (a == b) return ReellAlsText(a, 12, 11);
     }
     return std::nullopt;
@@ -119,7 +119,7 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
         if (const std::optional<quad> x = exact()) text = TextOfExact(*x);
     }
     if (!text) Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
-    return {*text, wide::ToDouble(v.value)};
+    return {*text, special::ToDouble(v.value)};
 }
 
 // ---------------------------------------------------------------------------
@@ -140,18 +140,18 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
 {
     const Support s = DiscreteSupport(parameters);
     const Value f = DiscreteRange(parameters, s.low, k);
-    const accurate::Wide target = wide::FromExtended(q).value;
+    const special::Wide target = special::FromExtended(q).value;
     const quad r = f.relError < 1 ? static_cast<quad>(f.relError) : quad(1);
-    const accurate::Wide low = wide::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
-    const accurate::Wide high = wide::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
-    if (wide::Compare(low, target) >= 0) return true;
-    if (wide::Compare(high, target) < 0) return false;
+    const special::Wide low = special::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
+    const special::Wide high = special::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
+    if (special::Compare(low, target) >= 0) return true;
+    if (special::Compare(high, target) < 0) return false;
     if (const std::optional<quad> x = ExactDiscreteRange(parameters, s.low, k))
         return *x >= static_cast<quad>(q);
     if (strict)
         Refuse("Das Quantil lässt sich nicht sicher bestimmen: P(X <= "_cp1252 +
                GanzAlsText(static_cast<std::int32_t>(k)) + ") liegt zu nahe an q");
-    return wide::Compare(f.value, target) >= 0;
+    return special::Compare(f.value, target) >= 0;
 }
 
 // Where the quantile is likely to be, only to start the search near it:
@@ -496,14 +496,14 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
         lower[0] = DiscreteRange(parameters, s.low, Integer(points[0]));
         for (std::size_t i = 1; i <= last; ++i) {
             PollCancel();
-            lower[i] = wide::Add(lower[i - 1],
-                                 DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
+            lower[i] = special::Add(
+                lower[i - 1], DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
         }
         upper[last] = DiscreteRange(parameters, Integer(points[last]), s.high);
         for (std::size_t i = last; i-- > 0;) {
             PollCancel();
-            upper[i] = wide::Add(upper[i + 1],
-                                 DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
+            upper[i] = special::Add(
+                upper[i + 1], DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
         }
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -536,17 +536,17 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 {
     if (k1 > k2) return 0.0;
     const FloatingPoint floatingPoint;
-    if (!IsDiscrete(parameters.group)) return wide::ToDouble(ContinuousRange(parameters, k1, k2).value);
-    return wide::ToDouble(
+    if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousRange(parameters, k1, k2).value);
+    return special::ToDouble(
         DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
 }
 
 double PointValue(const Parameters& parameters, extended at)
 {
     const FloatingPoint floatingPoint;
-    if (!IsDiscrete(parameters.group)) return wide::ToDouble(ContinuousDensity(parameters, at).value);
+    if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousDensity(parameters, at).value);
     if (at != std::floor(at)) return 0.0;
-    return wide::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
+    return special::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
 }
 
 double QuantileValue(const Parameters& parameters, extended q)

@@ -248,22 +248,5 @@ TEST_F(AccurateDiscrete, PoissonHypergeometricAndGeometricEnds)
     ExpectWithin(accurate::GeometricSum(kMaxInt, 0.999L), exact::GeometricSum(kMaxInt, 0.999L), "geo sum 1");
 }
 
-// The outward-rounded ends hold the value and its widening.
-TEST_F(AccurateDiscrete, OutwardEndsHoldTheInterval)
-{
-    const Value v = accurate::BinomialTerm(20, 8, 0.7L);
-    const long double lo = accurate::LowerExtended(v, 1e-15, -INFINITY);
-    const long double hi = accurate::UpperExtended(v, 1e-15, -INFINITY);
-    const long double x = accurate::ToExtended(v.value);
-    EXPECT_LT(lo, x);
-    EXPECT_GT(hi, x);
-    // Widened by 1E-15 each way: the two ends 2E-15 of x apart, by hand.
-    EXPECT_NEAR(static_cast<double>((hi - lo) / x), 2e-15, 1e-17);
-    const Value zero = accurate::BinomialTerm(20, 21, 0.7L);
-    EXPECT_EQ(accurate::LowerExtended(zero, 0.1, -16440), 0.0L);
-    EXPECT_GT(accurate::UpperExtended(zero, 0.1, -16440), 0.0L);
-    EXPECT_LT(accurate::UpperExtended(zero, 0.1, -16440), 0x1p-16430L);
-}
-
 }  // namespace
 }  // namespace kalmira

@@ -388,8 +388,8 @@ TEST_F(DecidedResults, CumulativeMonotoneAndAboveTheTerm)
                 sum = s.value;
                 term = t.value;
             } else {
-                sum = accurate::ToExtended(accurate::BinomialSum(c.n, k, p).value);
-                term = accurate::ToExtended(accurate::BinomialTerm(c.n, k, p).value);
+                sum = special::ToExtended(accurate::BinomialSum(c.n, k, p).value);
+                term = special::ToExtended(accurate::BinomialTerm(c.n, k, p).value);
             }
             EXPECT_GE(sum, previous) << c.n << " " << k;
             EXPECT_LE(sum, 1.0L) << c.n << " " << k;
