@@ -125,38 +125,39 @@ std::vector<QuestionLine> AnswerQuestions(const QuestionOptions& options,
     using namespace questions;
     const FieldGroup group = *options.distribution;
     const bool discrete = IsDiscrete(group);
-    const Parameters parameters = ReadParameters(GivenFields(fields), group, separator);
+    // The parameters and the questions' texts are read, and the answers
+    // written, with the separator of the texts.
     const RunSeparator texts(separator);
+    const Parameters parameters = ReadParameters(GivenFields(fields), group);
     std::vector<QuestionLine> lines;
     for (const QuestionOptions::Question& question : options.questions) {
         switch (question.kind) {
             case Kind::Interval: {
-                const extended a = ReadPoint(group, question.texts[0], separator);
-                const extended b = ReadPoint(group, question.texts[1], separator);
-                const Probability p = Interval(parameters, a, b, separator);
+                const extended a = ReadPoint(group, question.texts[0]);
+                const extended b = ReadPoint(group, question.texts[1]);
+                const Probability p = Interval(parameters, a, b);
                 lines.push_back(
                     {"P(" + PointText(discrete, a) + " ≤ X ≤ " + PointText(discrete, b) + ")=", p.text});
                 break;
             }
             case Kind::Upper: {
-                const Probability p = Upper(parameters, separator);
+                const Probability p = Upper(parameters);
                 const std::string label = discrete ? "P(X ≥ " + PointText(true, parameters.k) + ")="
                                                    : "P(X > " + PointText(false, parameters.x) + ")=";
                 lines.push_back({label, p.text});
                 break;
             }
             case Kind::Quantile: {
-                const extended q = ReadProbability(question.texts[0], separator);
-                const Quantile answer = QuantileOf(parameters, q, separator);
+                const extended q = ReadProbability(question.texts[0]);
+                const Quantile answer = QuantileOf(parameters, q);
                 lines.push_back({"Quantil(" + PointText(false, q) + ")=", answer.text});
                 break;
             }
             case Kind::Table: {
-                const extended from = ReadPoint(group, question.texts[0], separator);
-                const extended to = ReadPoint(group, question.texts[1], separator);
-                const extended step =
-                    question.texts.size() > 2 ? ReadPoint(group, question.texts[2], separator) : 1.0L;
-                const std::vector<TableRow> rows = Table(parameters, from, to, step, separator);
+                const extended from = ReadPoint(group, question.texts[0]);
+                const extended to = ReadPoint(group, question.texts[1]);
+                const extended step = question.texts.size() > 2 ? ReadPoint(group, question.texts[2]) : 1.0L;
+                const std::vector<TableRow> rows = Table(parameters, from, to, step);
                 const std::string column = separator == ',' ? ";" : ",";
                 lines.push_back({discrete
                                      ? "k" + column + "P(X = k)" + column + "P(X ≤ k)" + column + "P(X ≥ k)"

@@ -10,7 +10,6 @@
 
 #include "common/run_control.h"
 #include "encoding/cp1252_literal.h"
-#include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "questions/continuous_ranges.h"
 #include "questions/discrete_ranges.h"
@@ -58,16 +57,6 @@ public:
     ~FloatingPoint() { ClearFaultFlags(); }
     FloatingPoint(const FloatingPoint&) = delete;
     FloatingPoint& operator=(const FloatingPoint&) = delete;
-};
-
-// And the separator of the call, for the scans and the texts.
-class Scope {
-public:
-    explicit Scope(char separator) : runSeparator(separator) {}
-
-private:
-    FloatingPoint floatingPoint;
-    RunSeparator runSeparator;
 };
 
 // ---------------------------------------------------------------------------
@@ -334,10 +323,10 @@ bool IsDiscrete(FieldGroup group)
            group == FieldGroup::Poisson || group == FieldGroup::Geometric;
 }
 
-Parameters ReadParameters(const FieldTexts& fields, FieldGroup group, char separator)
+Parameters ReadParameters(const FieldTexts& fields, FieldGroup group)
 {
     using enum Field;
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     Parameters p;
     p.group = group;
     const auto integer = [&](Field f) { return GanzAusText(fields.Text(f)); };
@@ -412,25 +401,25 @@ void CheckParameters(const Parameters& p)
 // ---------------------------------------------------------------------------
 // 3. Points.
 
-extended ReadPoint(FieldGroup group, const std::string& text, char separator)
+extended ReadPoint(FieldGroup group, const std::string& text)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     if (IsDiscrete(group)) return static_cast<extended>(GanzAusText(text));
     return ReellAusText(text);
 }
 
-extended ReadProbability(const std::string& text, char separator)
+extended ReadProbability(const std::string& text)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     return ReellAusText(text);
 }
 
 // ---------------------------------------------------------------------------
 // 4. Answers.
 
-Probability Interval(const Parameters& parameters, extended a, extended b, char separator)
+Probability Interval(const Parameters& parameters, extended a, extended b)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     if (a > b) {
         const bool discrete = IsDiscrete(parameters.group);
@@ -444,25 +433,24 @@ Probability Interval(const Parameters& parameters, extended a, extended b, char 
     return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactDiscreteRange(parameters, ka, kb); });
 }
 
-Probability Upper(const Parameters& parameters, char separator)
+Probability Upper(const Parameters& parameters)
 {
     return UpperAt(parameters,
-                   IsDiscrete(parameters.group) ? static_cast<extended>(parameters.k) : parameters.x,
-                   separator);
+                   IsDiscrete(parameters.group) ? static_cast<extended>(parameters.k) : parameters.x);
 }
 
-Probability UpperAt(const Parameters& parameters, extended at, char separator)
+Probability UpperAt(const Parameters& parameters, extended at)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     if (!IsDiscrete(parameters.group)) return Prove(ContinuousUpper(parameters, at));
     const std::int64_t k = Integer(at), end = DiscreteSupport(parameters).high;
     return Prove(DiscreteRange(parameters, k, end), [&] { return ExactDiscreteRange(parameters, k, end); });
 }
 
-Quantile QuantileOf(const Parameters& parameters, extended q, char separator)
+Quantile QuantileOf(const Parameters& parameters, extended q)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     CheckQ(q);
     if (IsDiscrete(parameters.group)) {
@@ -474,10 +462,9 @@ Quantile QuantileOf(const Parameters& parameters, extended q, char separator)
     return {ReellAlsText(x, 12, 11), static_cast<double>(x)};
 }
 
-std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step,
-                            char separator)
+std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     const std::vector<extended> points = TablePoints(parameters, from, to, step);
     std::vector<TableRow> rows;
