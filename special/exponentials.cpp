@@ -80,13 +80,16 @@ Value OneMinusExpNegSmall(quad y, double ry)
     return {Normalized(y * h, 0), (128 * kU + ry * (1 + ry)) * kBoundSlack};
 }
 
-// Above 1/2, 1 - e^-y with e^-y <= 0.61 (Sub's bound).
+// Above 1/2, 1 - e^-y with e^-y <= 0.61 (Sub's bound); where e^-y is
+// negligible (below 2^(-2^46)), 1 within far less than 10^-300.
 Value OneMinusExpNeg(quad y, double yErr)
 {
     if (y == 0 && yErr == 0) return Zero();
     if (!(y > 0)) return Unusable();
     if (y <= quad(0.5)) return OneMinusExpNegSmall(y, yErr / Mag(y));
-    return Sub(One(), ExpNeg(y, yErr));
+    const Value e = ExpNeg(y, yErr);
+    if (IsNegligible(e)) return {One().value, 1e-300};
+    return Sub(One(), e);
 }
 
 Value OneMinusExpNegOf(const Value& y)

@@ -318,6 +318,10 @@ TEST_F(Questions, ContinuousIntervalsAndTailsAreTheExactValuesTexts)
         {"exponential lambda = 10^-4000, 0..1", Exponential(1e-4000L), 0.0L, 1.0L},
         {"exponential lambda = 10^-4000, P(X > 1)", Exponential(1e-4000L), 1.0L, 1.0L},
         {"exponential interval left of 0", Exponential(2.0L), -5.0L, 0.5L},
+        // lambda x between 2^46 and 2^60: 1 - e^(-lambda x) is 1 within far
+        // less than its last digit (once refused as not computable).
+        {"exponential 0..10^14", Exponential(1.0L), 0.0L, 1e14L},
+        {"exponential 0..10^17", Exponential(1.0L), 0.0L, 1e17L},
     };
     for (const ContinuousRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -208,19 +208,25 @@ TEST_F(BoundedFunctions, ExpWithinItsBound)
 
 TEST_F(BoundedFunctions, ExpNegAndOneMinusExpNegWithinTheirBounds)
 {
-    // 1 - e^-y by the series up to 1/2 and as 1 - e^-y above; y far below
-    // the quad range for the value forms.
-    const std::vector<long double> ys = {1e-30L, 1e-9L, 0.25L, 0.5L, 0.5L + 0x1p-60L,
-                                         0.51L,  3.0L,  45.0L, 1e4L, 1e9L};
+    // 1 - e^-y by the series up to 1/2 and as 1 - e^-y above, also where
+    // e^-y is negligible (y from 2^46 on); y far below the quad range for
+    // the value forms.
+    const std::vector<long double> ys = {1e-30L, 1e-9L, 0.25L, 0.5L, 0.5L + 0x1p-60L, 0.51L,
+                                         3.0L,   45.0L, 1e4L,  1e9L, 1e15L,           1e17L};
     for (const long double y : ys) {
         const Real x(y);
         const Real e = Of(mpfr_exp, Negated(x));
         const Real oneMinus = Negated(Of(mpfr_expm1, Negated(x)));
         const std::string what = "y = " + x.Decimal(20);
-        ExpectWithin(special::ExpNeg(y, 0.0), e, "e^-y, " + what, 1e-29);
-        ExpectWithin(special::OneMinusExpNeg(y, 0.0), oneMinus, "1 - e^-y, " + what, 1e-29);
         const Value asValue = special::FromExtended(y);
-        ExpectWithin(special::ExpNegOf(asValue), e, "e^-y of a value, " + what, 1e-29);
+        if (y < 0x1p46L) {
+            ExpectWithin(special::ExpNeg(y, 0.0), e, "e^-y, " + what, 1e-29);
+            ExpectWithin(special::ExpNegOf(asValue), e, "e^-y of a value, " + what, 1e-29);
+        } else {  // e^-y below 2^(-2^46): nothing more is said
+            EXPECT_TRUE(special::IsNegligible(special::ExpNeg(y, 0.0))) << what;
+            EXPECT_TRUE(special::IsNegligible(special::ExpNegOf(asValue))) << what;
+        }
+        ExpectWithin(special::OneMinusExpNeg(y, 0.0), oneMinus, "1 - e^-y, " + what, 1e-29);
         ExpectWithin(special::OneMinusExpNegOf(asValue), oneMinus, "1 - e^-y of a value, " + what, 1e-29);
     }
     // y = 2^-200000, beyond every floating-point range, and y known within
