@@ -101,7 +101,7 @@ extended QuestionContinuousSource::Lowest() const
 extended QuestionContinuousSource::Density(extended x) const
 {
     const FloatingPoint floatingPoint;
-    return accurate::ToExtended(questions::ContinuousDensity(parameters, x).value);
+    return special::ToExtended(questions::ContinuousDensity(parameters, x).value);
 }
 
 extended QuestionContinuousSource::Quantile(extended q) const

@@ -24,7 +24,7 @@ struct AskedArea {
 };
 
 // The last question that names an area, answered as its line says it.
-AskedArea LastArea(const QuestionOptions& options, const questions::Parameters& parameters, char separator)
+AskedArea LastArea(const QuestionOptions& options, const questions::Parameters& parameters)
 {
     using Kind = QuestionOptions::Kind;
     const FieldGroup group = parameters.group;
@@ -34,10 +34,9 @@ AskedArea LastArea(const QuestionOptions& options, const questions::Parameters& 
         switch (it->kind) {
             case Kind::Interval: {
                 asked.area.kind = AreaKind::Interval;
-                asked.area.a = questions::ReadPoint(group, it->texts[0], separator);
-                asked.area.b = questions::ReadPoint(group, it->texts[1], separator);
-                const questions::Probability p =
-                    questions::Interval(parameters, asked.area.a, asked.area.b, separator);
+                asked.area.a = questions::ReadPoint(group, it->texts[0]);
+                asked.area.b = questions::ReadPoint(group, it->texts[1]);
+                const questions::Probability p = questions::Interval(parameters, asked.area.a, asked.area.b);
                 asked.answer = "P(" + Shown(asked.area.a) + " ≤ X ≤ " + Shown(asked.area.b) +
                                ") = " + Utf8FromCp1252(p.text);
                 return asked;
@@ -45,15 +44,15 @@ AskedArea LastArea(const QuestionOptions& options, const questions::Parameters& 
             case Kind::Upper: {
                 asked.area.kind = AreaKind::Upper;
                 asked.area.a = discrete ? static_cast<extended>(parameters.k) : parameters.x;
-                const questions::Probability p = questions::Upper(parameters, separator);
+                const questions::Probability p = questions::Upper(parameters);
                 asked.answer = std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(asked.area.a) +
                                ") = " + Utf8FromCp1252(p.text);
                 return asked;
             }
             case Kind::Quantile: {
                 asked.area.kind = AreaKind::Quantile;
-                asked.area.q = questions::ReadProbability(it->texts[0], separator);
-                const questions::Quantile found = questions::QuantileOf(parameters, asked.area.q, separator);
+                asked.area.q = questions::ReadProbability(it->texts[0]);
+                const questions::Quantile found = questions::QuantileOf(parameters, asked.area.q);
                 asked.answer = "Quantil(" + Shown(asked.area.q) + ") = " + Utf8FromCp1252(found.text);
                 return asked;
             }
@@ -101,10 +100,11 @@ std::string ChartSvgFor(const questions::Parameters& parameters, const Area& are
 
 std::string ChartSvgOf(const QuestionOptions& options, const GivenTexts& fields, char separator)
 {
-    const questions::Parameters parameters = ReadGivenParameters(fields, *options.distribution, separator);
-    // Tick labels and the title are written with the separator of the texts.
+    // The texts are read, and tick labels and the title written, with the
+    // separator of the texts.
     const RunSeparator texts(separator);
-    const AskedArea asked = LastArea(options, parameters, separator);
+    const questions::Parameters parameters = ReadGivenParameters(fields, *options.distribution, separator);
+    const AskedArea asked = LastArea(options, parameters);
     return ChartSvgFor(parameters, asked.area, asked.answer);
 }
 

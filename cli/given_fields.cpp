@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/given_fields.h"
 
+#include "numbertext/decimal_separator.h"
+
 namespace kalmira {
 
 std::string InitialText(const FieldFacts& field, char separator)
@@ -47,8 +49,10 @@ std::string OptionPlace(std::string_view option)
 questions::Parameters ReadGivenParameters(const GivenTexts& given, FieldGroup group, char separator)
 {
     const GivenFields fields(given, separator);
+    // The questions read their texts with the separator of the thread.
+    const RunSeparator texts(separator);
     try {
-        return questions::ReadParameters(fields, group, separator);
+        return questions::ReadParameters(fields, group);
     } catch (const EConvertError& error) {
         if (!fields.LastRead()) throw;
         throw ConvertErrorIn(error, FieldPlace(*fields.LastRead()));

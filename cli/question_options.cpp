@@ -64,20 +64,19 @@ std::string_view OptionName(QuestionOptions::Kind kind)
 
 // The question's `index`-th text read as a point, or its q; a text that does
 // not scan names the option.
-extended ReadOptionPoint(FieldGroup group, const QuestionOptions::Question& question, std::size_t index,
-                         char separator)
+extended ReadOptionPoint(FieldGroup group, const QuestionOptions::Question& question, std::size_t index)
 {
     try {
-        return questions::ReadPoint(group, question.texts[index], separator);
+        return questions::ReadPoint(group, question.texts[index]);
     } catch (const EConvertError& error) {
         throw ConvertErrorIn(error, OptionPlace(OptionName(question.kind)));
     }
 }
 
-extended ReadOptionProbability(const QuestionOptions::Question& question, char separator)
+extended ReadOptionProbability(const QuestionOptions::Question& question)
 {
     try {
-        return questions::ReadProbability(question.texts[0], separator);
+        return questions::ReadProbability(question.texts[0]);
     } catch (const EConvertError& error) {
         throw ConvertErrorIn(error, OptionPlace(OptionName(question.kind)));
     }
@@ -145,40 +144,41 @@ void AnswerQuestions(const QuestionOptions& options, const GivenTexts& fields, c
     using namespace questions;
     const FieldGroup group = *options.distribution;
     const bool discrete = IsDiscrete(group);
-    const Parameters parameters = ReadGivenParameters(fields, group, separator);
+    // The parameters and the questions' texts are read, and the answers
+    // written, with the separator of the texts.
     const RunSeparator texts(separator);
+    const Parameters parameters = ReadGivenParameters(fields, group, separator);
     for (const QuestionOptions::Question& question : options.questions) {
         switch (question.kind) {
             case Kind::Interval: {
-                const extended a = ReadOptionPoint(group, question, 0, separator);
-                const extended b = ReadOptionPoint(group, question, 1, separator);
-                const Probability p = Interval(parameters, a, b, separator);
+                const extended a = ReadOptionPoint(group, question, 0);
+                const extended b = ReadOptionPoint(group, question, 1);
+                const Probability p = Interval(parameters, a, b);
                 give({"P(" + PointText(discrete, a) + " ≤ X ≤ " + PointText(discrete, b) + ")=", p.text});
                 break;
             }
             case Kind::Upper: {
-                const Probability p = Upper(parameters, separator);
+                const Probability p = Upper(parameters);
                 const std::string label = discrete ? "P(X ≥ " + PointText(true, parameters.k) + ")="
                                                    : "P(X > " + PointText(false, parameters.x) + ")=";
                 give({label, p.text});
                 break;
             }
             case Kind::Quantile: {
-                const extended q = ReadOptionProbability(question, separator);
-                const Quantile answer = QuantileOf(parameters, q, separator);
+                const extended q = ReadOptionProbability(question);
+                const Quantile answer = QuantileOf(parameters, q);
                 give({"Quantil(" + PointText(false, q) + ")=", answer.text});
                 break;
             }
             case Kind::Table: {
-                const extended from = ReadOptionPoint(group, question, 0, separator);
-                const extended to = ReadOptionPoint(group, question, 1, separator);
-                const extended step =
-                    question.texts.size() > 2 ? ReadOptionPoint(group, question, 2, separator) : 1.0L;
+                const extended from = ReadOptionPoint(group, question, 0);
+                const extended to = ReadOptionPoint(group, question, 1);
+                const extended step = question.texts.size() > 2 ? ReadOptionPoint(group, question, 2) : 1.0L;
                 const std::string column = separator == ',' ? ";" : ",";
                 // The header comes with the first row, so that a table
                 // refused before its first row prints no header either.
                 bool first = true;
-                ForEachTableRow(parameters, from, to, step, separator, [&](const TableRow& row) {
+                ForEachTableRow(parameters, from, to, step, [&](const TableRow& row) {
                     if (first) {
                         give({discrete ? "k" + column + "P(X = k)" + column + "P(X ≤ k)" + column + "P(X ≥ k)"
                                        : "x" + column + "f(x)" + column + "P(X ≤ x)" + column + "P(X > x)",

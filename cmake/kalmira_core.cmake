@@ -1,40 +1,86 @@
-# The core without Qt, one static library per layer, each linking only the
-# layers below it:
+# The core without Qt, one static library per layer. KALMIRA_LAYER_TABLE is
+# the one place that says which layer may use which: each library links
+# exactly the layers listed for it, and cmake/check_layers.cmake fails the
+# build on an include of a layer not listed (and on a listed layer that no
+# include needs). kalmira_core is all of them. Included by the project itself
+# and by the fuzzing project, which builds the same sources with clang.
+get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+option(KALMIRA_PLAIN_SUMS "Link the cumulative functions as their plain loops instead of the kernels" OFF)
+
+# From the bottom up: the library (kalmira_<name>), its folder, and the
+# layers its files may include. A layer marked * is used by a call alone:
+# the cumulative functions are declared with their definitions
+# (distributions/UDiskrVerteilungen.h) and linked from kalmira_sums, the
+# kernels or the plain loops.
+#   library         folder         may use
+set(KALMIRA_LAYER_TABLE
+  "encoding        encoding"
+  "x87             x87            encoding"
+  "platform        platform"
+  "common          common         encoding x87"
+  "numbertext      numbertext     common x87"
+  "distributions   distributions  common encoding numbertext x87"
+  "sums            kernels        common distributions x87"
+  "special         special        common x87"
+  "accurate        accurate       special x87"
+  "input           input          common numbertext x87"
+  "run             run            accurate common distributions encoding numbertext special sums* x87"
+  "questions       questions      accurate common encoding numbertext run special x87"
+  "chart           chart          common encoding numbertext platform x87"
+  "question_chart  chart          chart encoding numbertext questions x87"
+  "form            form           input run"
+)
 #   encoding       the code page of the program's texts
 #   x87            extended arithmetic, its primitives, its error classes
 #   platform       what differs between Linux and Windows
 #   common         what a run shares: its context, messages, threads
 #   numbertext     number texts
 #   distributions  the single terms and the sums as they are defined
-#   kernels        the fast sums (or, with KALMIRA_PLAIN_SUMS, the plain ones)
-#   accurate       the accurate evaluator
+#   sums           the fast sums (or, with KALMIRA_PLAIN_SUMS, the plain ones)
+#   special        the wide arithmetic and the special functions with proven bounds
+#   accurate       the accurate evaluator of the discrete terms and sums
 #   input          the fields' key filters and checks
 #   run            the calculation run and the fields
 #   questions      intervals, upper tails, quantiles and tables
-#   chart          a chart as data and as SVG, and its sources in the questions
+#   chart          a chart as data and as SVG
+#   question_chart the chart's sources in the questions
 #   form           the toolkit-free description of the window
-# An include from a higher layer fails the build (cmake/check_layers.cmake),
-# and a call into one fails to link. kalmira_core is all of them.
-# Included by the project itself and by the fuzzing project, which builds the
-# same sources with clang.
-get_filename_component(KALMIRA_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-option(KALMIRA_PLAIN_SUMS "Link the cumulative functions as their plain loops instead of the kernels" OFF)
-
-set(KALMIRA_LAYERS encoding x87 platform common numbertext distributions kernels accurate input run questions chart form)
+# One row of the table: the library's folder and what it may use (the
+# marks removed, as the links need them).
+function(kalmira_layer_row name folderVar usesVar)
+  foreach(row IN LISTS KALMIRA_LAYER_TABLE)
+    string(REGEX REPLACE " +" ";" fields "${row}")
+    list(POP_FRONT fields library folder)
+    if(library STREQUAL name)
+      list(TRANSFORM fields REPLACE "\\*$" "")
+      set(${folderVar} ${folder} PARENT_SCOPE)
+      set(${usesVar} ${fields} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "kalmira_${name} is not in KALMIRA_LAYER_TABLE")
+endfunction()
 
 find_package(Threads REQUIRED)
 
+# A library of the table, from its sources, linking what the table lists.
 function(kalmira_layer name)
+  kalmira_layer_row(${name} folder uses)
+  foreach(source IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY KALMIRA_LAYER_SOURCES "${name}=${source}")
+  endforeach()
   list(TRANSFORM ARGN PREPEND "${KALMIRA_SOURCE_DIR}/")
   add_library(kalmira_${name} STATIC ${ARGN})
   target_include_directories(kalmira_${name} PUBLIC ${KALMIRA_SOURCE_DIR})
+  list(TRANSFORM uses PREPEND kalmira_)
+  target_link_libraries(kalmira_${name} PUBLIC ${uses})
 endfunction()
 
 kalmira_layer(encoding encoding/codepage.cpp)
 
 kalmira_layer(x87 x87/errors.cpp x87/fpu_setting.cpp x87/primitives.cpp)
-target_link_libraries(kalmira_x87 PUBLIC kalmira_encoding)
 
 # What differs between Linux and Windows lives in platform/, one file each
 # per system and subject.
@@ -52,10 +98,10 @@ kalmira_layer(common
   common/helper_threads.cpp
   common/system_error_text.cpp
 )
-target_link_libraries(kalmira_common PUBLIC kalmira_x87 Threads::Threads)
+# Threads are started here (thread_start).
+target_link_libraries(kalmira_common PUBLIC Threads::Threads)
 
 kalmira_layer(numbertext
-  encoding/codepage.cpp
   numbertext/decimal_separator.cpp
   numbertext/decimal_exponent.cpp
   numbertext/power_of_ten.cpp
@@ -63,7 +109,6 @@ kalmira_layer(numbertext
   numbertext/convert.cpp
   numbertext/format.cpp
 )
-target_link_libraries(kalmira_numbertext PUBLIC kalmira_common)
 
 kalmira_layer(distributions
   distributions/accurate_functions.cpp
@@ -75,7 +120,6 @@ kalmira_layer(distributions
   distributions/UStetigeVerteilungen.cpp
   distributions/plain_sums.cpp
 )
-target_link_libraries(kalmira_distributions PUBLIC kalmira_numbertext)
 
 # The program's BinomVertSumme and its siblings: the kernels, or the plain
 # loops they must equal.
@@ -92,13 +136,17 @@ else()
     kernels/summe_by_kernels.cpp
   )
 endif()
-target_link_libraries(kalmira_sums PUBLIC kalmira_distributions)
+
+kalmira_layer(special
+  special/wide.cpp
+  special/logarithms.cpp
+  special/exponentials.cpp
+  special/error_function.cpp
+)
 
 kalmira_layer(accurate accurate/accurate_discrete.cpp)
-target_link_libraries(kalmira_accurate PUBLIC kalmira_sums)
 
 kalmira_layer(input input/UZahlenEditfeldCheck.cpp)
-target_link_libraries(kalmira_input PUBLIC kalmira_numbertext)
 
 kalmira_layer(run
   run/fields.cpp
@@ -107,34 +155,39 @@ kalmira_layer(run
   run/error_box_text.cpp
   run/window_calls.cpp
 )
-target_link_libraries(kalmira_run PUBLIC kalmira_accurate kalmira_input)
 
 kalmira_layer(questions
-  questions/wide_math.cpp
   questions/discrete_ranges.cpp
   questions/continuous_ranges.cpp
   questions/questions.cpp
 )
-target_link_libraries(kalmira_questions PUBLIC kalmira_run)
 
 kalmira_layer(chart chart/axis_ticks.cpp chart/chart.cpp chart/svg_writer.cpp chart/file_output.cpp)
-target_link_libraries(kalmira_chart PUBLIC kalmira_questions kalmira_platform)
 # The chart of the six distributions, answered by the questions.
-add_library(kalmira_question_chart STATIC ${KALMIRA_SOURCE_DIR}/chart/question_sources.cpp)
-target_link_libraries(kalmira_question_chart PUBLIC kalmira_chart)
+kalmira_layer(question_chart chart/question_sources.cpp)
 
 kalmira_layer(form form/main_form.cpp form/window_placement.cpp)
-target_link_libraries(kalmira_form PUBLIC kalmira_question_chart)
 
 add_library(kalmira_core INTERFACE)
-target_link_libraries(kalmira_core INTERFACE kalmira_form kalmira_platform)
+set(layers "")
+foreach(row IN LISTS KALMIRA_LAYER_TABLE)
+  string(REGEX MATCH "^[a-z0-9_]+" library "${row}")
+  list(APPEND layers ${library})
+endforeach()
+list(TRANSFORM layers PREPEND kalmira_ OUTPUT_VARIABLE libraries)
+target_link_libraries(kalmira_core INTERFACE ${libraries})
 
-# The include check runs with every build, before the core is compiled.
+# The include check runs with every build, before the core is compiled. It
+# reads the table and each library's sources from a file written here.
+get_property(sources GLOBAL PROPERTY KALMIRA_LAYER_SOURCES)
+set(tableFile "${CMAKE_CURRENT_BINARY_DIR}/kalmira_layer_table.cmake")
+set(table "set(TABLE \"${KALMIRA_LAYER_TABLE}\")\nset(SOURCES \"${sources}\")\n")
+file(CONFIGURE OUTPUT "${tableFile}" CONTENT "${table}")
 add_custom_target(kalmira_layer_check ALL
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${KALMIRA_SOURCE_DIR} "-DLAYERS=${KALMIRA_LAYERS}"
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${KALMIRA_SOURCE_DIR} -DTABLE_FILE=${tableFile}
           -P ${KALMIRA_SOURCE_DIR}/cmake/check_layers.cmake
-  COMMENT "Checking that no layer includes a layer above it"
+  COMMENT "Checking that every include follows the layer table"
   VERBATIM)
-foreach(layer encoding x87 platform common numbertext distributions sums accurate input run questions chart form)
+foreach(layer IN LISTS layers)
   add_dependencies(kalmira_${layer} kalmira_layer_check)
 endforeach()

@@ -333,7 +333,7 @@ void CompanionWindow::Refresh()
     // that a bad text is named at once.
     questions::Parameters parameters;
     try {
-        parameters = questions::ReadParameters(WindowFields(form), group, DecimalSeparator());
+        parameters = questions::ReadParameters(WindowFields(form), group);
     } catch (...) {
         StopWork();
         last.reset();
@@ -434,7 +434,6 @@ void CompanionWindow::Compute(Work& work) noexcept
 {
     EstablishFloatingPointSetting();
     const ScopedRunControl control(&work.control);
-    const RunSeparator separator(work.snapshot.separator);
     const std::uint64_t made = work.generation;
     try {
         WaitWhileCompanionWorkHeld();

@@ -9,6 +9,7 @@
 #include "chart/question_sources.h"
 #include "common/run_control.h"
 #include "encoding/codepage.h"
+#include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "run/error_box_text.h"
 
@@ -47,7 +48,7 @@ CompanionAnswer ComputeCompanionAnswer(const CompanionSnapshot& snapshot)
     const questions::Parameters& parameters = snapshot.parameters;
     const FieldGroup group = parameters.group;
     const bool discrete = questions::IsDiscrete(group);
-    const char separator = snapshot.separator;
+    const RunSeparator texts(snapshot.separator);
     CompanionAnswer result;
 
     // 1. The answer, or the message that refuses it (the chart then shows
@@ -57,25 +58,25 @@ CompanionAnswer ComputeCompanionAnswer(const CompanionSnapshot& snapshot)
         switch (snapshot.question) {
             case Question::Interval: {
                 area.kind = AreaKind::Interval;
-                area.a = questions::ReadPoint(group, snapshot.a, separator);
-                area.b = questions::ReadPoint(group, snapshot.b, separator);
-                const questions::Probability p = questions::Interval(parameters, area.a, area.b, separator);
+                area.a = questions::ReadPoint(group, snapshot.a);
+                area.b = questions::ReadPoint(group, snapshot.b);
+                const questions::Probability p = questions::Interval(parameters, area.a, area.b);
                 result.answer =
                     "P(" + Shown(area.a) + " ≤ X ≤ " + Shown(area.b) + ") = " + Utf8FromCp1252(p.text);
                 break;
             }
             case Question::Upper: {
                 area.kind = AreaKind::Upper;
-                area.a = questions::ReadPoint(group, snapshot.a, separator);
-                const questions::Probability p = questions::UpperAt(parameters, area.a, separator);
+                area.a = questions::ReadPoint(group, snapshot.a);
+                const questions::Probability p = questions::UpperAt(parameters, area.a);
                 result.answer = std::string(discrete ? "P(X ≥ " : "P(X > ") + Shown(area.a) +
                                 ") = " + Utf8FromCp1252(p.text);
                 break;
             }
             case Question::Quantile: {
                 area.kind = AreaKind::Quantile;
-                area.q = questions::ReadProbability(snapshot.q, separator);
-                const questions::Quantile found = questions::QuantileOf(parameters, area.q, separator);
+                area.q = questions::ReadProbability(snapshot.q);
+                const questions::Quantile found = questions::QuantileOf(parameters, area.q);
                 result.answer =
                     discrete ? "kleinstes k mit P(X ≤ k) ≥ " + Shown(area.q) +
                                    ": k = " + Utf8FromCp1252(found.text)
@@ -108,7 +109,7 @@ CompanionTable ComputeCompanionTable(const CompanionSnapshot& snapshot)
 {
     const questions::Parameters& parameters = snapshot.parameters;
     const FieldGroup group = parameters.group;
-    const char separator = snapshot.separator;
+    const RunSeparator texts(snapshot.separator);
     CompanionTable result;
     try {
         std::vector<std::string> range{snapshot.from, snapshot.to, snapshot.step};
@@ -116,10 +117,10 @@ CompanionTable ComputeCompanionTable(const CompanionSnapshot& snapshot)
             range = TableRangeOf(parameters);
             result.chosenRange = range;
         }
-        const extended from = questions::ReadPoint(group, range[0], separator);
-        const extended to = questions::ReadPoint(group, range[1], separator);
-        const extended step = questions::ReadPoint(group, range[2], separator);
-        result.rows = questions::Table(parameters, from, to, step, separator);
+        const extended from = questions::ReadPoint(group, range[0]);
+        const extended to = questions::ReadPoint(group, range[1]);
+        const extended step = questions::ReadPoint(group, range[2]);
+        result.rows = questions::Table(parameters, from, to, step);
         if (!questions::IsDiscrete(group))
             result.densityName = QuestionContinuousSource(parameters).DensityName();
     } catch (...) {

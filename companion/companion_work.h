@@ -24,7 +24,7 @@ struct CompanionSnapshot {
     Question question = Question::Upper;
     std::string a, b, q;
     std::string from, to, step;  // all three empty: the middle of the chart's range
-    char separator = ',';
+    char separator = ',';        // what the texts are read and written with
     double chartWidth = 640;
     double chartHeight = 400;
     bool withTable = true;  // false: only the answer and the chart (a new size)

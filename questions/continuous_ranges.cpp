@@ -6,25 +6,21 @@
 
 #include "common/run_control.h"
 #include "questions/questions.h"
+#include "special/error_function.h"
+#include "special/exponentials.h"
+#include "special/logarithms.h"
 
 namespace kalmira::questions {
 
 namespace {
 
-using wide::kU;
-using wide::quad;
-using wide::Value;
+using special::kU;
+using special::quad;
+using special::Value;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-quad Abs(quad x)
-{
-    return x < 0 ? -x : x;
-}
-double Mag(quad x)
-{
-    return static_cast<double>(Abs(x));
-}
+using special::Abs;
+using special::kInf;
+using special::Mag;
 
 // 1 / sqrt 2 and 1 / sqrt(2 pi) as 64-bit heads and tails (MPFR, 300 bits):
 // their quad sums are within 2^-112 relative.
@@ -87,8 +83,8 @@ Score Halved(const Score& s)
 Value UpperStandard(const Score& s)
 {
     const Score t = Halved({Abs(s.z), s.rel});
-    if (s.z >= 0) return Half(wide::Erfc(t.z, t.rel));
-    return Half(wide::Add(wide::One(), wide::Erf(t.z, t.rel)));
+    if (s.z >= 0) return Half(special::Erfc(t.z, t.rel));
+    return Half(special::Add(special::One(), special::Erf(t.z, t.rel)));
 }
 
 Value NormalUpper(const Parameters& parameters, extended x)
@@ -109,7 +105,7 @@ Value NormalLower(const Parameters& parameters, extended x)
 Value NearMeanRange(const Score& near, const Score& far)
 {
     const Score tn = Halved(near), tf = Halved(far);
-    return Half(wide::Sub(wide::Erf(tf.z, tf.rel), wide::Erf(tn.z, tn.rel)));
+    return Half(special::Sub(special::Erf(tf.z, tf.rel), special::Erf(tn.z, tn.rel)));
 }
 
 Value NormalRange(const Parameters& parameters, extended a, extended b)
@@ -119,16 +115,16 @@ Value NormalRange(const Parameters& parameters, extended a, extended b)
     // deviation of it, else of two tails of that side.
     if (sa.z >= 0) {
         if (sb.z <= 1) return NearMeanRange(sa, sb);
-        return wide::Sub(UpperStandard(sa), UpperStandard(sb));
+        return special::Sub(UpperStandard(sa), UpperStandard(sb));
     }
     if (sb.z <= 0) {
         const Score near = {-sb.z, sb.rel}, far = {-sa.z, sa.rel};
         if (far.z <= 1) return NearMeanRange(near, far);
-        return wide::Sub(UpperStandard(near), UpperStandard(far));
+        return special::Sub(UpperStandard(near), UpperStandard(far));
     }
     // Across it: (erf(|za| / sqrt 2) + erf(zb / sqrt 2)) / 2, a sum.
     const Score ta = Halved({-sa.z, sa.rel}), tb = Halved(sb);
-    return Half(wide::Add(wide::Erf(ta.z, ta.rel), wide::Erf(tb.z, tb.rel)));
+    return Half(special::Add(special::Erf(ta.z, ta.rel), special::Erf(tb.z, tb.rel)));
 }
 
 // e^(-z^2/2) / (sigma sqrt(2 pi)); z^2 / 2 within 2 zRel + u relatively.
@@ -137,9 +133,9 @@ Value NormalDensity(const Parameters& parameters, extended x)
     const Score s = StandardScore(parameters, x);
     if (Abs(s.z) >= kFarOut) return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
     const quad y = s.z * s.z / 2;
-    const Value e = wide::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
-    const Value c = {wide::FromQuad(kInvSqrtTwoPi).value, kConstRel};
-    return wide::Div(wide::Mul(e, c), wide::FromExtended(parameters.sigma));
+    const Value e = special::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
+    const Value c = {special::FromQuad(kInvSqrtTwoPi).value, kConstRel};
+    return special::Div(special::Mul(e, c), special::FromExtended(parameters.sigma));
 }
 
 // The w >= 0 with Q(w) = target (0 < target <= 1/2), by halving [0, 160]
@@ -151,7 +147,7 @@ quad StandardUpperInverse(const Value& target)
         PollCancel();
         const quad mid = (lo + hi) / 2;
         if (mid == lo || mid == hi) break;
-        if (wide::Compare(UpperStandard({mid, 0.0}).value, target.value) > 0)
+        if (special::Compare(UpperStandard({mid, 0.0}).value, target.value) > 0)
             lo = mid;
         else
             hi = mid;
@@ -164,9 +160,9 @@ extended NormalQuantile(const Parameters& parameters, extended q)
     const quad qq = q;
     quad z = 0;
     if (qq < quad(0.5))
-        z = -StandardUpperInverse(wide::FromExtended(q));
+        z = -StandardUpperInverse(special::FromExtended(q));
     else if (qq > quad(0.5))
-        z = StandardUpperInverse(wide::FromQuad(1 - qq));  // 1 - q exact for q >= 1/2
+        z = StandardUpperInverse(special::FromQuad(1 - qq));  // 1 - q exact for q >= 1/2
     const quad x = static_cast<quad>(parameters.mu) + static_cast<quad>(parameters.sigma) * z;
     return static_cast<extended>(x);
 }
@@ -177,19 +173,19 @@ extended NormalQuantile(const Parameters& parameters, extended q)
 // lambda x as a value (one rounding).
 Value Exponent(const Parameters& parameters, extended x)
 {
-    return wide::Mul(wide::FromExtended(parameters.lambda), wide::FromExtended(x));
+    return special::Mul(special::FromExtended(parameters.lambda), special::FromExtended(x));
 }
 
 Value ExponentialUpper(const Parameters& parameters, extended x)
 {
-    if (x <= 0.0L) return wide::One();
-    return wide::ExpNegOf(Exponent(parameters, x));
+    if (x <= 0.0L) return special::One();
+    return special::ExpNegOf(Exponent(parameters, x));
 }
 
 Value ExponentialLower(const Parameters& parameters, extended x)
 {
-    if (x <= 0.0L) return wide::Zero();
-    return wide::OneMinusExpNegOf(Exponent(parameters, x));
+    if (x <= 0.0L) return special::Zero();
+    return special::OneMinusExpNegOf(Exponent(parameters, x));
 }
 
 // e^(-lambda a) (1 - e^(-lambda (b - a))) for 0 <= a < b: no subtraction of
@@ -199,33 +195,34 @@ Value ExponentialRange(const Parameters& parameters, extended a, extended b)
 {
     a = std::max(a, 0.0L);
     b = std::max(b, 0.0L);
-    if (!(a < b)) return wide::Zero();
+    if (!(a < b)) return special::Zero();
     const quad d = static_cast<quad>(b) - static_cast<quad>(a);
-    const Value width = {wide::FromQuad(d).value, kU};
-    const Value head = wide::ExpNegOf(Exponent(parameters, a));
-    const Value tail = wide::OneMinusExpNegOf(wide::Mul(wide::FromExtended(parameters.lambda), width));
-    return wide::Mul(head, tail);
+    const Value width = {special::FromQuad(d).value, kU};
+    const Value head = special::ExpNegOf(Exponent(parameters, a));
+    const Value tail =
+        special::OneMinusExpNegOf(special::Mul(special::FromExtended(parameters.lambda), width));
+    return special::Mul(head, tail);
 }
 
 Value ExponentialDensity(const Parameters& parameters, extended x)
 {
-    if (x < 0.0L) return wide::Zero();
-    return wide::Mul(wide::FromExtended(parameters.lambda), ExponentialUpper(parameters, x));
+    if (x < 0.0L) return special::Zero();
+    return special::Mul(special::FromExtended(parameters.lambda), ExponentialUpper(parameters, x));
 }
 
 // -ln(1 - q) / lambda; below q = 2^-16000 -ln(1 - q) is q within q.
 extended ExponentialQuantile(const Parameters& parameters, extended q)
 {
-    const Value l =
-        q < 0x1p-16000L ? wide::FromExtended(q) : wide::FromQuad(-wide::Ln1m(static_cast<quad>(q)));
-    return accurate::ToExtended(wide::Div(l, wide::FromExtended(parameters.lambda)).value);
+    const Value l = q < 0x1p-16000L ? special::FromExtended(q)
+                                    : special::FromQuad(-special::Ln1m(static_cast<quad>(q)).q.v);
+    return special::ToExtended(special::Div(l, special::FromExtended(parameters.lambda)).value);
 }
 
 }  // namespace
 
 Value ContinuousRange(const Parameters& parameters, extended a, extended b)
 {
-    if (a == b) return wide::Zero();
+    if (a == b) return special::Zero();
     if (parameters.group == FieldGroup::Normal) return NormalRange(parameters, a, b);
     return ExponentialRange(parameters, a, b);
 }

@@ -6,24 +6,28 @@
 #include <limits>
 #include <vector>
 
+#include "accurate/accurate_discrete.h"
 #include "common/run_control.h"
 #include "questions/questions.h"
+#include "special/exponentials.h"
+#include "special/logarithms.h"
+#include "special/outward_sum.h"
 
 namespace kalmira::questions {
 
 namespace {
 
-using wide::kU;
-using wide::quad;
-using wide::Value;
+using special::kU;
+using special::quad;
+using special::Value;
 
 constexpr std::int64_t kUnbounded = std::int64_t{1} << 62;
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 
-using namespace accurate::wide_arithmetic;
+using namespace special;
 
 // ---------------------------------------------------------------------------
-// The walk away from the start term (SumOutward, accurate/wide_arithmetic.h).
+// The walk away from the start term (SumOutward, special/outward_sum.h).
 
 // P(a <= X <= b) as start term m (the mode cut to [a, b]) times the walks
 // down to a and up to b. The walks go away from the mode, so their terms
@@ -39,12 +43,12 @@ Value RangeFromMode(std::int64_t a, std::int64_t b, std::int64_t mode, double ra
     const Walk upper = SumOutward(m, b, 1, ratioRel, up);
     const quad s = lower.sum + (upper.sum - 1);
     const double rel = (lower.rel * Mag(lower.sum) + upper.rel * Mag(upper.sum)) / Mag(s) + 2 * kU;
-    return wide::Mul(start, {wide::FromQuad(s).value, rel * 1.01});
+    return special::Mul(start, {special::FromQuad(s).value, rel * 1.01});
 }
 
 Value Point(std::int64_t at, std::int64_t a, std::int64_t b)
 {
-    return a <= at && at <= b ? wide::One() : wide::Zero();
+    return a <= at && at <= b ? special::One() : special::Zero();
 }
 
 std::int32_t ToInt32(std::int64_t k)
@@ -113,8 +117,8 @@ Value PoissonRange(extended mu, std::int64_t a, std::int64_t b)
 // 2u (34 + |l|) + |e| 2^-126 absolute against |l| >= ln(4/3)).
 Value MinusLn1m(extended p)
 {
-    if (p < 0x1p-16000L) return {wide::FromExtended(p).value, 1e-300};
-    return {wide::FromQuad(-wide::Ln1m(static_cast<quad>(p))).value, 300 * kU};
+    if (p < 0x1p-16000L) return {special::FromExtended(p).value, 1e-300};
+    return {special::FromQuad(-special::Ln1m(static_cast<quad>(p)).q.v).value, 300 * kU};
 }
 
 // P(a <= X <= b) = (1 - p)^(a - 1) (1 - (1 - p)^(b - a + 1)), a >= 1; for
@@ -123,10 +127,11 @@ Value GeometricRange(extended p, std::int64_t a, std::int64_t b)
 {
     if (p == 1.0L) return Point(1, a, b);
     const Value l = MinusLn1m(p);
-    const Value head = wide::ExpNegOf(wide::Mul(wide::FromQuad(static_cast<quad>(a - 1)), l));
+    const Value head = special::ExpNegOf(special::Mul(special::FromQuad(static_cast<quad>(a - 1)), l));
     if (b >= kUnbounded) return head;
-    const Value tail = wide::OneMinusExpNegOf(wide::Mul(wide::FromQuad(static_cast<quad>(b - a + 1)), l));
-    return wide::Mul(head, tail);
+    const Value tail =
+        special::OneMinusExpNegOf(special::Mul(special::FromQuad(static_cast<quad>(b - a + 1)), l));
+    return special::Mul(head, tail);
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +308,7 @@ Value DiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b
     const Support s = DiscreteSupport(parameters);
     a = std::max(a, s.low);
     b = std::min(b, s.high);
-    if (a > b) return wide::Zero();
+    if (a > b) return special::Zero();
     switch (parameters.group) {
         case FieldGroup::Binomial:
             return BinomialRange(parameters.n, parameters.p, a, b);
@@ -314,14 +319,14 @@ Value DiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b
         case FieldGroup::Geometric:
             return GeometricRange(parameters.p, a, b);
         default:
-            return {wide::One().value, kInf};
+            return {special::One().value, kInf};
     }
 }
 
 Value DiscreteTerm(const Parameters& parameters, std::int64_t k)
 {
     const Support s = DiscreteSupport(parameters);
-    if (k < s.low || k > s.high || k > kMaxInt32) return wide::Zero();
+    if (k < s.low || k > s.high || k > kMaxInt32) return special::Zero();
     const std::int32_t k32 = ToInt32(k);
     switch (parameters.group) {
         case FieldGroup::Binomial:
@@ -333,7 +338,7 @@ Value DiscreteTerm(const Parameters& parameters, std::int64_t k)
         case FieldGroup::Geometric:
             return accurate::GeometricTerm(k32, parameters.p);
         default:
-            return {wide::One().value, kInf};
+            return {special::One().value, kInf};
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include "common/run_control.h"
 #include "encoding/cp1252_literal.h"
-#include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "questions/continuous_ranges.h"
 #include "questions/discrete_ranges.h"
@@ -20,8 +19,8 @@ namespace kalmira::questions {
 
 namespace {
 
-using wide::quad;
-using wide::Value;
+using special::quad;
+using special::Value;
 
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 // Poisson means above this would put the mode beyond the range of k.
@@ -60,16 +59,6 @@ public:
     FloatingPoint& operator=(const FloatingPoint&) = delete;
 };
 
-// And the separator of the call, for the scans and the texts.
-class Scope {
-public:
-    explicit Scope(char separator) : runSeparator(separator) {}
-
-private:
-    FloatingPoint floatingPoint;
-    RunSeparator runSeparator;
-};
-
 // ---------------------------------------------------------------------------
 // Proven texts.
 
@@ -81,16 +70,16 @@ private:
 // ends round to it. A value below 2^(-2^40) rounds to 0.
 std::optional<std::string> TextOf(const Value& v)
 {
-    if (wide::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
+    if (special::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
     if (!(v.relError < 1e-3)) return std::nullopt;
-    const extended lo = accurate::LowerExtended(v, 0.0, -16480);
-    const extended hi = accurate::UpperExtended(v, 0.0, -16480);
+    const extended lo = special::LowerExtended(v, 0.0, -16480);
+    const extended hi = special::UpperExtended(v, 0.0, -16480);
     const std::string text = ReellAlsText(lo, 12, 11);
     if (ReellAlsText(hi, 12, 11) == text) return text;
     if (hi < LDBL_MIN) {
         const quad r = v.relError;
-        const extended a = accurate::ToExtended(wide::Normalized(v.value.m * (1 - 2 * r), v.value.e));
-        const extended b = accurate::ToExtended(wide::Normalized(v.value.m * (1 + 2 * r), v.value.e));
+        const extended a = special::ToExtended(special::Normalized(v.value.m * (1 - 2 * r), v.value.e));
+        const extended b = special::ToExtended(special::Normalized(v.value.m * (1 + 2 * r), v.value.e));
         if (a == b) return ReellAlsText(a, 12, 11);
     }
     return std::nullopt;
@@ -124,7 +113,7 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
         if (const std::optional<quad> x = exact()) text = TextOfExact(*x);
     }
     if (!text) Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
-    return {*text, wide::ToDouble(v.value)};
+    return {*text, special::ToDouble(v.value)};
 }
 
 // ---------------------------------------------------------------------------
@@ -155,18 +144,18 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
 {
     const Support s = DiscreteSupport(parameters);
     const Value f = DiscreteRange(parameters, s.low, k);
-    const accurate::Wide target = wide::FromExtended(q).value;
+    const special::Wide target = special::FromExtended(q).value;
     const quad r = f.relError < 1 ? static_cast<quad>(f.relError) : quad(1);
-    const accurate::Wide low = wide::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
-    const accurate::Wide high = wide::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
-    if (wide::Compare(low, target) >= 0) return true;
-    if (wide::Compare(high, target) < 0) return false;
+    const special::Wide low = special::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
+    const special::Wide high = special::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
+    if (special::Compare(low, target) >= 0) return true;
+    if (special::Compare(high, target) < 0) return false;
     if (const std::optional<quad> x = ExactDiscreteRange(parameters, s.low, k))
         return *x >= static_cast<quad>(q);
     if (strict)
         Refuse("Das Quantil lässt sich nicht sicher bestimmen: P(X <= "_cp1252 +
                GanzAlsText(static_cast<std::int32_t>(k)) + ") liegt zu nahe an q");
-    return wide::Compare(f.value, target) >= 0;
+    return special::Compare(f.value, target) >= 0;
 }
 
 // Where the quantile is likely to be, only to start the search near it:
@@ -374,10 +363,10 @@ bool IsDiscrete(FieldGroup group)
            group == FieldGroup::Poisson || group == FieldGroup::Geometric;
 }
 
-Parameters ReadParameters(const FieldTexts& fields, FieldGroup group, char separator)
+Parameters ReadParameters(const FieldTexts& fields, FieldGroup group)
 {
     using enum Field;
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     Parameters p;
     p.group = group;
     const auto integer = [&](Field f) { return GanzAusText(fields.Text(f)); };
@@ -452,25 +441,25 @@ void CheckParameters(const Parameters& p)
 // ---------------------------------------------------------------------------
 // 3. Points.
 
-extended ReadPoint(FieldGroup group, const std::string& text, char separator)
+extended ReadPoint(FieldGroup group, const std::string& text)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     if (IsDiscrete(group)) return static_cast<extended>(GanzAusText(text));
     return ReellAusText(text);
 }
 
-extended ReadProbability(const std::string& text, char separator)
+extended ReadProbability(const std::string& text)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     return ReellAusText(text);
 }
 
 // ---------------------------------------------------------------------------
 // 4. Answers.
 
-Probability Interval(const Parameters& parameters, extended a, extended b, char separator)
+Probability Interval(const Parameters& parameters, extended a, extended b)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     if (a > b) {
         const bool discrete = IsDiscrete(parameters.group);
@@ -484,25 +473,24 @@ Probability Interval(const Parameters& parameters, extended a, extended b, char 
     return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactDiscreteRange(parameters, ka, kb); });
 }
 
-Probability Upper(const Parameters& parameters, char separator)
+Probability Upper(const Parameters& parameters)
 {
     return UpperAt(parameters,
-                   IsDiscrete(parameters.group) ? static_cast<extended>(parameters.k) : parameters.x,
-                   separator);
+                   IsDiscrete(parameters.group) ? static_cast<extended>(parameters.k) : parameters.x);
 }
 
-Probability UpperAt(const Parameters& parameters, extended at, char separator)
+Probability UpperAt(const Parameters& parameters, extended at)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     if (!IsDiscrete(parameters.group)) return Prove(ContinuousUpper(parameters, at));
     const std::int64_t k = Integer(at), end = DiscreteSupport(parameters).high;
     return Prove(DiscreteRange(parameters, k, end), [&] { return ExactDiscreteRange(parameters, k, end); });
 }
 
-Quantile QuantileOf(const Parameters& parameters, extended q, char separator)
+Quantile QuantileOf(const Parameters& parameters, extended q)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     CheckQ(q);
     if (IsDiscrete(parameters.group)) {
@@ -514,18 +502,17 @@ Quantile QuantileOf(const Parameters& parameters, extended q, char separator)
     return {ReellAlsText(x, 12, 11), static_cast<double>(x)};
 }
 
-std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step,
-                            char separator)
+std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step)
 {
     std::vector<TableRow> rows;
-    ForEachTableRow(parameters, from, to, step, separator, [&](const TableRow& row) { rows.push_back(row); });
+    ForEachTableRow(parameters, from, to, step, [&](const TableRow& row) { rows.push_back(row); });
     return rows;
 }
 
-void ForEachTableRow(const Parameters& parameters, extended from, extended to, extended step, char separator,
+void ForEachTableRow(const Parameters& parameters, extended from, extended to, extended step,
                      const std::function<void(const TableRow&)>& each)
 {
-    const Scope scope(separator);
+    const FloatingPoint floatingPoint;
     CheckParameters(parameters);
     const std::vector<extended> points = TablePoints(parameters, from, to, step);
     const bool discrete = IsDiscrete(parameters.group);
@@ -542,14 +529,14 @@ void ForEachTableRow(const Parameters& parameters, extended from, extended to, e
         lower[0] = DiscreteRange(parameters, s.low, Integer(points[0]));
         for (std::size_t i = 1; i <= last; ++i) {
             PollCancel();
-            lower[i] = wide::Add(lower[i - 1],
-                                 DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
+            lower[i] = special::Add(
+                lower[i - 1], DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
         }
         upper[last] = DiscreteRange(parameters, Integer(points[last]), s.high);
         for (std::size_t i = last; i-- > 0;) {
             PollCancel();
-            upper[i] = wide::Add(upper[i + 1],
-                                 DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
+            upper[i] = special::Add(
+                upper[i + 1], DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
         }
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -581,17 +568,17 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 {
     if (k1 > k2) return 0.0;
     const FloatingPoint floatingPoint;
-    if (!IsDiscrete(parameters.group)) return wide::ToDouble(ContinuousRange(parameters, k1, k2).value);
-    return wide::ToDouble(
+    if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousRange(parameters, k1, k2).value);
+    return special::ToDouble(
         DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
 }
 
 double PointValue(const Parameters& parameters, extended at)
 {
     const FloatingPoint floatingPoint;
-    if (!IsDiscrete(parameters.group)) return wide::ToDouble(ContinuousDensity(parameters, at).value);
+    if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousDensity(parameters, at).value);
     if (at != std::floor(at)) return 0.0;
-    return wide::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
+    return special::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
 }
 
 double QuantileValue(const Parameters& parameters, extended q)

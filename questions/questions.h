@@ -3,7 +3,10 @@
 // The questions after P(X = k) and P(X <= k), for all six distributions with
 // the window's parameters: P(a <= X <= b), the upper tail, the quantile and a
 // table of the distribution. Toolkit-free; the window, its chart and
-// kalmira-calc all ask here.
+// kalmira-calc all ask here. Texts are read and written with the decimal
+// separator of the calling thread (DecimalSeparator(),
+// numbertext/decimal_separator.h): a caller that needs another holds a
+// RunSeparator while it asks.
 //
 // Every probability text is the exact value's, rounded to the 12 significant
 // digits the window shows (ReellAlsText(value, 12, 11)): it comes from an
@@ -81,13 +84,13 @@ Parameters Exponential(extended lambda);
 bool IsDiscrete(FieldGroup group);
 
 // The group's parameter fields read with the run's scans (GanzAusText,
-// ReellAusText) at `separator`, in the run's order. A text that does not scan
+// ReellAusText), in the run's order. A text that does not scan
 // throws the run's EConvertError (the same text the run's error box shows);
 // a value outside the domain throws QuestionError:
 //   binomial n >= 0, 0 <= p <= 1; hypergeometric 0 <= M <= NGr,
 //   0 <= n <= NGr; Poisson 0 <= mu <= 10^9; geometric 0 < p <= 1;
 //   normal sigma > 0 (x, mu finite); exponential lambda > 0, x finite.
-Parameters ReadParameters(const FieldTexts& fields, FieldGroup group, char separator);
+Parameters ReadParameters(const FieldTexts& fields, FieldGroup group);
 
 // The same check for parameters set by hand (QuestionError if refused).
 void CheckParameters(const Parameters& parameters);
@@ -97,12 +100,12 @@ void CheckParameters(const Parameters& parameters);
 
 // A bound of an interval, a table's end or its step, read from a text: for a
 // discrete group an integer (GanzAusText), for a continuous one a real
-// (ReellAusText) at `separator`. Throws the scan's EConvertError.
-extended ReadPoint(FieldGroup group, const std::string& text, char separator);
+// (ReellAusText). Throws the scan's EConvertError.
+extended ReadPoint(FieldGroup group, const std::string& text);
 
-// A probability q for the quantile (ReellAusText at `separator`); throws the
-// scan's EConvertError.
-extended ReadProbability(const std::string& text, char separator);
+// A probability q for the quantile (ReellAusText); throws the scan's
+// EConvertError.
+extended ReadProbability(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // 4. Answers. Each checks its parameters first (QuestionError) and gives
@@ -111,7 +114,7 @@ extended ReadProbability(const std::string& text, char separator);
 // (EstablishFloatingPointSetting) and leaves no x87 fault flag set.
 
 // A probability: the shown text (Windows-1252, proven, ReellAlsText(.., 12,
-// 11) form with the separator of the call) and a plain double near the
+// 11) form) and a plain double near the
 // value, for drawing.
 struct Probability {
     std::string text;
@@ -120,14 +123,14 @@ struct Probability {
 
 // P(a <= X <= b); a > b is refused. Discrete: a and b integers (any, the
 // support cuts them); continuous: P(a <= X <= b) = P(a < X < b).
-Probability Interval(const Parameters& parameters, extended a, extended b, char separator);
+Probability Interval(const Parameters& parameters, extended a, extended b);
 
 // P(X >= k) at the group's k (discrete), P(X > x) at its x (continuous),
 // computed directly, never as 1 - P(X <= k) where that would cancel.
-Probability Upper(const Parameters& parameters, char separator);
+Probability Upper(const Parameters& parameters);
 
 // The same at another point.
-Probability UpperAt(const Parameters& parameters, extended at, char separator);
+Probability UpperAt(const Parameters& parameters, extended at);
 
 // The quantile for 0 < q < 1 (else refused). Discrete: the smallest k with
 // P(X <= k) >= q, decided exactly (text GanzAlsText(k)); refused if it lies
@@ -137,7 +140,7 @@ struct Quantile {
     std::string text;
     double value = 0.0;
 };
-Quantile QuantileOf(const Parameters& parameters, extended q, char separator);
+Quantile QuantileOf(const Parameters& parameters, extended q);
 
 // A table from `from` to `to` (from <= to) at `step` > 0 (discrete: an
 // integer step, usually 1): rows at from, from + step, ... up to to, at most
@@ -158,14 +161,13 @@ struct TableRow {
     Probability lower;
     Probability upper;
 };
-std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step,
-                            char separator);
+std::vector<TableRow> Table(const Parameters& parameters, extended from, extended to, extended step);
 
 // The same rows handed to `each` one at a time, in order, as each is
 // proven, and not kept: a caller that writes them out holds one row, not the
 // table. A refusal or a fault in a row throws after the rows before it were
 // handed on.
-void ForEachTableRow(const Parameters& parameters, extended from, extended to, extended step, char separator,
+void ForEachTableRow(const Parameters& parameters, extended from, extended to, extended step,
                      const std::function<void(const TableRow&)>& each);
 
 // ---------------------------------------------------------------------------

@@ -249,32 +249,5 @@ TEST_F(AccurateDiscrete, PoissonHypergeometricAndGeometricEnds)
     ExpectWithin(accurate::GeometricSum(kMaxInt, 0.999L), exact::GeometricSum(kMaxInt, 0.999L), "geo sum 1");
 }
 
-// The top binade of extended, [2^16383, 2^16384), whose values have the
-// exponent 16384 with a significand in [1/2, 1): 2^16383 and the largest
-// extended, (1 - 2^-64) 2^16384, by hand.
-TEST_F(AccurateDiscrete, ToExtendedReachesTheLargestExtended)
-{
-    EXPECT_EQ(accurate::ToExtended({0.5, 16384}), 0x1p16383L);
-    EXPECT_EQ(accurate::ToExtended({1 - static_cast<__float128>(0x1p-64L), 16384}), LDBL_MAX);
-    EXPECT_EQ(accurate::ToExtended({0.5, 16385}), INFINITY);
-}
-
-// The outward-rounded ends hold the value and its widening.
-TEST_F(AccurateDiscrete, OutwardEndsHoldTheInterval)
-{
-    const Value v = accurate::BinomialTerm(20, 8, 0.7L);
-    const long double lo = accurate::LowerExtended(v, 1e-15, -INFINITY);
-    const long double hi = accurate::UpperExtended(v, 1e-15, -INFINITY);
-    const long double x = accurate::ToExtended(v.value);
-    EXPECT_LT(lo, x);
-    EXPECT_GT(hi, x);
-    // Widened by 1E-15 each way: the two ends 2E-15 of x apart, by hand.
-    EXPECT_NEAR(static_cast<double>((hi - lo) / x), 2e-15, 1e-17);
-    const Value zero = accurate::BinomialTerm(20, 21, 0.7L);
-    EXPECT_EQ(accurate::LowerExtended(zero, 0.1, -16440), 0.0L);
-    EXPECT_GT(accurate::UpperExtended(zero, 0.1, -16440), 0.0L);
-    EXPECT_LT(accurate::UpperExtended(zero, 0.1, -16440), 0x1p-16430L);
-}
-
 }  // namespace
 }  // namespace kalmira

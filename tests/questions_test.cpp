@@ -266,9 +266,9 @@ TEST_F(Questions, DiscreteIntervalsAndTailsAreTheExactValuesTexts)
     for (const DiscreteRow& row : rows) {
         SCOPED_TRACE(row.name);
         const Real exact = ExactRange(row.parameters, row.a, row.b);
-        const Probability p = row.b == kToTheEnd ? UpperAt(row.parameters, static_cast<extended>(row.a), ',')
+        const Probability p = row.b == kToTheEnd ? UpperAt(row.parameters, static_cast<extended>(row.a))
                                                  : Interval(row.parameters, static_cast<extended>(row.a),
-                                                            static_cast<extended>(row.b), ',');
+                                                            static_cast<extended>(row.b));
         EXPECT_EQ(p.text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
         EXPECT_EQ(exact::CheckText(p.text, exact, 12), "");
     }
@@ -280,11 +280,17 @@ TEST_F(Questions, TheExactTiesRoundAwayFromZero)
     // = 1093/8192 = 0.1334228515625; drawing one of 8192 items of which 1093
     // are marked gives a marked one with the same probability; geometric
     // 1 - 2^-13 = 0.9998779296875.
-    EXPECT_EQ(Interval(Binomial(13, 0.5L), 0, 4, ',').text, "0,133422851563");
-    EXPECT_EQ(Interval(Hypergeometric(1, 8192, 1093), 1, 1, ',').text, "0,133422851563");
-    EXPECT_EQ(Table(Hypergeometric(1, 8192, 1093), 1, 1, 1, ',')[0].point.text, "0,133422851563");
-    EXPECT_EQ(Interval(Geometric(0.5L), 1, 13, ',').text, "0,999877929688");
-    EXPECT_EQ(Interval(Geometric(0.5L), 1, 13, '.').text, "0.999877929688");
+    EXPECT_EQ(Interval(Binomial(13, 0.5L), 0, 4).text, "0,133422851563");
+    EXPECT_EQ(Interval(Hypergeometric(1, 8192, 1093), 1, 1).text, "0,133422851563");
+    EXPECT_EQ(Table(Hypergeometric(1, 8192, 1093), 1, 1, 1)[0].point.text, "0,133422851563");
+    EXPECT_EQ(Interval(Geometric(0.5L), 1, 13).text, "0,999877929688");
+    // The calling thread's separator: a run's, where one is held, whatever
+    // the process-wide one.
+    {
+        const RunSeparator dot('.');
+        EXPECT_EQ(Interval(Geometric(0.5L), 1, 13).text, "0.999877929688");
+    }
+    EXPECT_EQ(Interval(Geometric(0.5L), 1, 13).text, "0,999877929688");
 }
 
 // ---------------------------------------------------------------------------
@@ -317,14 +323,17 @@ TEST_F(Questions, ContinuousIntervalsAndTailsAreTheExactValuesTexts)
         {"exponential lambda = 10^-4000, 0..1", Exponential(1e-4000L), 0.0L, 1.0L},
         {"exponential lambda = 10^-4000, P(X > 1)", Exponential(1e-4000L), 1.0L, 1.0L},
         {"exponential interval left of 0", Exponential(2.0L), -5.0L, 0.5L},
+        // lambda x between 2^46 and 2^60: 1 - e^(-lambda x) is 1 within far
+        // less than its last digit (once refused as not computable).
+        {"exponential 0..10^14", Exponential(1.0L), 0.0L, 1e14L},
+        {"exponential 0..10^17", Exponential(1.0L), 0.0L, 1e17L},
     };
     for (const ContinuousRow& row : rows) {
         SCOPED_TRACE(row.name);
         const bool tail = row.a == row.b;
         const Real exact =
             tail ? ContinuousUpper(row.parameters, row.a) : ContinuousRange(row.parameters, row.a, row.b);
-        const Probability p =
-            tail ? UpperAt(row.parameters, row.a, ',') : Interval(row.parameters, row.a, row.b, ',');
+        const Probability p = tail ? UpperAt(row.parameters, row.a) : Interval(row.parameters, row.a, row.b);
         EXPECT_EQ(p.text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
     }
 }
@@ -334,7 +343,7 @@ TEST_F(Questions, TableRowsAreTheExactValuesTexts)
     // Densities and both tails at x = -3, -2.5, ..., 3 of N(0.7, 2.5), and
     // the binomial n = 20, p = 0.7 at every k.
     const Parameters normal = Normal(0.7L, 2.5L);
-    const std::vector<TableRow> rows = Table(normal, -3.0L, 3.0L, 0.5L, ',');
+    const std::vector<TableRow> rows = Table(normal, -3.0L, 3.0L, 0.5L);
     ASSERT_EQ(rows.size(), 13u);
     for (const TableRow& row : rows) {
         const extended x = static_cast<extended>(row.at);
@@ -344,7 +353,7 @@ TEST_F(Questions, TableRowsAreTheExactValuesTexts)
         EXPECT_EQ(row.upper.text, ExpectedText(NormalUpper(normal, x)));
     }
     const Parameters binomial = Binomial(20, 0.7L);
-    const std::vector<TableRow> discrete = Table(binomial, 0, 20, 1, ',');
+    const std::vector<TableRow> discrete = Table(binomial, 0, 20, 1);
     ASSERT_EQ(discrete.size(), 21u);
     for (std::int32_t k = 0; k <= 20; ++k) {
         SCOPED_TRACE(k);
@@ -357,7 +366,7 @@ TEST_F(Questions, TableRowsAreTheExactValuesTexts)
     // are the neighbouring row's and a term, with a step of 3 too.
     for (const Parameters& d : {Binomial(1000000, 0.5L), Poisson(1000.0L)}) {
         const std::int64_t mode = d.group == FieldGroup::Binomial ? 500000 : 1000;
-        const std::vector<TableRow> big = Table(d, mode - 6, mode + 6, 3, ',');
+        const std::vector<TableRow> big = Table(d, mode - 6, mode + 6, 3);
         ASSERT_EQ(big.size(), 5u);
         for (std::size_t i = 0; i < big.size(); ++i) {
             const std::int64_t k = mode - 6 + 3 * static_cast<std::int64_t>(i);
@@ -376,7 +385,7 @@ TEST_F(Questions, TableRowsAreTheExactValuesTexts)
 // P(X <= k - 1) < q.
 void ExpectDiscreteQuantile(const Parameters& d, extended q)
 {
-    const Quantile answer = QuantileOf(d, q, ',');
+    const Quantile answer = QuantileOf(d, q);
     const auto k = static_cast<std::int64_t>(answer.value);
     EXPECT_EQ(answer.text, std::to_string(k));
     Real qq(q);
@@ -415,7 +424,7 @@ TEST_F(Questions, DiscreteQuantilesAtTheJumps)
             ExpectDiscreteQuantile(row.parameters, q);
             Real qq(q);
             const std::int64_t expected = mpfr_cmp(qq.get(), f.get()) <= 0 ? row.k : row.k + 1;
-            EXPECT_EQ(QuantileOf(row.parameters, q, ',').value, static_cast<double>(expected));
+            EXPECT_EQ(QuantileOf(row.parameters, q).value, static_cast<double>(expected));
         }
     }
 }
@@ -437,7 +446,7 @@ TEST_F(Questions, DiscreteQuantilesNearZeroAndOne)
 // exact one: P(X <= x - unit) <= q <= P(X <= x + unit), by MPFR.
 void ExpectContinuousQuantile(const Parameters& d, extended q)
 {
-    const Quantile answer = QuantileOf(d, q, ',');
+    const Quantile answer = QuantileOf(d, q);
     const Real x = Read(answer.text);
     // 10^(E - 11), E the decimal exponent of the text's first digit (for a
     // text 0: 10^-300).
@@ -475,8 +484,8 @@ TEST_F(Questions, ContinuousQuantiles)
     }
     // By hand: the median of N(0.7, 2.5) is its mean; of Exp(0.02), ln 2 / 0.02
     // = 34.657359027997265...
-    EXPECT_EQ(QuantileOf(Normal(0.7L, 2.5L), 0.5L, ',').text, "0,7");
-    EXPECT_EQ(QuantileOf(Exponential(0.02L), 0.5L, ',').text, "34,657359028");
+    EXPECT_EQ(QuantileOf(Normal(0.7L, 2.5L), 0.5L).text, "0,7");
+    EXPECT_EQ(QuantileOf(Exponential(0.02L), 0.5L).text, "34,657359028");
 }
 
 // ---------------------------------------------------------------------------
@@ -504,8 +513,8 @@ TEST_F(Questions, DrawingValuesAreNearTheExactOnes)
                "exponential interval");
     EXPECT_EQ(IntervalValue(binomial, 520, 480), 0.0);
     for (const extended q : {0.05L, 0.5L, 0.95L}) {
-        EXPECT_EQ(QuantileValue(binomial, q), QuantileOf(binomial, q, ',').value);
-        EXPECT_EQ(QuantileValue(normal, q), QuantileOf(normal, q, ',').value);
+        EXPECT_EQ(QuantileValue(binomial, q), QuantileOf(binomial, q).value);
+        EXPECT_EQ(QuantileValue(normal, q), QuantileOf(normal, q).value);
     }
 }
 
@@ -585,7 +594,7 @@ TEST_F(Questions, ParametersOutsideTheirDomainAreRefused)
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Refusal([&] { ReadParameters(Texts(row.fields), row.group, ','); }), row.message);
+        EXPECT_EQ(Refusal([&] { ReadParameters(Texts(row.fields), row.group); }), row.message);
     }
 }
 
@@ -593,34 +602,34 @@ TEST_F(Questions, QuestionsOutsideTheirRangeAreRefused)
 {
     const Parameters binomial = Binomial(20, 0.7L), normal = Normal(0.7L, 2.5L);
     const std::string greater = "größer"_cp1252;
-    EXPECT_EQ(Refusal([&] { Interval(binomial, 7, 3, ','); }),
+    EXPECT_EQ(Refusal([&] { Interval(binomial, 7, 3); }),
               "Die untere Grenze a=7 ist " + greater + " als die obere Grenze b=3");
-    EXPECT_EQ(Refusal([&] { Interval(normal, 2.5L, 1.5L, ','); }),
+    EXPECT_EQ(Refusal([&] { Interval(normal, 2.5L, 1.5L); }),
               "Die untere Grenze a=2,5 ist " + greater + " als die obere Grenze b=1,5");
     for (const extended q : {0.0L, 1.0L, 1.5L, -0.5L}) {
-        EXPECT_EQ(Refusal([&] { QuantileOf(binomial, q, ','); }),
+        EXPECT_EQ(Refusal([&] { QuantileOf(binomial, q); }),
                   "q muss " + greater + " als 0 und kleiner als 1 sein, ist aber " + ReellKurzText(q));
-        EXPECT_EQ(Refusal([&] { QuantileOf(normal, q, ','); }),
+        EXPECT_EQ(Refusal([&] { QuantileOf(normal, q); }),
                   "q muss " + greater + " als 0 und kleiner als 1 sein, ist aber " + ReellKurzText(q));
     }
     const std::string tooMany =
         "Die Tabelle hätte mehr als 10000 Zeilen; so viele werden nicht berechnet"_cp1252;
-    EXPECT_EQ(Refusal([&] { Table(binomial, 0, 10000, 1, ','); }), tooMany);
-    EXPECT_EQ(Table(binomial, 0, 9999, 1, ',').size(), 10000u);
-    EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 1e-4L, ','); }), tooMany);
+    EXPECT_EQ(Refusal([&] { Table(binomial, 0, 10000, 1); }), tooMany);
+    EXPECT_EQ(Table(binomial, 0, 9999, 1).size(), 10000u);
+    EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 1e-4L); }), tooMany);
     // A step that never moves x: refused for what it is.
-    EXPECT_EQ(Refusal([&] { Table(normal, 1e30L, 2e30L, 1, ','); }),
+    EXPECT_EQ(Refusal([&] { Table(normal, 1e30L, 2e30L, 1); }),
               "Die Schrittweite 1 ist zu klein für x=1E30: die nächste Zeile hätte dasselbe x"_cp1252);
-    EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 0, ','); }),
+    EXPECT_EQ(Refusal([&] { Table(normal, 0, 1, 0); }),
               "Die Schrittweite muss " + greater + " als 0 sein, ist aber 0");
-    EXPECT_EQ(Refusal([&] { Table(binomial, 5, 3, 1, ','); }),
+    EXPECT_EQ(Refusal([&] { Table(binomial, 5, 3, 1); }),
               "Der Anfang der Tabelle (5) liegt hinter ihrem Ende (3)");
     // The two tails of P(1 <= X <= 1 + 10^-19) (about 2.4E-20) agree to 19
     // digits, more than their bound leaves: refused rather than shown wrong.
-    EXPECT_EQ(Refusal([&] { Interval(Normal(0.0L, 1.0L), 1.0L, 1.0L + 1e-19L, ','); }),
+    EXPECT_EQ(Refusal([&] { Interval(Normal(0.0L, 1.0L), 1.0L, 1.0L + 1e-19L); }),
               "Der Wert lässt sich hier nicht genau genug berechnen, um 12 Stellen sicher anzugeben"_cp1252);
     // ln 2 / 10^-12 = 6.9E11 trials: beyond the range of k.
-    EXPECT_EQ(Refusal([&] { QuantileOf(Geometric(1e-12L), 0.5L, ','); }),
+    EXPECT_EQ(Refusal([&] { QuantileOf(Geometric(1e-12L), 0.5L); }),
               "Das Quantil liegt über 2147483647"_cp1252);
 }
 
@@ -642,7 +651,7 @@ TEST_F(Questions, TextsThatDoNotScanGiveTheRunsErrorText)
             runs = ErrorBoxTextOf(std::current_exception());
         }
         try {
-            ReadParameters(fields, group, ',');
+            ReadParameters(fields, group);
         } catch (...) {
             ours = ErrorBoxTextOf(std::current_exception());
         }
@@ -690,15 +699,14 @@ TEST_F(Questions, NegligiblePartsLeaveTheAnswer)
         const bool tail = row.a == row.b;
         const Real exact =
             tail ? ContinuousUpper(row.parameters, row.a) : ContinuousRange(row.parameters, row.a, row.b);
-        const std::string text = TextOrRefusal([&] {
-            return tail ? UpperAt(row.parameters, row.a, ',') : Interval(row.parameters, row.a, row.b, ',');
-        });
+        const std::string text = TextOrRefusal(
+            [&] { return tail ? UpperAt(row.parameters, row.a) : Interval(row.parameters, row.a, row.b); });
         EXPECT_EQ(text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
     }
     // Two of them spelt out (MPFR: 1 - Q(-4.28) = 0.99999066533411..., e^-5 =
     // 0.0067379469990854...).
-    EXPECT_EQ(Interval(Normal(0.7L, 2.5L), -10.0L, 1e9L, ',').text, "0,999990655334");
-    EXPECT_EQ(Interval(Exponential(1.0L), 5.0L, 1e15L, ',').text, "0,00673794699909");
+    EXPECT_EQ(Interval(Normal(0.7L, 2.5L), -10.0L, 1e9L).text, "0,999990655334");
+    EXPECT_EQ(Interval(Exponential(1.0L), 5.0L, 1e15L).text, "0,00673794699909");
 }
 
 // P(a < X < b) of the normal as (erf(zb / sqrt 2) - erf(za / sqrt 2)) / 2 in
@@ -742,12 +750,11 @@ TEST_F(Questions, IntervalsNearTheMeanOnOneSide)
     for (const ContinuousRow& row : rows) {
         SCOPED_TRACE(row.name);
         const Real exact = NormalRangeByErf(row.parameters, row.a, row.b);
-        const std::string text = TextOrRefusal([&] { return Interval(row.parameters, row.a, row.b, ','); });
+        const std::string text = TextOrRefusal([&] { return Interval(row.parameters, row.a, row.b); });
         EXPECT_EQ(text, ExpectedText(exact)) << "exact " << exact.Decimal(25);
     }
     const Parameters widest = Normal(0.7L, 1e4930L);
-    EXPECT_EQ(TextOrRefusal([&] { return UpperAt(widest, 0.0L, ','); }),
-              ExpectedText(NormalUpper(widest, 0.0L)));
+    EXPECT_EQ(TextOrRefusal([&] { return UpperAt(widest, 0.0L); }), ExpectedText(NormalUpper(widest, 0.0L)));
 }
 
 // ---------------------------------------------------------------------------
@@ -777,31 +784,31 @@ void ExpectNormalRows(const std::vector<TableRow>& rows, extended mu, extended s
 TEST_F(Questions, TablesBeyondTheDoubleRangeGiveTheirRows)
 {
     // One row, at 10^4000: from = to.
-    const std::vector<TableRow> one = Table(Normal(0.0L, 1.0L), 1e4000L, 1e4000L, 1.0L, ',');
+    const std::vector<TableRow> one = Table(Normal(0.0L, 1.0L), 1e4000L, 1e4000L, 1.0L);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].atText, "1E4000");
     ExpectNormalRows(one, 0.0L, 1.0L, 1e4000L, 1.0L);
     // sigma = 10^4000: x from 0 to 1.05 10^4000 by 10^3999, and one row at 10^2400
     // (x beyond the double range, where the window's own density is fine).
-    const std::vector<TableRow> wide = Table(Normal(0.0L, 1e4000L), 0.0L, 1.05e4000L, 1e3999L, ',');
+    const std::vector<TableRow> wide = Table(Normal(0.0L, 1e4000L), 0.0L, 1.05e4000L, 1e3999L);
     ASSERT_EQ(wide.size(), 11u);
     ExpectNormalRows(wide, 0.0L, 1e4000L, 0.0L, 1e3999L);
-    const std::vector<TableRow> at2400 = Table(Normal(0.0L, 1e4000L), 1e2400L, 1e2400L, 1.0L, ',');
+    const std::vector<TableRow> at2400 = Table(Normal(0.0L, 1e4000L), 1e2400L, 1e2400L, 1.0L);
     ASSERT_EQ(at2400.size(), 1u);
     ExpectNormalRows(at2400, 0.0L, 1e4000L, 1e2400L, 1.0L);
     // The x after the last overflows on its way past the end: the rows
     // before it stand.
-    const std::vector<TableRow> last = Table(Normal(0.0L, 1.0L), 0.0L, 1e4932L, 1e4932L, ',');
+    const std::vector<TableRow> last = Table(Normal(0.0L, 1.0L), 0.0L, 1e4932L, 1e4932L);
     ASSERT_EQ(last.size(), 2u);
     ExpectNormalRows(last, 0.0L, 1.0L, 0.0L, 1e4932L);
     // i step beyond the range, from + i step back in it: -10^4932 + 2 10^4932.
     const Parameters huge = Normal(-1e4932L, 1e4932L);
-    const std::vector<TableRow> across = Table(huge, -1e4932L, 1e4932L, 1e4932L, ',');
+    const std::vector<TableRow> across = Table(huge, -1e4932L, 1e4932L, 1e4932L);
     ASSERT_EQ(across.size(), 3u);
     ExpectNormalRows(across, -1e4932L, 1e4932L, -1e4932L, 1e4932L);
     // x - mu beyond the range in a tail and an interval (z = 2 and 1..2).
-    EXPECT_EQ(UpperAt(huge, 1e4932L, ',').text, ExpectedText(NormalUpper(huge, 1e4932L)));
-    EXPECT_EQ(Interval(huge, 0.0L, 1e4932L, ',').text, ExpectedText(ContinuousRange(huge, 0.0L, 1e4932L)));
+    EXPECT_EQ(UpperAt(huge, 1e4932L).text, ExpectedText(NormalUpper(huge, 1e4932L)));
+    EXPECT_EQ(Interval(huge, 0.0L, 1e4932L).text, ExpectedText(ContinuousRange(huge, 0.0L, 1e4932L)));
 }
 
 // A row's x is from + i step rounded once; where that rounds back to the x
@@ -811,13 +818,13 @@ TEST_F(Questions, TableRowsNeverRepeat)
 {
     const Parameters far = Normal(0.7L, 1e19L);
     // 10^20 + 1 ... + 4 round to 10^20: once five rows at the same x.
-    EXPECT_EQ(Table(far, 1e20L, 1e20L, 1.0L, ',').size(), 1u);
+    EXPECT_EQ(Table(far, 1e20L, 1e20L, 1.0L).size(), 1u);
     const std::string tooSmall = "ist zu klein für x=1E20: die nächste Zeile hätte dasselbe x"_cp1252;
-    EXPECT_EQ(Refusal([&] { Table(far, 1e20L, 2e20L, 1.0L, ','); }), "Die Schrittweite 1 " + tooSmall);
+    EXPECT_EQ(Refusal([&] { Table(far, 1e20L, 2e20L, 1.0L); }), "Die Schrittweite 1 " + tooSmall);
     // 6 moves x at first (to 10^20 + 8, + 16), then 10^20 + 18 rounds back.
-    EXPECT_EQ(Refusal([&] { Table(far, 1e20L, 1e20L + 64, 6.0L, ','); }), "Die Schrittweite 6 " + tooSmall);
+    EXPECT_EQ(Refusal([&] { Table(far, 1e20L, 1e20L + 64, 6.0L); }), "Die Schrittweite 6 " + tooSmall);
     // A step of one unit moves every row: 10^20 + 8 i, i = 0 .. 8.
-    EXPECT_EQ(Table(far, 1e20L, 1e20L + 64, 8.0L, ',').size(), 9u);
+    EXPECT_EQ(Table(far, 1e20L, 1e20L + 64, 8.0L).size(), 9u);
 }
 
 // ---------------------------------------------------------------------------
@@ -865,18 +872,18 @@ TEST_F(Questions, TheThreePartsOfTheLineAddUpToOne)
                                                                    : 1 / static_cast<double>(d.p);
             const auto a = static_cast<std::int32_t>(uniform(0, 2 * centre + 2));
             const auto b = static_cast<std::int32_t>(a + uniform(0, centre + 2));
-            mpfr_add(sum.get(), sum.get(), Read(Interval(d, a, b, ',').text).get(), MPFR_RNDN);
-            mpfr_add(sum.get(), sum.get(), Read(Interval(d, -1, a - 1, ',').text).get(), MPFR_RNDN);
-            mpfr_add(sum.get(), sum.get(), Read(UpperAt(d, b + 1, ',').text).get(), MPFR_RNDN);
+            mpfr_add(sum.get(), sum.get(), Read(Interval(d, a, b).text).get(), MPFR_RNDN);
+            mpfr_add(sum.get(), sum.get(), Read(Interval(d, -1, a - 1).text).get(), MPFR_RNDN);
+            mpfr_add(sum.get(), sum.get(), Read(UpperAt(d, b + 1).text).get(), MPFR_RNDN);
         } else {
             const double centre = d.group == FieldGroup::Normal ? static_cast<double>(d.mu) : 0.0;
             const double width = d.group == FieldGroup::Normal ? static_cast<double>(d.sigma)
                                                                : 1 / static_cast<double>(d.lambda);
             const extended a = centre + width * uniform(-3, 3);
             const extended b = a + width * uniform(0, 3);
-            mpfr_add(sum.get(), sum.get(), Read(Interval(d, a, b, ',').text).get(), MPFR_RNDN);
-            mpfr_add(sum.get(), sum.get(), Read(Table(d, a, a, 1, ',')[0].lower.text).get(), MPFR_RNDN);
-            mpfr_add(sum.get(), sum.get(), Read(UpperAt(d, b, ',').text).get(), MPFR_RNDN);
+            mpfr_add(sum.get(), sum.get(), Read(Interval(d, a, b).text).get(), MPFR_RNDN);
+            mpfr_add(sum.get(), sum.get(), Read(Table(d, a, a, 1)[0].lower.text).get(), MPFR_RNDN);
+            mpfr_add(sum.get(), sum.get(), Read(UpperAt(d, b).text).get(), MPFR_RNDN);
         }
         mpfr_sub_si(sum.get(), sum.get(), 1, MPFR_RNDN);
         EXPECT_LE(std::fabs(mpfr_get_d(sum.get(), MPFR_RNDN)), 2e-12) << "row " << i;
@@ -917,7 +924,7 @@ TEST_F(Questions, TheQuantileOfPXLessOrEqualKIsK)
         SCOPED_TRACE("row " + std::to_string(i) + ", k = " + std::to_string(k));
         Real qq(q);
         if (mpfr_cmp(ExactRange(d, -1, k - 1).get(), qq.get()) < 0) {
-            EXPECT_EQ(QuantileOf(d, q, ',').value, static_cast<double>(k));
+            EXPECT_EQ(QuantileOf(d, q).value, static_cast<double>(k));
         }
         ExpectDiscreteQuantile(d, q);
     }
