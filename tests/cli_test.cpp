@@ -281,6 +281,10 @@ TEST(KalmiraCalc, WriteErrorsSayWhyInGerman)
         {calc + " 2>&1 >/dev/full", "Kein Platz mehr auf dem Datenträger"},
         {calc + " 2>&1 >&-", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
         {calc + " 2>&1 1</dev/null", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
+        // A file beyond the size limit (ulimit -f counts blocks of 1024 bytes).
+        {"ulimit -f 4; " + calc + " --dist=binomial --table=0:9999 2>&1 >'" + testing::TempDir() +
+             "kalmira-size-limit.csv'",
+         "Die Datei ist zu groß"},
         // More than a pipe holds, after the reader is gone.
         {"{ " + calc + " --dist=binomial --table=0:9999 2>&3 | true; } 3>&1",
          "Die Gegenseite hat die Pipe geschlossen"},
