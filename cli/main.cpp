@@ -217,10 +217,11 @@ void PrintUsage(std::FILE* to)
                      InitialText(field, DecimalSeparator()).c_str());
 }
 
-// `what` may hold an argument as typed: its control characters are escaped,
-// so that it cannot redraw the terminal or split the message.
+// Where a usage error sends the user.
 constexpr char kUsageHint[] = "Aufruf und Felder: kalmira-calc --help\n";
 
+// `what` may hold an argument as typed: its control characters are escaped,
+// so that it cannot redraw the terminal or split the message.
 int UsageError(const std::string& what)
 {
     std::fprintf(stderr, "kalmira-calc: %s\n", EscapedUtf8(what).c_str());
@@ -414,7 +415,7 @@ int Main(int argc, char** argv)
         if (arg.starts_with("-")) return UsageError("unbekannte Option '" + std::string(arg) + "'");
         const auto eq = arg.find('=');
         if (eq == std::string_view::npos)
-            return UsageError("FELD=TEXT erwartet, nicht '" + std::string(arg) + "'");
+            return UsageError("FIELD=TEXT erwartet, nicht '" + std::string(arg) + "'");
         const std::string_view name = arg.substr(0, eq);
         const std::optional<Field> field = ParameterFieldNamed(name);
         if (!field) return UsageError("unbekanntes Feld '" + std::string(name) + "'");

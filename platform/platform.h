@@ -19,8 +19,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // before LF), and a console shows them as UTF-8 and understands the escape
 // sequences that redraw the progress line. What is changed on the console is
 // put back when the program exits.
-// Writing to a closed pipe fails like any other write (Linux would end the
-// program by SIGPIPE).
+// Writing to a closed pipe or beyond the file size limit fails like any other
+// write (Linux would end the program by SIGPIPE or SIGXFSZ).
 void PrepareStandardStreams();
 
 // Whether standard error is a terminal a person watches, able to show the

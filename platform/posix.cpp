@@ -14,11 +14,13 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-// A closed pipe is a write error like any other (kalmira-calc ends with exit
-// code 1 and says so), not a silent end by signal.
+// A closed pipe and a file grown beyond the size limit (ulimit -f) are write
+// errors like any other (kalmira-calc ends with exit code 1 and says so), not
+// a silent end by signal.
 void PrepareStandardStreams()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool StandardErrorIsTerminal()

@@ -281,6 +281,10 @@ TEST(KalmiraCalc, WriteErrorsSayWhyInGerman)
         {calc + " 2>&1 >/dev/full", "Kein Platz mehr auf dem Datenträger"},
         {calc + " 2>&1 >&-", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
         {calc + " 2>&1 1</dev/null", "Die Ausgabe ist nicht zum Schreiben geöffnet"},
+        // A file beyond the size limit (ulimit -f counts blocks of 1024 bytes).
+        {"ulimit -f 4; " + calc + " --dist=binomial --table=0:9999 2>&1 >'" + testing::TempDir() +
+             "kalmira-size-limit.csv'",
+         "Die Datei ist zu groß"},
         // More than a pipe holds, after the reader is gone.
         {"{ " + calc + " --dist=binomial --table=0:9999 2>&3 | true; } 3>&1",
          "Die Gegenseite hat die Pipe geschlossen"},
@@ -382,20 +386,20 @@ TEST(KalmiraCalc, UsageErrorsEscapeWhatTheyEcho)
          "kalmira-calc: unbekanntes Feld '\\x1B[2J\\x1B]0;x\\x07'\n"},
         {R"x("$(printf -- '--sep\n=1')")x", "kalmira-calc: unbekannte Option '--sep\\n=1'\n"},
         {R"x("$(printf 'a\302\233b\377\\')")x",
-         "kalmira-calc: FELD=TEXT erwartet, nicht 'a\\x9Bb\\xFF\\\\'\n"},
+         "kalmira-calc: FIELD=TEXT erwartet, nicht 'a\\x9Bb\\xFF\\\\'\n"},
         // A cut-off and an overlong sequence: every byte of each escaped.
         {R"x("$(printf 'x\342\202y\340\200\257')")x",
-         "kalmira-calc: FELD=TEXT erwartet, nicht 'x\\xE2\\x82y\\xE0\\x80\\xAF'\n"},
+         "kalmira-calc: FIELD=TEXT erwartet, nicht 'x\\xE2\\x82y\\xE0\\x80\\xAF'\n"},
         {"'Edit_ä=1'", "kalmira-calc: unbekanntes Feld 'Edit_ä'\n"},
         // The bidirectional controls, which would reorder the message: the
         // right-to-left override, each end of both ranges, the marks.
         {"'Edit_\u202Ex=1'", "kalmira-calc: unbekanntes Feld 'Edit_\\u202Ex'\n"},
         {"'\u202A\u202E\u2066\u2069\u200E\u200F\u061C\u2067\u2068\u202B\u202C\u202D'",
-         "kalmira-calc: FELD=TEXT erwartet, nicht "
+         "kalmira-calc: FIELD=TEXT erwartet, nicht "
          "'\\u202A\\u202E\\u2066\\u2069\\u200E\\u200F\\u061C\\u2067\\u2068\\u202B\\u202C\\u202D'\n"},
         // Their neighbours stay as they are.
         {"'\u2029\u2065\u206A\u200D'",
-         "kalmira-calc: FELD=TEXT erwartet, nicht '\u2029\u2065\u206A\u200D'\n"},
+         "kalmira-calc: FIELD=TEXT erwartet, nicht '\u2029\u2065\u206A\u200D'\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = RunCalc(c.arguments, "2>&1 >/dev/null");
