@@ -104,6 +104,7 @@ kalmira_layer(run
   run/decided_results.cpp
   run/error_box_text.cpp
   run/window_calls.cpp
+  run/run_life_cycle.cpp
 )
 target_link_libraries(kalmira_run PUBLIC kalmira_accurate kalmira_input)
 
