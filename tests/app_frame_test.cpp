@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -366,6 +367,11 @@ private slots:
     // an ordinary error again (std::bad_alloc).
     void aFailedAllocationDuringTheStartEndsItThere()
     {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP(
+            "The sanitizer's allocator ends the process itself where an allocation fails, before any "
+            "new-handler is asked");
+#endif
         const auto failingAllocation = [] {
             // Called directly, not through a new-expression the compiler may
             // leave out.
@@ -399,7 +405,9 @@ private slots:
     // stays a crash.
     void aCrashWithoutMemoryEndsWithTheMessage()
     {
-        const auto crash = [] { *static_cast<volatile int*>(nullptr) = 1; };
+        // The signal a fault raises, raised by hand: a real fault would be
+        // undefined behaviour, which the sanitizer build stops at first.
+        const auto crash = [] { std::raise(SIGSEGV); };
         const ChildEnd exhausted = InChild([&] {
             WatchCrashesForLackOfMemory();
             long pages = 0;
@@ -417,7 +425,8 @@ private slots:
 
         const ChildEnd spare = InChild([&] {
             WatchCrashesForLackOfMemory();
-            crash();
+            crash();  // the handler returns: a real fault would run again,
+            crash();  // and then meets the system's own handling
         });
         QCOMPARE(spare.code, -1);  // ended by the signal
         QCOMPARE(spare.standardError, QByteArray());
