@@ -44,14 +44,19 @@ for mb in $(seq 60 20 400); do
   code=0
   wait "$app" || code=$?
   app=""
-  # What the program says, without what the toolkit itself prints on the way.
+  # What the program says comes last; before it, the toolkit may have printed
+  # warnings of its own on the way (about the memory it could not map).
   said=$(grep -v '^QStandardPaths: ' "$out/err.$mb" || true)
+  last=$(tail -n 1 "$out/err.$mb")
+  last_two=$(tail -n 2 "$out/err.$mb")
   case "$code" in
-    0) [ -z "$said" ] || fail "$mb MB: exit code 0, but standard error reads: $said" ;;
-    1) [ "$said" = "$memory" ] || [ "$said" = "$not_loaded" ] || fail "$mb MB: exit code 1 with: $said" ;;
+    0) ! grep -q '^kalmira: ' "$out/err.$mb" || fail "$mb MB: exit code 0, but standard error reads: $said" ;;
+    1) [ "$last" = "$memory" ] || [ "$last_two" = "$not_loaded" ] || fail "$mb MB: exit code 1 with: $said" ;;
     127) grep -q "error while loading shared libraries" "$out/err.$mb" || fail "$mb MB: exit code 127 with: $said" ;;
     *) fail "$mb MB: exit code $code; standard error: $said" ;;
   esac
+  grep -q "Keine grafische Sitzung" "$out/err.$mb" && fail "$mb MB: says there is no graphical session"
+  said=$(grep '^kalmira: ' "$out/err.$mb" || true)
   echo "$mb MB: exit code $code${said:+: ${said%%$'\n'*}}"
   wait_until "$mb MB: the window is still shown" no_window
 done
