@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <memory>
+#include <optional>
 
 #include "app/application_title.h"
 #include "app/message_boxes.h"
@@ -67,6 +68,8 @@ int RunApplication(int argc, char** argv)
     // refuse its own texts.
     SetDecimalSeparator(',');
 
+    WatchCrashesForLackOfMemory();
+    std::optional<StartMemoryGuard> startMemory(std::in_place);
     ToolkitStartWatch toolkitStart;
     Application app(argc, argv);
     toolkitStart.Started();
@@ -82,7 +85,8 @@ int RunApplication(int argc, char** argv)
         AttachCompanions(*window);
     } catch (...) {
         Form1 = nullptr;
-        return ReportStartFailure(StartErrorMessage(std::current_exception()), ShowApplicationErrorBox);
+        EndFailedStart(
+            ReportStartFailure(StartErrorMessage(std::current_exception()), ShowApplicationErrorBox));
     }
     switch (RequestedShowState(QApplication::arguments())) {
         case ShowState::Maximized:
@@ -95,6 +99,7 @@ int RunApplication(int argc, char** argv)
             window->show();
             break;
     }
+    startMemory.reset();
     return app.exec();
 }
 

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     try {
         return kalmira::RunApplication(argc, argv);
     } catch (...) {
-        return kalmira::ReportStartFailure(kalmira::StartErrorMessage(std::current_exception()), nullptr);
+        kalmira::EndFailedStart(
+            kalmira::ReportStartFailure(kalmira::StartErrorMessage(std::current_exception()), nullptr));
     }
 }

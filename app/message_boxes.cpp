@@ -13,10 +13,10 @@
 #include <QWindow>
 
 #include "common/meldung.h"
+#include "run/run_life_cycle.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
-#include "window/run_boxes.h"
 
 namespace kalmira {
 

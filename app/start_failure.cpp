@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/start_failure.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QMessageBox>
 #include <QtGlobal>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -25,22 +28,77 @@ struct HeldMessage {
     QString text;
 };
 
-// The toolkit's messages while it starts; only that stretch is watched.
+// The toolkit's messages while it starts, held back; null once it is up.
 std::mutex heldLock;
 std::vector<HeldMessage>* held = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
-void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text)
+// How the toolkit (Qt 6) says that a thread of its own did not start, and
+// that the display it was to connect to is not there (X11, Wayland).
+constexpr char kThreadNotStarted[] = "QThread::start: Thread creation error";
+const char* const kNoDisplay[] = {"could not connect to display", "Failed to create wl_display"};
+
+bool Named(const char* variable)
 {
-    if (type == QtFatalMsg) {
-        // The toolkit gives up only when it has no platform to draw on: no
-        // display, or one it cannot reach.
-        WriteStartFailure(NoGraphicalSessionText());
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Called with heldLock held, at the toolkit's fatal message during its start.
+bool NoDisplayThere()
+{
+    if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return true;
+    if (held != nullptr)
+        for (const HeldMessage& m : *held)
+            for (const char* said : kNoDisplay)
+                if (m.text.contains(QLatin1String(said))) return true;
+    return false;
+}
+
+void Watch(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String(kThreadNotStarted))) {
+        // Whoever started it waits for it: the start, a paint, the bus.
+        WriteStartFailure(kOutOfMemoryMessage);
         std::_Exit(kStartFailed);
     }
-    std::lock_guard guard(heldLock);
-    if (held != nullptr)
-        held->push_back({type, context.file, context.function, context.category, context.line, text});
+    std::unique_lock guard(heldLock);
+    if (held == nullptr) {
+        guard.unlock();
+        // Never null: the toolkit hands back its default handler if there
+        // was no other.
+        if (previousHandler != nullptr) previousHandler(type, context, text);
+        return;
+    }
+    if (type == QtFatalMsg) {
+        // The toolkit gives up only when it has no platform to draw on: no
+        // display, one it cannot reach, or its part for the display not
+        // loaded (too little memory to map it, say).
+        WriteStartFailure(NoDisplayThere() ? NoGraphicalSessionText() : ToolkitNotLoadedText());
+        std::_Exit(kStartFailed);
+    }
+    held->push_back({type, context.file, context.function, context.category, context.line, text});
+}
+
+[[noreturn]] void EndForLackOfMemory()
+{
+    WriteStartFailure(kOutOfMemoryMessage);
+    std::_Exit(kStartFailed);
+}
+
+// Parts of the toolkit do not check every allocation: short of memory, they
+// copy to the null pointer they were given and crash. Where the system will
+// not map even one more megabyte (the least the allocator asks for when its
+// heap is full), that is what happened, and the program ends with the message
+// instead. Any other crash stays a crash: the handler is gone after the
+// first signal, and the faulting instruction runs again.
+constexpr std::size_t kProbe = std::size_t(1) << 20;
+
+void CrashedForLackOfMemory(int)
+{
+    void* probe = mmap(nullptr, kProbe, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) EndForLackOfMemory();
+    munmap(probe, kProbe);
 }
 
 void WriteAll(const char* text, std::size_t length) noexcept
@@ -59,7 +117,7 @@ ToolkitStartWatch::ToolkitStartWatch()
 {
     std::lock_guard guard(heldLock);
     held = new std::vector<HeldMessage>;
-    previousHandler = qInstallMessageHandler(HoldOrExplain);
+    previousHandler = qInstallMessageHandler(Watch);
 }
 
 void ToolkitStartWatch::Started()
@@ -67,14 +125,13 @@ void ToolkitStartWatch::Started()
     std::vector<HeldMessage>* messages = nullptr;
     {
         std::lock_guard guard(heldLock);
-        if (held == nullptr) return;
-        qInstallMessageHandler(previousHandler);
         std::swap(messages, held);
     }
+    if (messages == nullptr) return;
     for (const HeldMessage& m : *messages) {
         const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
                                          m.category.constData());
-        qt_message_output(m.type, context, m.text);
+        Watch(m.type, context, m.text);
     }
     delete messages;
 }
@@ -82,12 +139,46 @@ void ToolkitStartWatch::Started()
 ToolkitStartWatch::~ToolkitStartWatch()
 {
     Started();
+    qInstallMessageHandler(previousHandler);
+}
+
+StartMemoryGuard::StartMemoryGuard()
+{
+    std::set_new_handler(EndForLackOfMemory);
+}
+
+StartMemoryGuard::~StartMemoryGuard()
+{
+    std::set_new_handler(nullptr);
+}
+
+void WatchCrashesForLackOfMemory()
+{
+    struct sigaction crash {};
+    crash.sa_handler = CrashedForLackOfMemory;
+    crash.sa_flags = SA_RESETHAND;
+    sigemptyset(&crash.sa_mask);
+    sigaction(SIGSEGV, &crash, nullptr);
+}
+
+void EndFailedStart(int code) noexcept
+{
+    // The message went out through write(2); what stdio holds goes too.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 const char* NoGraphicalSessionText()
 {
     return "Keine grafische Sitzung gefunden: Das Fenster kann nicht "
            "geöffnet werden (DISPLAY bzw. WAYLAND_DISPLAY ist nicht gesetzt oder nicht erreichbar).\n"
+           "Dieselbe Berechnung ohne Fenster: kalmira-calc (kalmira-calc --help sagt, wie).";
+}
+
+const char* ToolkitNotLoadedText()
+{
+    return "Das Fenster kann nicht geöffnet werden: Die grafische Oberfläche lässt sich nicht laden "
+           "(zu wenig Arbeitsspeicher oder eine unvollständige Installation).\n"
            "Dieselbe Berechnung ohne Fenster: kalmira-calc (kalmira-calc --help sagt, wie).";
 }
 

@@ -154,6 +154,7 @@ kalmira_layer(run
   run/decided_results.cpp
   run/error_box_text.cpp
   run/window_calls.cpp
+  run/run_life_cycle.cpp
 )
 
 kalmira_layer(questions

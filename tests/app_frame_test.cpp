@@ -2,6 +2,9 @@
 // The application frame: the title rule, the two real boxes, and an error in
 // a run as the user sees it.
 #define QTEST_QPA_MOUSE_HANDLING
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -26,6 +30,53 @@
 #include "window/event_handler.h"
 
 using namespace kalmira;
+
+namespace {
+
+// What a child process that runs `body` ends with: its exit code (-1 for a
+// signal, -2 when it did not end within a minute, which fails) and what it
+// wrote to standard error. The paths under test end the process, so they run
+// in a child of their own.
+struct ChildEnd {
+    int code = -1;
+    QByteArray standardError;
+};
+
+ChildEnd InChild(const std::function<void()>& body)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {-3, {}};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        body();
+        _exit(99);  // the body was to end the process itself
+    }
+    close(pipeEnds[1]);
+    ChildEnd end;
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    char buffer[512];
+    for (;;) {
+        if (poll(&readable, 1, 60000) <= 0) {
+            kill(child, SIGKILL);
+            end.code = -2;
+            break;
+        }
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        end.standardError.append(buffer, got);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (end.code != -2) end.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return end;
+}
+
+}  // namespace
 
 class AppFrameTest : public QObject {
     Q_OBJECT
@@ -251,6 +302,134 @@ private slots:
         QCOMPARE(shown, boxShows);
         capture.seek(0);
         QCOMPARE(capture.readAll(), standardError);
+    }
+
+    // While the toolkit starts and afterwards: a thread of its own that the
+    // system did not start (the toolkit says so in a warning, then waits for
+    // the thread) ends the program with the out-of-memory message; other
+    // messages pass. At the toolkit's fatal message during its start, the
+    // explanation depends on whether a display was there.
+    void toolkitFailuresEndWithTheirMessage_data()
+    {
+        QTest::addColumn<QString>("display");   // DISPLAY for the child; empty: unset
+        QTest::addColumn<QStringList>("said");  // warnings, "!" before the fatal one
+        QTest::addColumn<bool>("started");      // said after the toolkit was up
+        QTest::addColumn<QByteArray>("standardError");
+        const QByteArray noSession = QByteArray("kalmira: ") + NoGraphicalSessionText() + "\n";
+        const QByteArray notLoaded = QByteArray("kalmira: ") + ToolkitNotLoadedText() + "\n";
+        const QByteArray memory = "kalmira: Zu wenig Arbeitsspeicher\n";
+        const QString threadFailed =
+            "QThread::start: Thread creation error (Resource temporarily unavailable)";
+        const QString fatal =
+            "!This application failed to start because no Qt platform plugin could be initialized.";
+        QTest::newRow("a thread of the toolkit not started, during the start")
+            << ":5" << QStringList{threadFailed} << false << memory;
+        QTest::newRow("a thread of the toolkit not started, later")
+            << ":5" << QStringList{threadFailed} << true << memory;
+        QTest::newRow("no display named") << "" << QStringList{fatal} << false << noSession;
+        QTest::newRow("a display that cannot be reached")
+            << ":7777" << QStringList{"could not connect to display :7777", fatal} << false << noSession;
+        QTest::newRow("a display there, the platform's part not loaded")
+            << ":5"
+            << QStringList{"Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.",
+                           fatal}
+            << false << notLoaded;
+    }
+
+    void toolkitFailuresEndWithTheirMessage()
+    {
+        QFETCH(QString, display);
+        QFETCH(QStringList, said);
+        QFETCH(bool, started);
+        QFETCH(QByteArray, standardError);
+        const ChildEnd end = InChild([&] {
+            if (display.isEmpty())
+                unsetenv("DISPLAY");
+            else
+                setenv("DISPLAY", qPrintable(display), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            ToolkitStartWatch watch;
+            if (started) watch.Started();
+            for (const QString& text : said) {
+                if (text.startsWith('!'))
+                    qFatal("%s", qPrintable(text.mid(1)));
+                else
+                    qWarning("%s", qPrintable(text));
+            }
+        });
+        QCOMPARE(end.code, 1);
+        QCOMPARE(end.standardError, standardError);
+    }
+
+    // An allocation that fails while the window is being made ends the
+    // program there, with the message and exit code 1, before the toolkit's
+    // half-built objects could be taken apart; once the start is over, it is
+    // an ordinary error again (std::bad_alloc).
+    void aFailedAllocationDuringTheStartEndsItThere()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP(
+            "The sanitizer's allocator ends the process itself where an allocation fails, before any "
+            "new-handler is asked");
+#endif
+        const auto failingAllocation = [] {
+            // Called directly, not through a new-expression the compiler may
+            // leave out.
+            void* volatile block = ::operator new(std::size_t(1) << 62);
+            ::operator delete(block);
+        };
+        const ChildEnd guarded = InChild([&] {
+            StartMemoryGuard guard;
+            failingAllocation();
+        });
+        QCOMPARE(guarded.code, 1);
+        QCOMPARE(guarded.standardError, QByteArray("kalmira: Zu wenig Arbeitsspeicher\n"));
+
+        const ChildEnd after = InChild([&] {
+            {
+                StartMemoryGuard guard;
+            }
+            try {
+                failingAllocation();
+            } catch (const std::bad_alloc&) {
+                _exit(2);
+            }
+        });
+        QCOMPARE(after.code, 2);
+        QCOMPARE(after.standardError, QByteArray());
+    }
+
+    // A crash while the system gives the process no more memory (its
+    // address space limited to what it uses) is the toolkit's unchecked
+    // allocation: the message and exit code 1. With memory to spare, a crash
+    // stays a crash.
+    void aCrashWithoutMemoryEndsWithTheMessage()
+    {
+        // The signal a fault raises, raised by hand: a real fault would be
+        // undefined behaviour, which the sanitizer build stops at first.
+        const auto crash = [] { std::raise(SIGSEGV); };
+        const ChildEnd exhausted = InChild([&] {
+            WatchCrashesForLackOfMemory();
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const rlimit used{static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)),
+                              RLIM_INFINITY};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &used) != 0) _exit(3);
+            crash();
+        });
+        QCOMPARE(exhausted.code, 1);
+        QCOMPARE(exhausted.standardError, QByteArray("kalmira: Zu wenig Arbeitsspeicher\n"));
+
+        const ChildEnd spare = InChild([&] {
+            WatchCrashesForLackOfMemory();
+            crash();  // the handler returns: a real fault would run again,
+            crash();  // and then meets the system's own handling
+        });
+        QCOMPARE(spare.code, -1);  // ended by the signal
+        QCOMPARE(spare.standardError, QByteArray());
     }
 };
 

@@ -14,9 +14,11 @@
 #include "common/meldung.h"
 #include "initial_results.h"
 #include "numbertext/decimal_separator.h"
+#include "parameter_field_kinds.h"
 #include "window/UHauptfenster.h"
 #include "window/event_handler.h"
 #include "window/qt_text.h"
+#include "window_geometry_rules.h"
 #include "window_layout_table.h"
 #include "window_test_support.h"
 
@@ -140,6 +142,25 @@ private slots:
         }
     }
 
+    // The geometry the window really has keeps the layout's rules
+    // (window_geometry_rules.h).
+    void layoutKeepsItsRules()
+    {
+        std::vector<test::PlacedControl> placed;
+        for (const ControlRow& row : kControls) {
+            const QWidget* w = form->findChild<QWidget*>(row.name);
+            QVERIFY2(w != nullptr, row.name);
+            const QRect g = w->geometry();
+            placed.push_back({row.name, row.kind, row.parent, g.x(), g.y(), g.width(), g.height()});
+        }
+        const QSize client = form->ClientArea()->size();
+        const std::vector<std::string> broken =
+            test::LayoutRuleViolations(placed, test::kTabSequence, client.width(), client.height());
+        QString said;
+        for (const std::string& line : broken) said += QString::fromStdString(line) + "; ";
+        QVERIFY2(broken.empty(), qPrintable(said));
+    }
+
     void tabSequenceBothWays()
     {
         QCOMPARE(Focused(), kTabSequence.first());
@@ -209,30 +230,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typed");        // what "-1.5x" leaves
         QTest::addColumn<bool>("refusesOneFive");  // "1,5" kept back on leaving
-        const QString integer = "15", positive = "1,5", withSign = "-1,5";
-        const struct {
-            const char* name;
-            const QString& typed;
-        } rows[] = {
-            {"Edit_n_BinVert", integer},
-            {"Edit_p_BinVert", positive},
-            {"Edit_k_BinVert", integer},
-            {"Edit_NGross_Hyp", integer},
-            {"Edit_M_Hyp", integer},
-            {"Edit_nHyp", integer},
-            {"Edit_kHyp", integer},
-            {"Edit_MuePoisson", positive},
-            {"Edit_kPoisson", integer},
-            {"Edit_p_GeoVert", positive},
-            {"Edit_k_GeoVert", integer},
-            {"Edit_xNormalVert", withSign},
-            {"Edit_MueNormalVert", withSign},
-            {"Edit_SigmNormalVert", positive},
-            {"Edit_LambdaExpoVert", positive},
-            {"Edit_xExpoVert", positive},
-        };
-        for (const auto& row : rows)
-            QTest::newRow(row.name) << QString(row.name) << row.typed << (&row.typed == &integer);
+        for (const test::ParameterFieldKind& row : test::kParameterFieldKinds)
+            QTest::newRow(row.name) << QString(row.name) << QString(test::WhatTypingLeaves(row.kind))
+                                    << test::RefusesOneFive(row.kind);
     }
 
     void eachParameterFieldFiltersAndChecksByItsKind()

@@ -21,6 +21,7 @@
 #include "encoding/cp1252_literal.h"
 #include "initial_results.h"
 #include "numbertext/decimal_separator.h"
+#include "parameter_field_kinds.h"
 #include "run/calculation_run.h"
 #include "run/fields.h"
 #include "win32/application_title.h"
@@ -29,6 +30,7 @@
 #include "win32/main_window.h"
 #include "win32/native_text.h"
 #include "window/event_handler.h"
+#include "window_geometry_rules.h"
 #include "window_layout_table.h"
 #include "x87/fpu_setting.h"
 
@@ -286,6 +288,27 @@ TEST_F(Win32WindowTest, EveryControl)
     DeleteObject(pixels);
 }
 
+// The geometry the window really has keeps the layout's rules
+// (window_geometry_rules.h).
+TEST_F(Win32WindowTest, LayoutKeepsItsRules)
+{
+    std::vector<test::PlacedControl> placed;
+    for (const ControlRow& row : kControls) {
+        const HWND control = Named(row.name);
+        ASSERT_NE(control, nullptr) << row.name;
+        const HWND parent = row.parent[0] == '\0' ? window->ClientArea() : Named(row.parent);
+        RECT place;
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+        placed.push_back({row.name, row.kind, row.parent, place.left, place.top, place.right - place.left,
+                          place.bottom - place.top});
+    }
+    RECT client;
+    GetClientRect(window->ClientArea(), &client);
+    EXPECT_EQ(test::LayoutRuleViolations(placed, kTabSequence, client.right, client.bottom),
+              std::vector<std::string>{});
+}
+
 TEST_F(Win32WindowTest, LabelsLieBeneathTheOtherControlsOfTheirBox)
 {
     // In the Poisson box, from the bottom up: Label4 (the empty strip) beneath
@@ -366,40 +389,18 @@ TEST_F(Win32WindowTest, ArrowsOnTheButtonVisitTheGroups)
 // refuses "1,5" on leaving (at its second character), a real field takes it.
 TEST_F(Win32WindowTest, EachParameterFieldFiltersAndChecksByItsKind)
 {
-    const std::string integer = "15", positive = "1,5", withSign = "-1,5";
-    const struct {
-        const char* name;
-        const std::string& typed;  // what "-1.5x" leaves
-    } rows[] = {
-        {"Edit_n_BinVert", integer},
-        {"Edit_p_BinVert", positive},
-        {"Edit_k_BinVert", integer},
-        {"Edit_NGross_Hyp", integer},
-        {"Edit_M_Hyp", integer},
-        {"Edit_nHyp", integer},
-        {"Edit_kHyp", integer},
-        {"Edit_MuePoisson", positive},
-        {"Edit_kPoisson", integer},
-        {"Edit_p_GeoVert", positive},
-        {"Edit_k_GeoVert", integer},
-        {"Edit_xNormalVert", withSign},
-        {"Edit_MueNormalVert", withSign},
-        {"Edit_SigmNormalVert", positive},
-        {"Edit_LambdaExpoVert", positive},
-        {"Edit_xExpoVert", positive},
-    };
-    for (const auto& row : rows) {
+    for (const test::ParameterFieldKind& row : test::kParameterFieldKinds) {
         SCOPED_TRACE(row.name);
         meldungen.clear();
         const HWND field = Named(row.name);
         SetFocus(field);
         SetText(field, "");
         TypeText("-1.5x");
-        EXPECT_EQ(Text(field), row.typed);
+        EXPECT_EQ(Text(field), test::WhatTypingLeaves(row.kind));
 
         SetText(field, "1,5");
         PressKey(VK_TAB, L'\t');
-        if (&row.typed == &integer) {
+        if (test::RefusesOneFive(row.kind)) {
             EXPECT_EQ(meldungen, std::vector<std::string>{"Fehler an der Position 2"});
             EXPECT_EQ(Focused(), row.name);
             DWORD from = 7, to = 7;

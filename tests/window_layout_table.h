@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window's layout as its tables give it, written out once for the
+// The main window's layout as its design gives it, written out once for the
 // tests of both windows (Qt and Win32), apart from the form description they
 // check: every control's name, kind, box, place, caption or initial text and
-// font, and the tab chain. The numbers are the designed layout, the same as
-// form/main_form.cpp holds them; nothing outside the program states them, so
-// the table keeps the layout from changing unnoticed rather than proving it.
+// font, and the tab chain. The numbers are copied by hand from the design's
+// tables of the window, not from form/main_form.cpp, so a change of the form
+// that the design does not make shows. What the layout's numbers must obey
+// whatever they are (inside the parent, captions left of their fields, rows,
+// the column of groups, the tab order in reading order) is checked apart, by
+// window_geometry_rules.h.
 
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "win32/boxes.h"
 
 #include "common/meldung.h"
+#include "run/run_life_cycle.h"
 #include "win32/application_title.h"
 #include "win32/native_text.h"
 #include "window/event_handler.h"
@@ -9,8 +10,6 @@
 namespace kalmira {
 
 namespace {
-
-thread_local int boxesOfARun = 0;
 
 void ShowBox(const std::wstring& title, HWND owner, const std::string& text, UINT icon)
 {
@@ -39,21 +38,6 @@ void InstallMessageBoxes(HWND owner)
     const std::wstring title = ApplicationTitle();
     SetMeldungSink([title, owner](const std::string& text) { ShowBox(title, owner, text, 0); });
     SetErrorBoxSink([title, owner](const std::string& text) { ShowBox(title, owner, text, MB_ICONSTOP); });
-}
-
-BoxOfARun::BoxOfARun()
-{
-    ++boxesOfARun;
-}
-
-BoxOfARun::~BoxOfARun()
-{
-    --boxesOfARun;
-}
-
-bool ShowingBoxOfARun()
-{
-    return boxesOfARun > 0;
 }
 
 void CloseBoxesOwnedBy(HWND owner)

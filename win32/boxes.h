@@ -17,16 +17,6 @@ namespace kalmira {
 // owned by `owner` and captioned with ApplicationTitle().
 void InstallMessageBoxes(HWND owner);
 
-// Marks the boxes shown on this thread during its lifetime as boxes of a run.
-class BoxOfARun {
-public:
-    BoxOfARun();
-    ~BoxOfARun();
-    BoxOfARun(const BoxOfARun&) = delete;
-    BoxOfARun& operator=(const BoxOfARun&) = delete;
-};
-bool ShowingBoxOfARun();
-
 // Closes the message boxes open on this thread that `owner` owns, as their
 // OK button would.
 void CloseBoxesOwnedBy(HWND owner);

@@ -3,49 +3,27 @@
 
 #include <commctrl.h>
 
-#include <condition_variable>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
+#include <string>
 
-#include "common/meldung.h"
-#include "common/run_control.h"
-#include "common/thread_start.h"
 #include "form/main_form.h"
-#include "run/window_calls.h"
 #include "win32/application_title.h"
 #include "win32/boxes.h"
 #include "win32/look.h"
 #include "win32/native_text.h"
 #include "window/event_handler.h"
-#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
 namespace {
 
 constexpr UINT kRunCall = WM_APP + 1;
-constexpr UINT kRunEnded = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
-constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressSteps = 1000;
 constexpr wchar_t kProgressClass[] = L"KalmiraProgress";
 
 // The one runner whose run is going; the hook on the boxes' loops asks it.
 CalculationRunner* running = nullptr;
-
-// Calls reach the window's thread as a message posted to `window`.
-PostToWindow PostedTo(HWND window)
-{
-    return [window](std::function<void()> perform) {
-        auto* handed = new std::function<void()>(std::move(perform));
-        if (!PostMessageW(window, kRunCall, 0, reinterpret_cast<LPARAM>(handed))) {
-            delete handed;  // the window is gone: nobody will perform it
-            return false;
-        }
-        return true;
-    };
-}
 
 // The call a kRunCall message hands over, performed once.
 void Perform(LPARAM handed)
@@ -61,21 +39,6 @@ std::wstring WindowText(HWND control)
         static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
-
-// The window's fields, read and written on the window's thread.
-class WindowFields : public FieldTexts {
-public:
-    explicit WindowFields(const FieldEdits& fieldEdits) : edits(fieldEdits) {}
-    std::string Text(Field field) const override { return Cp1252FromWide(WindowText(Edit(field))); }
-    void SetText(Field field, const std::string& text) override
-    {
-        SetWindowTextW(Edit(field), WideFromCp1252(text).c_str());
-    }
-
-private:
-    HWND Edit(Field field) const { return edits[static_cast<std::size_t>(field)]; }
-    const FieldEdits& edits;
-};
 
 bool IsInput(UINT message)
 {
@@ -111,141 +74,74 @@ LRESULT CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-void RunThreadBody(const std::function<void()>& work)
+std::string CalculationRunner::WindowFields::Text(Field field) const
 {
-    EstablishFloatingPointSetting();
-    work();
+    return Cp1252FromWide(WindowText(edits[static_cast<std::size_t>(field)]));
 }
 
-std::optional<std::thread> StartRunThread(std::function<void()> work)
+void CalculationRunner::WindowFields::SetText(Field field, const std::string& text)
 {
-    return TryStartThread([work = std::move(work)] { RunThreadBody(work); });
+    SetWindowTextW(edits[static_cast<std::size_t>(field)], WideFromCp1252(text).c_str());
 }
-
-struct CalculationRunner::Run {
-    RunControl control;
-    std::thread thread;
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-};
 
 CalculationRunner::CalculationRunner(HWND fieldsWindow, const FieldEdits& fieldEdits)
-    : window(fieldsWindow), edits(fieldEdits)
+    : window(fieldsWindow), fields(fieldEdits)
 {
 }
 
 CalculationRunner::~CalculationRunner()
 {
-    StopAndWait();
+    life.StopAndWait();
 }
 
-bool CalculationRunner::Running() const
+// Calls reach the window's thread as a message posted to the window.
+bool CalculationRunner::Post(std::function<void()> perform)
 {
-    return current != nullptr;
-}
-
-void CalculationRunner::Start()
-{
-    if (current) return;
-    auto run = std::make_unique<Run>();
-    Run* r = run.get();
-    std::optional<std::thread> thread = StartRunThread([this, r] { Work(*r); });
-    if (!thread) {
-        // Run here instead, the window would wait for it, with no way to stop
-        // it or to close the window: the run is refused, nothing is written.
-        RunEventHandler([] { ShowErrorBox(kNoThreadForTheRun); });
-        return;
+    auto* handed = new std::function<void()>(std::move(perform));
+    if (!PostMessageW(window, kRunCall, 0, reinterpret_cast<LPARAM>(handed))) {
+        delete handed;  // the window is gone: nobody will perform it
+        return false;
     }
-    run->thread = std::move(*thread);
-    current = std::move(run);
-    computing = true;
-    boxesOpen = 0;
-    started = std::chrono::steady_clock::now();
+    return true;
+}
+
+void CalculationRunner::RunBegan()
+{
     running = this;
     boxInputHook = SetWindowsHookExW(WH_MSGFILTER, BoxInputHook, nullptr, GetCurrentThreadId());
     SetTimer(window, kProgressTimer, 50, nullptr);
 }
 
-void CalculationRunner::Work(Run& run)
+void CalculationRunner::RunOver()
 {
-    // Whatever happens, the run ends, and the window takes input again.
-    WindowFields windowFields(edits);
-    RunWithTheWindow(
-        run.control, PostedTo(window), windowFields, kWindowSeparator,
-        [this](const std::string& text) { ShowBox([&] { Meldung(text); }); },
-        [this](const std::string& message) {
-            ComputingEnded();
-            ShowBox([&] { ShowErrorBox(message); });
-        });
-    {
-        std::lock_guard guard(run.lock);
-        run.done = true;
-    }
-    run.ended.notify_all();
-    PostMessageW(window, kRunEnded, 0, 0);
+    KillTimer(window, kProgressTimer);
+    if (boxInputHook != nullptr) UnhookWindowsHookEx(boxInputHook);
+    boxInputHook = nullptr;
+    if (running == this) running = nullptr;
+    if (progress != nullptr) DestroyWindow(progress);
+    progress = nullptr;
 }
 
-void CalculationRunner::ShowBox(const std::function<void()>& box)
+void CalculationRunner::ShowProgress(double fraction)
 {
-    struct Open {
-        CalculationRunner& runner;
-        BoxOfARun mark;
-        explicit Open(CalculationRunner& r) : runner(r)
-        {
-            ++runner.boxesOpen;
-            runner.UpdateProgress();
-        }
-        ~Open()
-        {
-            --runner.boxesOpen;
-            runner.UpdateProgress();
-        }
-    } open(*this);
-    box();
-}
-
-void CalculationRunner::Cancel()
-{
-    if (!current) return;
-    current->control.RequestCancel();
-    UpdateProgress();
-    // A box of the run waits for nobody now: it goes, and the run with it.
-    if (boxesOpen > 0) CloseBoxesOwnedBy(window);
-}
-
-void CalculationRunner::StopAndWait()
-{
-    if (!current) return;
-    current->control.RequestCancel();
-    {
-        std::unique_lock guard(current->lock);
-        if (!current->ended.wait_for(guard, std::chrono::seconds(2), [this] { return current->done; }))
-            std::_Exit(0);  // the window is gone and the run will not stop: end at once
-    }
-    Finish();
-}
-
-void CalculationRunner::ComputingEnded()
-{
-    computing = false;
-    UpdateProgress();
-}
-
-// The dialog is up exactly while the run computes, after its first half
-// second, not asked to stop, with no box of its own open.
-void CalculationRunner::UpdateProgress()
-{
-    const bool wanted = current && computing && !current->control.CancelRequested() && boxesOpen == 0 &&
-                        std::chrono::steady_clock::now() - started >= kProgressDelay;
-    if (!wanted) {
-        if (progress != nullptr) ShowWindow(progress, SW_HIDE);
-        return;
-    }
     if (progress == nullptr) MakeProgressDialog();
-    SendDlgItemMessageW(progress, 1, PBM_SETPOS,
-                        static_cast<WPARAM>(current->control.Progress() * kProgressSteps), 0);
+    SendDlgItemMessageW(progress, 1, PBM_SETPOS, static_cast<WPARAM>(fraction * kProgressSteps), 0);
     if (!IsWindowVisible(progress)) ShowWindow(progress, SW_SHOWNA);
+}
+
+void CalculationRunner::HideProgress()
+{
+    if (progress != nullptr) ShowWindow(progress, SW_HIDE);
+}
+
+void CalculationRunner::ShowErrorBox(const std::string& message)
+{
+    kalmira::ShowErrorBox(message);
+}
+
+void CalculationRunner::CloseRunBoxes()
+{
+    CloseBoxesOwnedBy(window);
 }
 
 void CalculationRunner::MakeProgressDialog()
@@ -293,31 +189,17 @@ void CalculationRunner::MakeProgressDialog()
     for (HWND control : {text, cancel}) SendMessageW(control, WM_SETFONT, font, FALSE);
 }
 
-void CalculationRunner::Finish()
-{
-    if (!current) return;
-    current->thread.join();
-    current.reset();
-    computing = false;
-    KillTimer(window, kProgressTimer);
-    if (boxInputHook != nullptr) UnhookWindowsHookEx(boxInputHook);
-    boxInputHook = nullptr;
-    if (running == this) running = nullptr;
-    if (progress != nullptr) DestroyWindow(progress);
-    progress = nullptr;
-}
-
 bool CalculationRunner::HoldsBack(const MSG& message)
 {
-    if (!current || !IsInput(message.message)) return false;
+    if (!life.Running() || !IsInput(message.message)) return false;
     const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
     if (message.hwnd == window || IsChild(window, message.hwnd)) {
         // Before the progress dialog is up, Escape stops the run too.
-        if (escape) Cancel();
+        if (escape) life.Cancel();
         return true;
     }
     if (progress != nullptr && (message.hwnd == progress || IsChild(progress, message.hwnd)) && escape) {
-        Cancel();
+        life.Cancel();
         return true;
     }
     return false;
@@ -329,12 +211,9 @@ bool CalculationRunner::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case kRunCall:
             Perform(lParam);
             return true;
-        case kRunEnded:
-            Finish();
-            return true;
         case WM_TIMER:
             if (wParam != kProgressTimer) return false;
-            UpdateProgress();
+            life.UpdateProgress();
             return true;
         default:
             return false;

@@ -7,194 +7,72 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWindow>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <limits>
-#include <mutex>
-#include <optional>
-#include <thread>
 
-#include "common/meldung.h"
-#include "common/run_control.h"
-#include "common/thread_start.h"
-#include "form/main_form.h"
-#include "numbertext/decimal_separator.h"
-#include "run/window_calls.h"
 #include "window/TEdit.h"
 #include "window/event_handler.h"
 #include "window/look.h"
 #include "window/qt_text.h"
-#include "window/run_boxes.h"
-#include "x87/fpu_setting.h"
 
 namespace kalmira {
 
 namespace {
 
-// Calls reach the window's thread as queued calls on `context`, which lives
-// as long as the window.
-PostToWindow QueuedOn(QObject* context)
-{
-    return [context](std::function<void()> perform) {
-        QMetaObject::invokeMethod(context, std::move(perform), Qt::QueuedConnection);
-        return true;
-    };
-}
-
-// The window's fields, read and written on the window's thread.
-class WindowFields : public FieldTexts {
-public:
-    explicit WindowFields(const FieldEdits& fieldEdits) : edits(fieldEdits) {}
-    std::string Text(Field field) const override { return Cp1252FromQString(Edit(field)->text()); }
-    void SetText(Field field, const std::string& text) override
-    {
-        Edit(field)->setText(QStringFromCp1252(text));
-    }
-
-private:
-    TEdit* Edit(Field field) const { return edits[static_cast<std::size_t>(field)]; }
-    const FieldEdits& edits;
-};
+constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-struct CalculationRunner::Run {
-    RunControl control;
-    std::thread thread;
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-};
+std::string CalculationRunner::WindowFields::Text(Field field) const
+{
+    return Cp1252FromQString(edits[static_cast<std::size_t>(field)]->text());
+}
+
+void CalculationRunner::WindowFields::SetText(Field field, const std::string& text)
+{
+    edits[static_cast<std::size_t>(field)]->setText(QStringFromCp1252(text));
+}
 
 CalculationRunner::CalculationRunner(QWidget* fieldsWindow, const FieldEdits& fieldEdits)
-    : QObject(fieldsWindow), window(fieldsWindow), edits(fieldEdits), ticker(new QTimer(this))
+    : QObject(fieldsWindow), window(fieldsWindow), fields(fieldEdits), ticker(new QTimer(this))
 {
     ticker->setInterval(50);
-    connect(ticker, &QTimer::timeout, this, &CalculationRunner::UpdateProgress);
+    connect(ticker, &QTimer::timeout, this, [this] { life.UpdateProgress(); });
 }
 
 CalculationRunner::~CalculationRunner()
 {
-    StopAndWait();
+    life.StopAndWait();
 }
 
-void CalculationRunner::StopAndWait()
+// Calls reach the window's thread as queued calls on the runner, which lives
+// as long as the window.
+bool CalculationRunner::Post(std::function<void()> perform)
 {
-    if (!current) return;
-    current->control.RequestCancel();
-    std::unique_lock guard(current->lock);
-    if (!current->ended.wait_for(guard, std::chrono::seconds(2), [this] { return current->done; }))
-        std::_Exit(0);  // the window is gone and the run will not stop: end at once
-    guard.unlock();
-    current->thread.join();
-    current.reset();
-    ticker->stop();
-    qApp->removeEventFilter(this);
-    delete progress;
+    QMetaObject::invokeMethod(this, std::move(perform), Qt::QueuedConnection);
+    return true;
 }
 
-bool CalculationRunner::Running() const
+void CalculationRunner::RunBegan()
 {
-    return current != nullptr;
-}
-
-void CalculationRunner::Cancel()
-{
-    if (!current) return;
-    current->control.RequestCancel();
-    // A box of the run waits for nobody now: it goes, and the run with it.
-    if (boxesOpen > 0)
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QDialog*>(w); box != nullptr && box != progress && box->isVisible())
-                box->reject();
-}
-
-void CalculationRunner::Start()
-{
-    if (current) return;
-    // The separator of the whole run, read once now: a change of the locale
-    // in the middle of the run takes effect with the next one.
-    const char separator = DecimalSeparator();
-    auto run = std::make_unique<Run>();
-    Run* r = run.get();
-    std::optional<std::thread> thread = TryStartThread([this, r, separator] { Work(*r, separator); });
-    if (!thread) {
-        // Run here instead, the window would wait for it: no progress, no
-        // Abbrechen, no Escape, no closing, for as long as the run takes, and
-        // a box for each of its messages. The run is refused instead, with
-        // the reason in the error box; nothing is written.
-        RunEventHandler([] { ShowErrorBox(kNoThreadForTheRun); });
-        emit finished();
-        return;
-    }
-    run->thread = std::move(*thread);
-    current = std::move(run);
-    computing = true;
-    boxesOpen = 0;
-    started.start();
     qApp->installEventFilter(this);
     ticker->start();
 }
 
-void CalculationRunner::Work(Run& run, char separator)
+void CalculationRunner::RunOver()
 {
-    // Whatever happens, the run ends, and the window takes input again.
-    EstablishFloatingPointSetting();
-    WindowFields windowFields(edits);
-    RunWithTheWindow(
-        run.control, QueuedOn(this), windowFields, separator,
-        [this](const std::string& text) { ShowBox([&] { Meldung(text); }); },
-        [this](const std::string& message) {
-            ComputingEnded();
-            ShowBox([&] { ShowErrorBox(message); });
-        });
-    {
-        std::lock_guard guard(run.lock);
-        run.done = true;
+    ticker->stop();
+    qApp->removeEventFilter(this);
+    if (progress) {
+        progress->hide();
+        progress->deleteLater();
     }
-    run.ended.notify_all();
-    QMetaObject::invokeMethod(this, &CalculationRunner::Finish, Qt::QueuedConnection);
 }
 
-void CalculationRunner::ShowBox(const std::function<void()>& box)
+void CalculationRunner::ShowProgress(double fraction)
 {
-    struct Open {
-        CalculationRunner& runner;
-        BoxOfARun mark;
-        explicit Open(CalculationRunner& r) : runner(r)
-        {
-            ++runner.boxesOpen;
-            runner.UpdateProgress();
-        }
-        ~Open()
-        {
-            --runner.boxesOpen;
-            runner.UpdateProgress();
-        }
-    } open(*this);
-    box();
-}
-
-void CalculationRunner::ComputingEnded()
-{
-    computing = false;
-    UpdateProgress();
-}
-
-// The dialog is up exactly while the run computes, after its first half
-// second, not asked to stop, with no box of its own open.
-void CalculationRunner::UpdateProgress()
-{
-    const bool wanted = current && computing && !current->control.CancelRequested() && boxesOpen == 0 &&
-                        started.elapsed() >= 500;
-    if (!wanted) {
-        if (progress) progress->hide();
-        return;
-    }
     if (!progress) {
-        progress =
-            new QProgressDialog(LayoutText(kProgressText), LayoutText(kProgressCancel), 0, 1000, window);
+        progress = new QProgressDialog(LayoutText(kProgressText), LayoutText(kProgressCancel), 0,
+                                       kProgressSteps, window);
         progress->setObjectName("Fortschritt");
         progress->setWindowTitle(QApplication::applicationName());
         // Not modal: the window is kept from input by the filter below anyway,
@@ -205,25 +83,27 @@ void CalculationRunner::UpdateProgress()
         progress->setAutoReset(false);
         // Shown and hidden here alone, never by the dialog's own timer.
         progress->setMinimumDuration(std::numeric_limits<int>::max());
-        connect(progress, &QProgressDialog::canceled, this, &CalculationRunner::Cancel);
+        connect(progress, &QProgressDialog::canceled, this, [this] { life.Cancel(); });
     }
-    progress->setValue(static_cast<int>(current->control.Progress() * 1000.0));
+    progress->setValue(static_cast<int>(fraction * kProgressSteps));
     if (!progress->isVisible()) progress->show();
 }
 
-void CalculationRunner::Finish()
+void CalculationRunner::HideProgress()
 {
-    if (!current) return;
-    current->thread.join();
-    current.reset();
-    computing = false;
-    ticker->stop();
-    qApp->removeEventFilter(this);
-    if (progress) {
-        progress->hide();
-        progress->deleteLater();
-    }
-    emit finished();
+    if (progress) progress->hide();
+}
+
+void CalculationRunner::ShowErrorBox(const std::string& message)
+{
+    kalmira::ShowErrorBox(message);
+}
+
+void CalculationRunner::CloseRunBoxes()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QDialog*>(w); box != nullptr && box != progress && box->isVisible())
+            box->reject();
 }
 
 bool CalculationRunner::IsWindowInput(QObject* receiver) const
@@ -244,11 +124,11 @@ bool CalculationRunner::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-            if (current && IsWindowInput(watched)) {
+            if (life.Running() && IsWindowInput(watched)) {
                 // Before the progress dialog is up, Escape stops the run too.
                 if (event->type() == QEvent::KeyPress &&
                     static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                    Cancel();
+                    life.Cancel();
                 return true;
             }
             break;
