@@ -121,7 +121,8 @@ target_link_libraries(kalmira_chart PUBLIC kalmira_questions)
 add_library(kalmira_question_chart STATIC ${KALMIRA_SOURCE_DIR}/chart/question_sources.cpp)
 target_link_libraries(kalmira_question_chart PUBLIC kalmira_chart)
 
-kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp)
+kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp form/main_menu.cpp)
+target_compile_definitions(kalmira_form PRIVATE KALMIRA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(kalmira_form PUBLIC kalmira_question_chart)
 
 add_library(kalmira_core INTERFACE)

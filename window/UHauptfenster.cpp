@@ -3,9 +3,11 @@
 
 #include <QShowEvent>
 
+#include "form/field_texts.h"
 #include "form/main_form.h"
 #include "window/event_handler.h"
 #include "window/form_builder.h"
+#include "window/menu_bar.h"
 
 namespace kalmira {
 
@@ -16,8 +18,11 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     // Code running while the window is built already sees it as Form1.
     Form1 = this;
     runner = new CalculationRunner(this, fields);
+    // The menu bar first: the window is placed with its height added.
+    menuActions = BuildMenuBar(*this);
     BuildLayout();
     WireHandlers();
+    WireWindowCommands(*this, menuActions);
 }
 
 TForm1::~TForm1()
@@ -50,6 +55,7 @@ void TForm1::WireHandlers()
     for (const FieldFacts& facts : kFields) {
         const FieldHandlers handlers = HandlersFor(facts.kind);
         TEdit* edit = Edit(facts.field);
+        edit->setToolTip(QString::fromStdString(ToolTipOf(facts.field)));
         if (handlers.onKeyPress) {
             edit->SetOnKeyPress([onKeyPress = handlers.onKeyPress](char& key) { onKeyPress(*Form1, key); });
             edit->SetOnPaste([onKeyPress = handlers.onKeyPress](const std::string& pasted) {
