@@ -7,8 +7,11 @@
 #include <optional>
 
 #include "app/application_title.h"
+#include "app/command_line.h"
+#include "app/help_and_about.h"
 #include "app/message_boxes.h"
 #include "app/start_failure.h"
+#include "app/toolkit_translation.h"
 #include "companion/companion_window.h"
 #include "numbertext/decimal_separator.h"
 #include "run/error_box_text.h"
@@ -42,7 +45,8 @@ public:
 // The show state a launcher asks for. Linux has no show state handed to a new
 // process, so a launcher says it on the command line, the way X programs
 // always have: "--maximized", or "--minimized" / "-iconic". Anything else is
-// ignored; the program has no options of its own.
+// ignored; the program's own options, --help and --version, print instead
+// of opening the window (AnswerInformationOption).
 enum class ShowState { Normal, Maximized, Minimized };
 
 ShowState RequestedShowState(const QStringList& arguments)
@@ -61,6 +65,7 @@ ShowState RequestedShowState(const QStringList& arguments)
 
 int RunApplication(int argc, char** argv)
 {
+    if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
     EstablishFloatingPointSetting();
     // The window's initial texts and its key filters are written for a
     // decimal comma ("0,7"; "." typed becomes ","), so the window calculates
@@ -73,6 +78,7 @@ int RunApplication(int argc, char** argv)
     ToolkitStartWatch toolkitStart;
     Application app(argc, argv);
     toolkitStart.Started();
+    InstallToolkitTranslation(app);
     const QString title = ApplicationTitle(ProgramFilePath(QString::fromLocal8Bit(argv[0])));
     QApplication::setApplicationName(title);
     QApplication::setDesktopFileName("org.kalmira.Kalmira");
@@ -83,6 +89,7 @@ int RunApplication(int argc, char** argv)
     try {
         window = std::make_unique<TForm1>();
         AttachCompanions(*window);
+        WireApplicationCommands(*window);
     } catch (...) {
         Form1 = nullptr;
         EndFailedStart(

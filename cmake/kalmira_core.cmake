@@ -29,7 +29,7 @@ set(KALMIRA_LAYER_TABLE
   "questions       questions      accurate common encoding numbertext run special x87"
   "chart           chart          common encoding numbertext platform x87"
   "question_chart  chart          chart encoding numbertext questions x87"
-  "form            form           input run"
+  "form            form           encoding input run"
 )
 #   encoding       the code page of the program's texts
 #   x87            extended arithmetic, its primitives, its error classes
@@ -167,7 +167,8 @@ kalmira_layer(chart chart/axis_ticks.cpp chart/chart.cpp chart/svg_writer.cpp ch
 # The chart of the six distributions, answered by the questions.
 kalmira_layer(question_chart chart/question_sources.cpp)
 
-kalmira_layer(form form/main_form.cpp form/window_placement.cpp)
+kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp form/main_menu.cpp)
+target_compile_definitions(kalmira_form PRIVATE KALMIRA_VERSION="${PROJECT_VERSION}")
 
 add_library(kalmira_core INTERFACE)
 set(layers "")

@@ -26,8 +26,14 @@ kalmira_gzip(${CMAKE_SOURCE_DIR}/docs/kalmira-calc.1 ${compressed}/kalmira-calc.
 kalmira_gzip(${CMAKE_SOURCE_DIR}/packaging/debian/changelog ${compressed}/changelog.gz)
 add_custom_target(compressed_docs ALL
   DEPENDS ${compressed}/kalmira.1.gz ${compressed}/kalmira-calc.1.gz ${compressed}/changelog.gz)
+# scripts/run.sh builds the two programs only; the installation that may
+# follow needs the compressed pages too.
+add_dependencies(kalmira compressed_docs)
 install(FILES ${compressed}/kalmira.1.gz ${compressed}/kalmira-calc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/debian/copyright ${compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The help page the window shows (Hilfe, F1), for a browser as well.
+install(FILES data/kalmira-hilfe.html DESTINATION ${CMAKE_INSTALL_DATADIR}/kalmira)
 
 # The package. A native Debian package (the version has no Debian revision),
 # so its changelog is usr/share/doc/kalmira/changelog.gz. Binaries are
@@ -55,9 +61,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs Qt's X11 platform plugin and the fonts it is drawn with;
-# neither shows in the libraries the programs link.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+# The window needs Qt's X11 platform plugin, the fonts it is drawn with and
+# Qt's German translation (its edit menus and dialogs); none of them shows in
+# the libraries the programs link.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -20,9 +20,10 @@ for option in "$@"; do
   esac
 done
 
-# Building and running: the compiler, Qt 6 and the free fonts the window's
-# faces map to.
-packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-liberation)
+# Building and running: the compiler, Qt 6, Qt's German translation (the
+# fields' edit menu, the file dialogs) and the free fonts the window's faces
+# map to.
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-liberation)
 if $tests; then
   packages+=(
     libgtest-dev libbenchmark-dev

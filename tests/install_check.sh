@@ -10,13 +10,20 @@ prefix=$2
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# scripts/run.sh builds kalmira and kalmira-calc alone; an installation after
+# it needs the compressed manual pages made with them.
+if [ -f "$build/build.ninja" ]; then
+  ninja -C "$build" -t inputs kalmira | grep -qx compressed_docs \
+    || fail "building kalmira does not make the compressed manual pages"
+fi
 for f in bin/kalmira bin/kalmira-calc \
          share/applications/org.kalmira.Kalmira.desktop \
          share/metainfo/org.kalmira.Kalmira.metainfo.xml \
          share/icons/hicolor/24x24/apps/kalmira.png \
          share/icons/hicolor/scalable/apps/kalmira.svg \
          share/man/man1/kalmira.1.gz share/man/man1/kalmira-calc.1.gz \
-         share/doc/kalmira/copyright share/doc/kalmira/changelog.gz; do
+         share/doc/kalmira/copyright share/doc/kalmira/changelog.gz \
+         share/kalmira/kalmira-hilfe.html; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 desktop-file-validate "$prefix/share/applications/org.kalmira.Kalmira.desktop"

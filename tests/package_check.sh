@@ -29,7 +29,8 @@ check_built_package() {
            ./usr/share/applications/org.kalmira.Kalmira.desktop \
            ./usr/share/metainfo/org.kalmira.Kalmira.metainfo.xml \
            ./usr/share/man/man1/kalmira.1.gz ./usr/share/man/man1/kalmira-calc.1.gz \
-           ./usr/share/doc/kalmira/copyright ./usr/share/doc/kalmira/changelog.gz; do
+           ./usr/share/doc/kalmira/copyright ./usr/share/doc/kalmira/changelog.gz \
+           ./usr/share/kalmira/kalmira-hilfe.html; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
   done
 
@@ -46,6 +47,7 @@ check_built_package() {
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q libqt6widgets6 <<<"$depends" || fail "no dependency on Qt Widgets: $depends"
   grep -q qt6-qpa-plugins <<<"$depends" || fail "no dependency on Qt's X11 plugin: $depends"
+  grep -q qt6-translations-l10n <<<"$depends" || fail "no dependency on Qt's German texts: $depends"
 
   check_lintian "$deb" "$out/lintian.txt"
 

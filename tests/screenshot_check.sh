@@ -5,6 +5,11 @@
 # as well; where they differ from those it was taken with
 # (docs/window-fonts.txt), no pixel comparison can hold, and the check says
 # so and passes. scripts/screenshot.sh takes the pictures anew.
+#
+# Of the main window the form is compared, the area below the menu bar: its
+# client size, 889 x 729 (form/main_form.cpp), at the bottom of the picture.
+# The menu bar is the desktop's own and drawn in its font; the form is what
+# must not change.
 # Usage: screenshot_check.sh NAME PROGRAM OUTPUT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,7 +25,16 @@ if ! diff <(bash "$here/window_picture.sh" --fonts) "$here/../docs/window-fonts.
   exit 0
 fi
 bash "$here/${name}_picture.sh" "$program" "$out/$name.png"
-differing=$(compare -metric AE "$out/$name.png" "$reference" "$out/difference.png" 2>&1 || true)
+taken=$out/$name.png
+expected=$reference
+if [ "$name" = window ]; then
+  form_area() { convert "$1" -gravity South -crop 889x729+0+0 +repage "$2"; }
+  form_area "$out/$name.png" "$out/$name-form.png"
+  form_area "$reference" "$out/reference-form.png"
+  taken=$out/$name-form.png
+  expected=$out/reference-form.png
+fi
+differing=$(compare -metric AE "$taken" "$expected" "$out/difference.png" 2>&1 || true)
 if [ "$differing" != "0" ]; then
   echo "FAIL: docs/$name.png is out of date: $differing pixels differ (see $out/difference.png;" \
        "bash scripts/screenshot.sh takes it anew)" >&2

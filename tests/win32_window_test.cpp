@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -172,7 +176,17 @@ TEST_F(Win32WindowTest, WindowItself)
     RECT area;
     GetClientRect(window->Handle(), &area);
     EXPECT_EQ(area.right, 889);
-    EXPECT_EQ(area.bottom, 729);
+    // The form's height below the menu bar; on a screen too low for it (Wine's
+    // 768 lines) what the work area leaves below the title and menu bars, the
+    // vertical scroll bar reaching the rest.
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window->Handle(), MONITOR_DEFAULTTOPRIMARY), &screen));
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window->Handle(), GWL_STYLE)), TRUE, 0);
+    const LONG room = (screen.rcWork.bottom - screen.rcWork.top) - (frame.bottom - frame.top);
+    EXPECT_EQ(area.bottom, std::min<LONG>(729, room));
+    EXPECT_EQ((GetWindowLongW(window->Handle(), GWL_STYLE) & WS_VSCROLL) != 0, room < 729);
     GetClientRect(window->ClientArea(), &area);
     EXPECT_EQ(area.right, 889);
     EXPECT_EQ(area.bottom, 729);
@@ -608,6 +622,210 @@ TEST_F(Win32WindowTest, TheLayoutScalesAsAWholeWithTheScreen)
     EXPECT_EQ(place.right - place.left, 121);
 }
 
+// ---- The editing keys, the paste through the filter, the menu bar ----
+
+// A key with Ctrl held, as the system delivers it: the press, the control
+// code it types, the release.
+void PressControlKey(UINT key, wchar_t code)
+{
+    SetModifiers(false, true);
+    const HWND target = GetFocus();
+    SendMessageW(target, WM_KEYDOWN, key, 1);
+    SendMessageW(target, WM_CHAR, code, 1);
+    SendMessageW(target, WM_KEYUP, key, 0xC0000001);
+    SetModifiers(false, false);
+}
+
+void PutOnClipboard(const wchar_t* text)
+{
+    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(data), text, bytes);
+    GlobalUnlock(data);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+}
+
+std::wstring FromClipboard()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Typing "9", Ctrl+A, "5" gives "5"; copy, cut and undo act as in every
+// field.
+TEST_F(Win32WindowTest, EditingKeysWorkInTheFields)
+{
+    const HWND n = window->Edit(Field::Edit_n_BinVert);
+    SetFocus(n);
+    SetText(n, "");
+    TypeText("9");
+    PressControlKey('A', 1);
+    TypeText("5");
+    EXPECT_EQ(Text(n), "5");
+    TypeText("7");
+    PressControlKey('A', 1);
+    PressControlKey('C', 3);
+    EXPECT_EQ(FromClipboard(), L"57");
+    PressControlKey('X', 24);
+    EXPECT_EQ(Text(n), "");
+    PressControlKey('Z', 26);
+    EXPECT_EQ(Text(n), "57");
+    // The other control keys still type nothing.
+    PressControlKey('B', 2);
+    EXPECT_EQ(Text(n), "57");
+    EXPECT_TRUE(meldungen.empty());
+}
+
+// Every way of pasting puts the text through the field's filter (the cases
+// of input_check_test.cpp): Ctrl+V, Shift+Insert, the context menu's and the
+// menu bar's Einfügen (WM_PASTE both).
+TEST_F(Win32WindowTest, APasteGoesThroughTheFieldsFilter)
+{
+    const struct {
+        Field field;
+        const wchar_t* clipboard;
+        const char* expected;
+    } cases[] = {
+        {Field::Edit_p_BinVert, L"0.25", "120,25"},
+        {Field::Edit_n_BinVert, L"abc", "12"},
+        {Field::Edit_xNormalVert, L"-3", "12-3"},
+    };
+    for (const char* route : {"Ctrl+V", "Shift+Insert", "WM_PASTE", "menu"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(route) + " " + c.expected);
+            const HWND field = window->Edit(c.field);
+            SetText(field, "12");
+            SetFocus(field);
+            SendMessageW(field, EM_SETSEL, 2, 2);
+            PutOnClipboard(c.clipboard);
+            if (std::string(route) == "Ctrl+V") {
+                PressControlKey('V', 22);
+            } else if (std::string(route) == "Shift+Insert") {
+                PressKey(VK_INSERT, 0, true);
+            } else if (std::string(route) == "WM_PASTE") {
+                SendMessageW(field, WM_PASTE, 0, 0);
+            } else {
+                SendMessageW(window->Handle(), WM_COMMAND, MainWindow::MenuId(MenuCommand::Paste), 0);
+            }
+            EXPECT_EQ(Text(field), c.expected);
+        }
+    }
+    // What a paste brings is checked on leaving as typed text is.
+    const HWND p = window->Edit(Field::Edit_p_BinVert);
+    SetText(p, "");
+    SetFocus(p);
+    PutOnClipboard(L"5.");
+    PressControlKey('V', 22);
+    EXPECT_EQ(Text(p), "5,");
+    PressKey(VK_TAB, L'\t');
+    EXPECT_EQ(meldungen, std::vector<std::string>{"Fehler an der Position 2"});
+    EXPECT_EQ(GetFocus(), p);
+}
+
+std::wstring MenuText(HMENU menu, UINT position)
+{
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+    return text;
+}
+
+// The menus and their entries (by hand, as in the Qt window's test), and the
+// form below the menu bar at its designed size.
+TEST_F(Win32WindowTest, MenuBarAboveTheForm)
+{
+    const HMENU bar = GetMenu(window->Handle());
+    ASSERT_EQ(bar, window->MenuBar());
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    EXPECT_EQ(MenuText(bar, 0), L"&Datei");
+    EXPECT_EQ(MenuText(bar, 1), L"&Bearbeiten");
+    EXPECT_EQ(MenuText(bar, 2), L"&Hilfe");
+    std::vector<std::wstring> entries;
+    for (int m = 0; m < 3; ++m) {
+        const HMENU menu = GetSubMenu(bar, m);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR))
+                entries.push_back(MenuText(menu, static_cast<UINT>(i)));
+    }
+    EXPECT_EQ(entries, (std::vector<std::wstring>{
+                           L"&Tabelle und Diagramm …\tStrg+T", L"Ergebnisse &kopieren", L"&Beenden\tStrg+Q",
+                           L"&Rückgängig\tStrg+Z", L"&Ausschneiden\tStrg+X", L"&Kopieren\tStrg+C",
+                           L"&Einfügen\tStrg+V", L"&Löschen\tEntf", L"Alles &auswählen\tStrg+A",
+                           L"&Hilfe\tF1", L"Ü&ber Kalmira"}));
+    // This window has no "Tabelle und Diagramm" yet.
+    EXPECT_TRUE(GetMenuState(GetSubMenu(bar, 0), MainWindow::MenuId(MenuCommand::Companion), MF_BYCOMMAND) &
+                MF_GRAYED);
+}
+
+TEST_F(Win32WindowTest, TooltipsOnTheParameterFields)
+{
+    const HWND tips = window->ToolTips();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 16);
+    wchar_t text[160] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = GetParent(window->Edit(Field::Edit_n_BinVert));
+    tool.uId = reinterpret_cast<UINT_PTR>(window->Edit(Field::Edit_n_BinVert));
+    tool.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, 160, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(text), L"n: Anzahl der Versuche, 0 bis 2147483647");
+}
+
+// After one run with the initial texts: every parameter and result, the
+// values from tests/initial_results.h, one a line ended by CR LF.
+TEST_F(Win32WindowTest, ErgebnisseKopieren)
+{
+    Click(window->StartButton());
+    ASSERT_TRUE(RunEnds());
+    PutOnClipboard(L"");
+    SendMessageW(window->Handle(), WM_COMMAND, MainWindow::MenuId(MenuCommand::CopyResults), 0);
+    EXPECT_EQ(FromClipboard(),
+              L"Binomialverteilung\r\nn\t20\r\np\t0,7\r\nk\t8\r\n"
+              L"Erwartungswert μ\t14\r\nStandardabweichung σ\t2,0493902\r\n"
+              L"P(X = k)\t0,0038592819309\r\nP(X ≤ k)\t0,00513816153512\r\n\r\n"
+              L"Hypergeometrische Verteilung\r\nN\t50\r\nM\t30\r\nnHyp\t5\r\nkHyp\t3\r\n"
+              L"P(X = k)\t0,364080877494\r\nP(X ≤ k)\t0,674051803885\r\n\r\n"
+              L"Poissonverteilung\r\nλ\t4\r\nk\t8\r\n"
+              L"P(X = k)\t0,0297701813049\r\nP(X ≤ k)\t0,978636565512\r\n\r\n"
+              L"Geometrische Verteilung\r\np\t0,03\r\nk\t35\r\n"
+              L"P(X = k)\t0,0106502602362\r\nP(X ≤ k)\t0,655641585696\r\n\r\n"
+              L"Normalverteilung\r\nx\t1,5\r\nμ\t0,7\r\nσ\t2,5\r\n"
+              L"Dichte φ(x)\t0,151612210461\r\nΦ(x) = P(X ≤ x)\t0,625515834723\r\n\r\n"
+              L"Exponentialverteilung\r\nλ\t0,02\r\nx\t20\r\n"
+              L"Dichte f(x)\t0,0134064009207\r\nP(X ≤ x)\t0,329679953964\r\n");
+}
+
+// F1 and Hilfe open the page installed beside the program; Strg+Q and
+// Beenden close the window.
+TEST_F(Win32WindowTest, HelpAndQuit)
+{
+    std::vector<std::wstring> opened;
+    window->SetHelpOpener([&](const std::wstring& path) { opened.push_back(path); });
+    SetFocus(window->Edit(Field::Edit_n_BinVert));
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_F1, 1);
+    Pump(*window);
+    SendMessageW(window->Handle(), WM_COMMAND, MainWindow::MenuId(MenuCommand::Help), 0);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], opened[1]);
+    EXPECT_TRUE(opened[0].ends_with(L"\\kalmira-hilfe.html")) << Cp1252FromWide(opened[0]);
+    EXPECT_NE(GetFileAttributesW(opened[0].c_str()), INVALID_FILE_ATTRIBUTES) << "not beside the program";
+
+    SetModifiers(false, true);
+    PostMessageW(GetFocus(), WM_KEYDOWN, 'Q', 1);
+    Pump(*window);
+    SetModifiers(false, false);
+    EXPECT_FALSE(IsWindow(window->Handle()));
+}
+
 // ---- The real boxes, read and closed by a timer that fires inside their own
 // message loops, so none waits for a hand ----
 
@@ -686,6 +904,22 @@ TEST_F(Win32WindowTest, BoxesBearTheProgramsNameTheErrorBoxTheStopIcon)
     EXPECT_TRUE(seenBoxes[3].text.starts_with(L"M=30  N=10  n=5  k=0")) << seenBoxes[3].text;
     EXPECT_TRUE(seenBoxes[3].windowEnabled);
     EXPECT_TRUE(IsWindowEnabled(window->Handle()));
+}
+
+// Über Kalmira: the version and the licence in a box modal to the window.
+TEST_F(Win32WindowTest, AboutBoxNamesVersionAndLicence)
+{
+    seenBoxes.clear();
+    boxOwner = window->Handle();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseBoxes);
+    SendMessageW(window->Handle(), WM_COMMAND, MainWindow::MenuId(MenuCommand::About), 0);
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(seenBoxes.size(), 1u);
+    EXPECT_EQ(seenBoxes[0].caption, L"Über Kalmira");
+    EXPECT_TRUE(seenBoxes[0].text.starts_with(WideFromUtf8("Kalmira " KALMIRA_VERSION "\n")))
+        << Cp1252FromWide(seenBoxes[0].text);
+    EXPECT_NE(seenBoxes[0].text.find(L"GPL-3.0-or-later"), std::wstring::npos);
+    EXPECT_FALSE(seenBoxes[0].windowEnabled);
 }
 
 // Windows starts threads at 53-bit precision (Wine at 64-bit); the run's

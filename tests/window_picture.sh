@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The picture of the window that docs/window.png shows: the window's client
-# area after one calculation with the initial values, on a real X server
+# area (the menu bar and the form below it) after one calculation with the
+# initial values, on a real X server
 # (Xvfb) with a window manager, started as its desktop entry starts it.
 #   window_picture.sh PROGRAM OUT.png   takes the picture
 #   window_picture.sh --fonts           prints what the picture depends on

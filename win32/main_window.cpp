@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/main_window.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
+#include "common/meldung.h"
 #include "encoding/codepage.h"
+#include "encoding/cp1252_literal.h"
+#include "form/field_texts.h"
 #include "form/window_placement.h"
 #include "run/error_box_text.h"
 #include "win32/boxes.h"
@@ -69,6 +77,59 @@ void RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC containerProc
     RegisterClassW(&windowClass);
 }
 
+bool IsEditingCommand(MenuCommand command)
+{
+    return command == MenuCommand::Undo || command == MenuCommand::Cut || command == MenuCommand::Copy ||
+           command == MenuCommand::Paste || command == MenuCommand::Delete ||
+           command == MenuCommand::SelectAll;
+}
+
+// The text on the clipboard, empty when it holds none.
+std::wstring ClipboardText(HWND owner)
+{
+    std::wstring text;
+    if (!OpenClipboard(owner)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* locked = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = locked;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboardText(HWND owner, const std::wstring& text)
+{
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (data == nullptr) return;
+    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(data);
+        return;
+    }
+    EmptyClipboard();
+    if (SetClipboardData(CF_UNICODETEXT, data) == nullptr) GlobalFree(data);
+    CloseClipboard();
+}
+
+// The folder of the running program, with its final backslash.
+std::wstring ProgramFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
 }  // namespace
 
 // A control made from the description, and for a field its exit check's view
@@ -98,6 +159,11 @@ struct MainWindow::ControlRecord : CheckedField {
 
 MainWindow::MainWindow()
 {
+    openHelp = [this](const std::wstring& path) {
+        const auto opened = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(form, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        if (opened <= 32) Meldung("Die Hilfe konnte nicht geöffnet werden: "_cp1252 + Cp1252FromWide(path));
+    };
     BuildForm();
     BuildControls();
     runner = std::make_unique<CalculationRunner>(form, edits);
@@ -108,6 +174,7 @@ MainWindow::~MainWindow()
     // The run reads and writes this window's fields: it ends before they go.
     runner->StopAndWait();
     if (IsWindow(form)) DestroyWindow(form);
+    if (menuKeys != nullptr) DestroyAcceleratorTable(menuKeys);
 }
 
 void MainWindow::BuildForm()
@@ -118,11 +185,12 @@ void MainWindow::BuildForm()
     // Made for a 96-dpi screen; BuildControls scales it to the screen's. The
     // scroll bars come and go with the window's size (UpdateScrollBars).
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    BuildMenu();
     RECT frame{0, 0, description.clientWidth, description.clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    AdjustWindowRectEx(&frame, style, TRUE, 0);
     form = CreateWindowExW(0, kFormClass, WideFromUtf8(description.title).c_str(), style, description.left,
                            description.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                           nullptr, instance, this);
+                           menuBar, instance, this);
     if (form == nullptr) throw std::runtime_error("Fenster nicht erzeugt");
 
     auto area = std::make_unique<ControlRecord>();
@@ -136,6 +204,50 @@ void MainWindow::BuildForm()
     SetWindowLongPtrW(client, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(area.get()));
     SendMessageW(client, WM_SETFONT, reinterpret_cast<WPARAM>(NativeFont(description.font)), FALSE);
     controls.push_back(std::move(area));
+}
+
+// The menus of the description; a key named after a tab. F1 and Strg+Q are
+// keys of the window (menuKeys); the editing keys belong to the fields.
+// "Tabelle und Diagramm" is greyed: this window has none yet.
+void MainWindow::BuildMenu()
+{
+    menuBar = CreateMenu();
+    std::vector<ACCEL> keys;
+    for (const Menu& description : MainMenu()) {
+        const HMENU menu = CreatePopupMenu();
+        for (const MenuEntry& entry : description.entries) {
+            if (entry.separatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            std::string text(entry.text);
+            if (!entry.key.empty()) text += "\t" + std::string(entry.key);
+            const UINT flags = MF_STRING | (entry.command == MenuCommand::Companion ? MF_GRAYED : 0);
+            AppendMenuW(menu, flags, MenuId(entry.command), WideFromUtf8(text).c_str());
+        }
+        AppendMenuW(menuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
+                    WideFromUtf8(description.title).c_str());
+    }
+    keys.push_back({FVIRTKEY, VK_F1, static_cast<WORD>(MenuId(MenuCommand::Help))});
+    keys.push_back({FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(MenuId(MenuCommand::Quit))});
+    menuKeys = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+void MainWindow::BuildToolTips()
+{
+    toolTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (toolTips == nullptr) return;  // the window works without them
+    for (const FieldFacts& facts : kParameterFields) {
+        std::wstring text = WideFromUtf8(ToolTipOf(facts.field));
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = GetParent(Edit(facts.field));
+        tool.uId = reinterpret_cast<UINT_PTR>(Edit(facts.field));
+        tool.lpszText = text.data();
+        SendMessageW(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // Long enough for the longest text in one line.
+    SendMessageW(toolTips, TTM_SETMAXTIPWIDTH, 0, 600);
 }
 
 void MainWindow::BuildControls()
@@ -215,6 +327,7 @@ void MainWindow::BuildControls()
     for (auto it = description.labelsBottomUp.rbegin(); it != description.labelsBottomUp.rend(); ++it)
         SetWindowPos(Control(*it), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     lastFocus = button;
+    BuildToolTips();
     ScaleTo(DpiOf(form));
     PlaceOnScreen();
 }
@@ -232,8 +345,10 @@ void MainWindow::PlaceOnScreen()
     scaled.left = ScaledToDpi(designed.left, dpi);
     scaled.top = ScaledToDpi(designed.top, dpi);
 
+    // The frame includes the menu bar: the client area below it keeps the
+    // layout's size.
     RECT around{0, 0, 0, 0};
-    AdjustWindowRectEx(&around, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE, 0);
+    AdjustWindowRectEx(&around, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), menuBar != nullptr, 0);
     const FrameMargins frame{-around.left, -around.top, around.right, around.bottom};
 
     MONITORINFO screen{};
@@ -376,11 +491,144 @@ LRESULT MainWindow::TypeInto(ControlRecord& field, WPARAM character, LPARAM lPar
     char key = typed;
     RunEventHandler([&] { field.handlers.onKeyPress(*this, key); });
     if (key == 0) return 0;
+    // The editing keys, as every field acts on them; the paste goes through
+    // the field's filter (WM_PASTE).
+    if (key == typed && IstBearbeitungstaste(key)) {
+        switch (key) {
+            case 1:
+                SendMessageW(field.handle, EM_SETSEL, 0, -1);
+                break;
+            case 3:
+                SendMessageW(field.handle, WM_COPY, 0, 0);
+                break;
+            case 22:
+                SendMessageW(field.handle, WM_PASTE, 0, 0);
+                break;
+            case 24:
+                SendMessageW(field.handle, WM_CUT, 0, 0);
+                break;
+            default:
+                SendMessageW(field.handle, EM_UNDO, 0, 0);
+                break;
+        }
+        return 0;
+    }
     // Of the control codes a single-line field acts on Backspace alone; Enter
     // has moved the focus already.
     if (key == typed && static_cast<unsigned char>(key) < 32 && key != 8) return 0;
     const WPARAM shown = key == typed ? character : UnicodeFromCp1252(static_cast<unsigned char>(key));
     return CallWindowProcW(field.systemProc, field.handle, WM_CHAR, shown, lParam);
+}
+
+void MainWindow::PasteInto(ControlRecord& field)
+{
+    std::optional<std::string> inserted;
+    const std::string pasted = Cp1252FromWide(ClipboardText(form));
+    RunEventHandler([&] { inserted = EinfuegeText(field.handlers.onKeyPress, pasted); });
+    if (!inserted) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    SendMessageW(field.handle, EM_REPLACESEL, TRUE,
+                 reinterpret_cast<LPARAM>(WideFromCp1252(*inserted).c_str()));
+}
+
+// ---- The menu ----
+
+void MainWindow::OnMenuCommand(MenuCommand command)
+{
+    if (IsEditingCommand(command)) {
+        const ControlRecord* field = RecordOf(GetFocus());
+        if (field == nullptr || !field->Is(ControlKind::Edit)) return;
+        switch (command) {
+            case MenuCommand::Undo:
+                SendMessageW(field->handle, EM_UNDO, 0, 0);
+                break;
+            case MenuCommand::Cut:
+                SendMessageW(field->handle, WM_CUT, 0, 0);
+                break;
+            case MenuCommand::Copy:
+                SendMessageW(field->handle, WM_COPY, 0, 0);
+                break;
+            case MenuCommand::Paste:
+                SendMessageW(field->handle, WM_PASTE, 0, 0);
+                break;
+            case MenuCommand::Delete:
+                SendMessageW(field->handle, WM_CLEAR, 0, 0);
+                break;
+            default:
+                SendMessageW(field->handle, EM_SETSEL, 0, -1);
+                break;
+        }
+        return;
+    }
+    switch (command) {
+        case MenuCommand::CopyResults:
+            CopyResults();
+            break;
+        case MenuCommand::Quit:
+            PostMessageW(form, WM_CLOSE, 0, 0);
+            break;
+        case MenuCommand::Help:
+            ShowHelp();
+            break;
+        case MenuCommand::About:
+            ShowAbout();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::UpdateEditMenu(HMENU menu)
+{
+    const ControlRecord* field = RecordOf(GetFocus());
+    const bool isField = field != nullptr && field->Is(ControlKind::Edit);
+    const bool writable = isField && (GetWindowLongW(field->handle, GWL_STYLE) & ES_READONLY) == 0;
+    DWORD from = 0, to = 0;
+    if (isField)
+        SendMessageW(field->handle, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                     reinterpret_cast<LPARAM>(&to));
+    const bool selected = from != to;
+    const auto set = [menu](MenuCommand command, bool enabled) {
+        EnableMenuItem(menu, MenuId(command), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    };
+    set(MenuCommand::Undo, writable && SendMessageW(field->handle, EM_CANUNDO, 0, 0) != 0);
+    set(MenuCommand::Cut, writable && selected);
+    set(MenuCommand::Copy, isField && selected);
+    set(MenuCommand::Paste, writable && IsClipboardFormatAvailable(CF_UNICODETEXT));
+    set(MenuCommand::Delete, writable && selected);
+    set(MenuCommand::SelectAll, isField && GetWindowTextLengthW(field->handle) > 0);
+}
+
+void MainWindow::CopyResults()
+{
+    class WindowTexts : public FieldTexts {
+    public:
+        explicit WindowTexts(const MainWindow& w) : window(w) {}
+        std::string Text(Field field) const override
+        {
+            return Cp1252FromWide(WindowText(window.Edit(field)));
+        }
+        void SetText(Field, const std::string&) override {}
+
+    private:
+        const MainWindow& window;
+    };
+    std::string text;
+    for (const std::string& line : ResultLines(WindowTexts(*this))) text += line + "\r\n";
+    SetClipboardText(form, WideFromUtf8(text));
+}
+
+void MainWindow::ShowHelp()
+{
+    openHelp(ProgramFolder() + WideFromUtf8(kHelpFileName));
+}
+
+void MainWindow::ShowAbout()
+{
+    MessageBoxW(form, WideFromUtf8(AboutText()).c_str(), WideFromUtf8(kAboutTitle).c_str(),
+                MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- Message procedures ----
@@ -429,6 +677,18 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
                          suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
+        case WM_COMMAND:
+            // An entry of the menu bar, or its key.
+            if (lParam == 0 && LOWORD(wParam) >= kFirstMenuId &&
+                LOWORD(wParam) <= MenuId(MenuCommand::About)) {
+                const auto command = static_cast<MenuCommand>(LOWORD(wParam) - kFirstMenuId);
+                RunEventHandler([&] { OnMenuCommand(command); });
+                return 0;
+            }
+            break;
+        case WM_INITMENUPOPUP:
+            UpdateEditMenu(reinterpret_cast<HMENU>(wParam));
+            return 0;
         case WM_HSCROLL:
         case WM_VSCROLL:
             Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
@@ -622,6 +882,13 @@ LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARA
                 Tab(!Down(VK_SHIFT));
                 return 0;
             }
+            // Shift+Insert pastes through the filter (the field's own would
+            // insert the text unjudged).
+            if (wParam == VK_INSERT && Down(VK_SHIFT) && !Down(VK_CONTROL) &&
+                control.handlers.onKeyPress != nullptr) {
+                PasteInto(control);
+                return 0;
+            }
             if (isButton && wParam == VK_RETURN) {
                 // Enter presses the button while it has the focus (Space does
                 // anyway).
@@ -642,10 +909,31 @@ LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARA
             if (isButton && wParam == '\r') return 0;
             if (control.handlers.onKeyPress != nullptr) return TypeInto(control, wParam, lParam);
             break;
-        case WM_SYSCHAR:
-            // Alt combinations type nothing into a field; they would be menu
-            // accelerators, and the window has no menu.
-            if (control.handlers.onKeyPress != nullptr) return 0;
+        case WM_PASTE:
+            // Every paste: by the keys and by the menus.
+            if (control.handlers.onKeyPress != nullptr) {
+                PasteInto(control);
+                return 0;
+            }
+            break;
+        case WM_CONTEXTMENU:
+            // The field's context menu is the menu bar's Bearbeiten, in German
+            // whatever the system's language, so that its Einfügen pastes
+            // through the filter as well.
+            if (control.handlers.onKeyPress != nullptr) {
+                const HMENU edit = GetSubMenu(menuBar, 1);
+                UpdateEditMenu(edit);
+                POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                if (at.x == -1 && at.y == -1) {  // from the keyboard: at the field
+                    at = {0, 0};
+                    ClientToScreen(control.handle, &at);
+                }
+                const auto chosen = static_cast<UINT>(TrackPopupMenu(
+                    edit, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, form, nullptr));
+                if (chosen >= kFirstMenuId && chosen <= MenuId(MenuCommand::About))
+                    OnMenuCommand(static_cast<MenuCommand>(chosen - kFirstMenuId));
+                return 0;
+            }
             break;
         default:
             break;
@@ -731,7 +1019,8 @@ void MainWindow::Scroll(int bar, WORD request)
 
 bool MainWindow::PreTranslate(const MSG& message)
 {
-    return runner->HoldsBack(message);
+    if (runner->HoldsBack(message)) return true;
+    return menuKeys != nullptr && TranslateAcceleratorW(form, menuKeys, const_cast<MSG*>(&message)) != 0;
 }
 
 int RunMessageLoop(MainWindow& window)

@@ -12,15 +12,22 @@
 // press, so a press on the button does not click it. The system moves the
 // focus before the field hears of it, so the moves are caught where they
 // start: the keys and presses in the controls' own message procedures.
+//
+// Above the controls the menu bar of form/main_menu.h; the editing keys work
+// in the fields, and a paste (Strg+V, Umschalt+Einfg, the field's context
+// menu, Bearbeiten > Einfügen) goes through the field's filter (EinfuegeText).
+// Each parameter field has its tooltip.
 
 #include <windows.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "form/main_form.h"
+#include "form/main_menu.h"
 #include "input/UZahlenEditfeldCheck.h"
 #include "run/fields.h"
 #include "win32/calculation_runner.h"
@@ -62,8 +69,18 @@ public:
     void SetOnDestroy(std::function<void()> handler) { onDestroy = std::move(handler); }
 
     // For every message of the thread before it is dispatched: true when it
-    // must not be (input held back during a run).
+    // must not be (input held back during a run, or a key of the menu
+    // served: F1, Strg+Q).
     bool PreTranslate(const MSG& message);
+
+    // The menu bar, and the identifier of a command's entry (WM_COMMAND).
+    HMENU MenuBar() const { return menuBar; }
+    static UINT MenuId(MenuCommand command) { return kFirstMenuId + static_cast<UINT>(command); }
+    // The tooltips of the parameter fields.
+    HWND ToolTips() const { return toolTips; }
+    // What opens the help page, a file installed beside the program: the
+    // system's browser unless set otherwise (a test records the path).
+    void SetHelpOpener(std::function<void(const std::wstring& path)> opener) { openHelp = std::move(opener); }
 
     struct ControlRecord;
 
@@ -72,8 +89,21 @@ private:
     static LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK ControlProc(HWND, UINT, WPARAM, LPARAM);
 
+    static constexpr UINT kFirstMenuId = 0x7000;
+
     void BuildForm();
+    void BuildMenu();
     void BuildControls();
+    void BuildToolTips();
+    void OnMenuCommand(MenuCommand command);
+    // Greys the editing entries that do not apply to the focused field.
+    void UpdateEditMenu(HMENU menu);
+    // Every parameter and result (ResultLines) on the clipboard.
+    void CopyResults();
+    // The clipboard's text through the field's filter, or a beep.
+    void PasteInto(ControlRecord& field);
+    void ShowHelp();
+    void ShowAbout();
     // At the designed place, or moved and sized onto a screen too small.
     void PlaceOnScreen();
     LRESULT OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -99,6 +129,10 @@ private:
     ControlRecord* RecordOf(HWND control) const;
 
     HWND form = nullptr;
+    HMENU menuBar = nullptr;
+    HACCEL menuKeys = nullptr;
+    HWND toolTips = nullptr;
+    std::function<void(const std::wstring&)> openHelp;
     HWND client = nullptr;
     HWND button = nullptr;
     HWND lastFocus = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/TForm.h"
 
+#include <QApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -26,6 +28,22 @@ TForm::TForm(QWidget* parent) : QWidget(parent), scroller(new QScrollArea(this))
 void TForm::SetClientSize(int width, int height)
 {
     client->setFixedSize(width, height);
+}
+
+void TForm::SetMenuBar(QMenuBar* bar)
+{
+    menuBar = bar;
+    // Set explicitly, so that the form's own font and colours, set for its
+    // controls, do not reach the menu bar.
+    bar->setFont(QApplication::font(bar));
+    bar->setPalette(QApplication::palette(bar));
+    bar->setAutoFillBackground(true);
+    layout()->setMenuBar(bar);
+}
+
+int TForm::MenuBarHeight() const
+{
+    return menuBar == nullptr ? 0 : menuBar->sizeHint().height();
 }
 
 void TForm::SelectNext()

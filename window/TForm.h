@@ -13,12 +13,14 @@
 //
 // The controls live on a client area of fixed size inside a scroll area: when
 // the window is smaller than its content, scroll bars appear and nothing moves
-// or stretches.
+// or stretches. A menu bar, where the form has one, lies above that area and
+// adds its height to the window's.
 
 #include <QWidget>
 
 #include "input/UZahlenEditfeldCheck.h"
 
+class QMenuBar;
 class QScrollArea;
 
 namespace kalmira {
@@ -32,6 +34,12 @@ public:
     // Where the controls go, and its size.
     QWidget* ClientArea() const { return client; }
     void SetClientSize(int width, int height);
+
+    // The menu bar above the client area, in the desktop's own font and
+    // colours; set before the window is placed, so that its height is added.
+    void SetMenuBar(QMenuBar* bar);
+    QMenuBar* MenuBar() const { return menuBar; }
+    int MenuBarHeight() const;
 
     // Moves the focus to the next control in tab order, the field check
     // included, before returning (what Enter in a parameter field asks for).
@@ -52,6 +60,7 @@ private:
 
     QScrollArea* scroller;
     QWidget* client;
+    QMenuBar* menuBar = nullptr;
     bool watchingWindow = false;
 };
 

@@ -3,9 +3,11 @@
 
 #include <QShowEvent>
 
+#include "form/field_texts.h"
 #include "form/main_form.h"
 #include "window/event_handler.h"
 #include "window/form_builder.h"
+#include "window/menu_bar.h"
 
 namespace kalmira {
 
@@ -16,8 +18,11 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     // Code running while the window is built already sees it as Form1.
     Form1 = this;
     runner = new CalculationRunner(this, fields);
+    // The menu bar first: the window is placed with its height added.
+    menuActions = BuildMenuBar(*this);
     BuildLayout();
     WireHandlers();
+    WireWindowCommands(*this, menuActions);
 }
 
 TForm1::~TForm1()
@@ -44,14 +49,19 @@ void TForm1::BuildLayout()
 }
 
 // The key handlers pass the program-wide Form1, the window whose focus Enter
-// moves.
+// moves; a paste goes through the same filter as typed keys.
 void TForm1::WireHandlers()
 {
     for (const FieldFacts& facts : kFields) {
         const FieldHandlers handlers = HandlersFor(facts.kind);
         TEdit* edit = Edit(facts.field);
-        if (handlers.onKeyPress)
+        edit->setToolTip(QString::fromStdString(ToolTipOf(facts.field)));
+        if (handlers.onKeyPress) {
             edit->SetOnKeyPress([onKeyPress = handlers.onKeyPress](char& key) { onKeyPress(*Form1, key); });
+            edit->SetOnPaste([onKeyPress = handlers.onKeyPress](const std::string& pasted) {
+                return EinfuegeText(onKeyPress, pasted);
+            });
+        }
         if (handlers.onExit) edit->SetOnExit([onExit = handlers.onExit, edit] { onExit(*edit); });
     }
 

@@ -6,6 +6,9 @@
 // check (both by the field's kind), the click to the calculation run.
 
 #include <array>
+#include <map>
+
+#include "form/main_menu.h"
 
 #include "run/fields.h"
 #include "window/TEdit.h"
@@ -36,6 +39,9 @@ public:
     // The calculation started by "S t a r t", running off the window's thread.
     CalculationRunner& Runner() { return *runner; }
 
+    // The menu bar's entry for the command.
+    QAction* MenuAction(MenuCommand command) const { return menuActions.at(command); }
+
 protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
@@ -46,6 +52,7 @@ protected:
 private:
     void BuildLayout();
     void WireHandlers();
+    std::map<MenuCommand, QAction*> menuActions;
     // On the button, arrows move among the button and the six groups.
     void ArrowFromButton(bool forward);
     bool shownBefore = false;

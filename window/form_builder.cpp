@@ -73,19 +73,24 @@ constexpr FrameMargins kFrameAllowance{10, 32, 10, 10};
 // rest). The screen is the one at the designed place, or the primary one.
 void PlaceOnScreen(TForm& form, const Form& description)
 {
+    // The menu bar lies between the title bar and the client area: for the
+    // placement it is part of the frame.
+    const int menuBar = form.MenuBarHeight();
     const QScreen* screen = QGuiApplication::screenAt(QPoint(description.left, description.top));
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
-        form.resize(description.clientWidth, description.clientHeight);
+        form.resize(description.clientWidth, description.clientHeight + menuBar);
         form.move(description.left, description.top);
         return;
     }
     const QRect area = screen->availableGeometry();
     const int scrollBarWidth = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
-    const WindowPlacement placed = PlaceWindow(description, kFrameAllowance, scrollBarWidth,
+    FrameMargins frame = kFrameAllowance;
+    frame.top += menuBar;
+    const WindowPlacement placed = PlaceWindow(description, frame, scrollBarWidth,
                                                {area.left(), area.top(), area.width(), area.height()});
     // A top-level widget's position is that of its frame.
-    form.resize(placed.clientWidth, placed.clientHeight);
+    form.resize(placed.clientWidth, placed.clientHeight + menuBar);
     form.move(placed.frameLeft, placed.frameTop);
 }
 

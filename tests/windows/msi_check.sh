@@ -34,6 +34,8 @@ shortcuts() { find "$drive_c/ProgramData" "$drive_c/users" -name Kalmira.lnk -pa
 # 1. Installed for the machine.
 wine msiexec /i "$(winepath -w "$out/kalmira.msi")" /qn || fail "installing ended with $?"
 [ -f "$installed/kalmira.exe" ] && [ -f "$installed/kalmira-calc.exe" ] || fail "the programs are not in $installed"
+# Hilfe opens the help page beside the program.
+cmp -s "$installed/kalmira-hilfe.html" data/kalmira-hilfe.html || fail "no help page beside kalmira.exe"
 cmp -s "$installed/kalmira.exe" "$build/msi-files/kalmira.exe" || fail "the installed kalmira.exe is not the one built"
 [ -n "$(shortcuts)" ] || fail "no Start-menu shortcut"
 first=$(product_code "$out/kalmira.msi")
