@@ -87,7 +87,8 @@ void Watch(QtMsgType type, const QMessageLogContext& context, const QString& tex
 }
 
 // Parts of the toolkit do not check every allocation: short of memory, they
-// copy to the null pointer they were given and crash. Where the system will
+// copy to the null pointer they were given and crash, or (the toolkit's
+// event loop library) abort on purpose. Where the system will
 // not map even one more megabyte (the least the allocator asks for when its
 // heap is full), that is what happened, and the program ends with the message
 // instead. Any other crash stays a crash: the handler is gone after the
@@ -159,6 +160,8 @@ void WatchCrashesForLackOfMemory()
     crash.sa_flags = SA_RESETHAND;
     sigemptyset(&crash.sa_mask);
     sigaction(SIGSEGV, &crash, nullptr);
+    sigaction(SIGBUS, &crash, nullptr);
+    sigaction(SIGABRT, &crash, nullptr);
 }
 
 void EndFailedStart(int code) noexcept

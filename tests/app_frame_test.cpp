@@ -403,11 +403,21 @@ private slots:
     // address space limited to what it uses) is the toolkit's unchecked
     // allocation: the message and exit code 1. With memory to spare, a crash
     // stays a crash.
+    void aCrashWithoutMemoryEndsWithTheMessage_data()
+    {
+        QTest::addColumn<int>("signal");
+        // A copy to a null pointer, a mapping that cannot be backed, and the
+        // event loop library's own abort when an allocation fails.
+        QTest::newRow("segmentation fault") << SIGSEGV;
+        QTest::newRow("bus error") << SIGBUS;
+        QTest::newRow("abort") << SIGABRT;
+    }
     void aCrashWithoutMemoryEndsWithTheMessage()
     {
+        QFETCH(int, signal);
         // The signal a fault raises, raised by hand: a real fault would be
         // undefined behaviour, which the sanitizer build stops at first.
-        const auto crash = [] { std::raise(SIGSEGV); };
+        const auto crash = [signal] { std::raise(signal); };
         const ChildEnd exhausted = InChild([&] {
             WatchCrashesForLackOfMemory();
             long pages = 0;

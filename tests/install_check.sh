@@ -13,7 +13,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # scripts/run.sh builds kalmira and kalmira-calc alone; an installation after
 # it needs the compressed manual pages made with them.
 if [ -f "$build/build.ninja" ]; then
-  ninja -C "$build" -t inputs kalmira | grep -qx compressed_docs \
+  # grep reads the whole list: with -q it would stop at the match, and ninja,
+  # still writing, would end on a broken pipe that pipefail counts.
+  ninja -C "$build" -t inputs kalmira | grep -x compressed_docs >/dev/null \
     || fail "building kalmira does not make the compressed manual pages"
 fi
 for f in bin/kalmira bin/kalmira-calc \
