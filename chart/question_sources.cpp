@@ -29,16 +29,6 @@ std::string Whole(std::int32_t value)
     return GanzAlsText(value);
 }
 
-// As every question computes: with the run's floating-point setting, and no
-// fault flag left behind.
-class FloatingPoint {
-public:
-    FloatingPoint() { EstablishFloatingPointSetting(); }
-    ~FloatingPoint() { ClearFaultFlags(); }
-    FloatingPoint(const FloatingPoint&) = delete;
-    FloatingPoint& operator=(const FloatingPoint&) = delete;
-};
-
 }  // namespace
 
 QuestionDiscreteSource::QuestionDiscreteSource(const questions::Parameters& parameters)
@@ -100,38 +90,19 @@ extended QuestionContinuousSource::Lowest() const
 // mostly within extended.
 extended QuestionContinuousSource::Density(extended x) const
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     return special::ToExtended(questions::ContinuousDensity(parameters, x).value);
 }
 
 extended QuestionContinuousSource::Quantile(extended q) const
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     return questions::ContinuousQuantile(parameters, q);
 }
 
 std::string QuestionContinuousSource::DensityName() const
 {
     return parameters.group == FieldGroup::Normal ? "Dichte φ(x)" : "Dichte f(x)";
-}
-
-std::string DistributionName(FieldGroup group)
-{
-    switch (group) {
-        case FieldGroup::Binomial:
-            return "Binomialverteilung";
-        case FieldGroup::Hypergeometric:
-            return "Hypergeometrische Verteilung";
-        case FieldGroup::Poisson:
-            return "Poissonverteilung";
-        case FieldGroup::Geometric:
-            return "Geometrische Verteilung";
-        case FieldGroup::Normal:
-            return "Normalverteilung";
-        case FieldGroup::Exponential:
-            break;
-    }
-    return "Exponentialverteilung";
 }
 
 std::string ChartTitle(const questions::Parameters& p)
@@ -157,7 +128,7 @@ std::string ChartTitle(const questions::Parameters& p)
             values = "λ = " + Number(p.lambda);
             break;
     }
-    return DistributionName(p.group) + ": " + values;
+    return std::string(DistributionName(p.group)) + ": " + values;
 }
 
 Chart QuestionChart(const questions::Parameters& parameters, const ChartRequest& request)

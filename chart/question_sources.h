@@ -38,10 +38,6 @@ private:
     questions::Parameters parameters;
 };
 
-// The distribution's German name, as the group box names it for a screen
-// reader ("Binomialverteilung", "Hypergeometrische Verteilung", ...).
-std::string DistributionName(FieldGroup group);
-
 // The chart's title: the name and the parameters as number texts
 // ("Binomialverteilung: n = 20, p = 0,7"), UTF-8.
 std::string ChartTitle(const questions::Parameters& parameters);

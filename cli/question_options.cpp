@@ -12,11 +12,11 @@ namespace kalmira {
 
 namespace {
 
-struct DistributionName {
+struct DistributionOption {
     std::string_view name;
     FieldGroup group;
 };
-constexpr std::array<DistributionName, 6> kDistributions = {{
+constexpr std::array<DistributionOption, 6> kDistributions = {{
     {"binomial", FieldGroup::Binomial},
     {"hypergeometric", FieldGroup::Hypergeometric},
     {"poisson", FieldGroup::Poisson},
@@ -89,7 +89,7 @@ bool ParseQuestionOption(std::string_view argument, QuestionOptions& options, st
     using Kind = QuestionOptions::Kind;
     if (argument.starts_with("--dist=")) {
         const std::string_view name = argument.substr(7);
-        for (const DistributionName& d : kDistributions) {
+        for (const DistributionOption& d : kDistributions) {
             if (d.name == name) {
                 options.distribution = d.group;
                 return true;

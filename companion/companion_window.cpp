@@ -78,7 +78,7 @@ QString Utf8(const std::string& text)
 }
 QString Name(FieldGroup group)
 {
-    return Utf8(DistributionName(group));
+    return Utf8(std::string(DistributionName(group)));
 }
 std::string Cp1252(const QString& text)
 {

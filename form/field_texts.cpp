@@ -67,25 +67,6 @@ constexpr std::array<FieldGroup, 6> kGroupsInWindowOrder = {FieldGroup::Binomial
 
 }  // namespace
 
-std::string_view DistributionName(FieldGroup group)
-{
-    switch (group) {
-        case FieldGroup::Binomial:
-            return "Binomialverteilung";
-        case FieldGroup::Hypergeometric:
-            return "Hypergeometrische Verteilung";
-        case FieldGroup::Poisson:
-            return "Poissonverteilung";
-        case FieldGroup::Geometric:
-            return "Geometrische Verteilung";
-        case FieldGroup::Normal:
-            return "Normalverteilung";
-        case FieldGroup::Exponential:
-            break;
-    }
-    return "Exponentialverteilung";
-}
-
 std::string_view FieldCaption(Field field)
 {
     return TextOf(field).caption;

@@ -14,10 +14,6 @@
 
 namespace kalmira {
 
-// The distribution's name, as its group box's caption says it:
-// "Binomialverteilung".
-std::string_view DistributionName(FieldGroup group);
-
 // The field's name as the user reads it beside the field: "n", "λ", "nHyp",
 // "Erwartungswert μ", "P(X ≤ k)".
 std::string_view FieldCaption(Field field);

@@ -48,17 +48,6 @@ std::string Real(extended value)
     return ReellKurzText(value);
 }
 
-// What every answer begins and ends with: the run's floating-point setting,
-// and no fault flag left behind (an overflow in a table's x is read as
-// beyond its end, and a checked operation of the caller's must not see it).
-class FloatingPoint {
-public:
-    FloatingPoint() { EstablishFloatingPointSetting(); }
-    ~FloatingPoint() { ClearFaultFlags(); }
-    FloatingPoint(const FloatingPoint&) = delete;
-    FloatingPoint& operator=(const FloatingPoint&) = delete;
-};
-
 // ---------------------------------------------------------------------------
 // Proven texts.
 
@@ -366,7 +355,7 @@ bool IsDiscrete(FieldGroup group)
 Parameters ReadParameters(const FieldTexts& fields, FieldGroup group)
 {
     using enum Field;
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     Parameters p;
     p.group = group;
     const auto integer = [&](Field f) { return GanzAusText(fields.Text(f)); };
@@ -443,14 +432,14 @@ void CheckParameters(const Parameters& p)
 
 extended ReadPoint(FieldGroup group, const std::string& text)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     if (IsDiscrete(group)) return static_cast<extended>(GanzAusText(text));
     return ReellAusText(text);
 }
 
 extended ReadProbability(const std::string& text)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     return ReellAusText(text);
 }
 
@@ -459,7 +448,7 @@ extended ReadProbability(const std::string& text)
 
 Probability Interval(const Parameters& parameters, extended a, extended b)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     CheckParameters(parameters);
     if (a > b) {
         const bool discrete = IsDiscrete(parameters.group);
@@ -481,7 +470,7 @@ Probability Upper(const Parameters& parameters)
 
 Probability UpperAt(const Parameters& parameters, extended at)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     CheckParameters(parameters);
     if (!IsDiscrete(parameters.group)) return Prove(ContinuousUpper(parameters, at));
     const std::int64_t k = Integer(at), end = DiscreteSupport(parameters).high;
@@ -490,7 +479,7 @@ Probability UpperAt(const Parameters& parameters, extended at)
 
 Quantile QuantileOf(const Parameters& parameters, extended q)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     CheckParameters(parameters);
     CheckQ(q);
     if (IsDiscrete(parameters.group)) {
@@ -512,7 +501,7 @@ std::vector<TableRow> Table(const Parameters& parameters, extended from, extende
 void ForEachTableRow(const Parameters& parameters, extended from, extended to, extended step,
                      const std::function<void(const TableRow&)>& each)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     CheckParameters(parameters);
     const std::vector<extended> points = TablePoints(parameters, from, to, step);
     const bool discrete = IsDiscrete(parameters.group);
@@ -567,7 +556,7 @@ void ForEachTableRow(const Parameters& parameters, extended from, extended to, e
 double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 {
     if (k1 > k2) return 0.0;
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousRange(parameters, k1, k2).value);
     return special::ToDouble(
         DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
@@ -575,7 +564,7 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 
 double PointValue(const Parameters& parameters, extended at)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousDensity(parameters, at).value);
     if (at != std::floor(at)) return 0.0;
     return special::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
@@ -583,7 +572,7 @@ double PointValue(const Parameters& parameters, extended at)
 
 double QuantileValue(const Parameters& parameters, extended q)
 {
-    const FloatingPoint floatingPoint;
+    const FloatingPointScope floatingPoint;
     if (IsDiscrete(parameters.group)) return static_cast<double>(DiscreteQuantile(parameters, q, false));
     return static_cast<double>(ContinuousQuantile(parameters, q));
 }

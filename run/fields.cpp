@@ -19,6 +19,25 @@ static_assert(EveryRowAtItsPlace());
 
 }  // namespace
 
+std::string_view DistributionName(FieldGroup group)
+{
+    switch (group) {
+        case FieldGroup::Binomial:
+            return "Binomialverteilung";
+        case FieldGroup::Hypergeometric:
+            return "Hypergeometrische Verteilung";
+        case FieldGroup::Poisson:
+            return "Poissonverteilung";
+        case FieldGroup::Geometric:
+            return "Geometrische Verteilung";
+        case FieldGroup::Normal:
+            return "Normalverteilung";
+        case FieldGroup::Exponential:
+            break;
+    }
+    return "Exponentialverteilung";
+}
+
 std::optional<Field> ParameterFieldNamed(std::string_view name)
 {
     for (const auto& field : kParameterFields)

@@ -127,6 +127,11 @@ constexpr int ResultIndex(Field field)
     return static_cast<int>(field) - static_cast<int>(kParameterCount);
 }
 
+// The distribution's German name, as its group box's caption says it and a
+// screen reader names the group ("Binomialverteilung", "Hypergeometrische
+// Verteilung", ...).
+std::string_view DistributionName(FieldGroup group);
+
 // The parameter field of that object name, for command lines read once
 // before a run; nothing for read-outs and unknown names.
 std::optional<Field> ParameterFieldNamed(std::string_view name);

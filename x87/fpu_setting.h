@@ -112,6 +112,18 @@ struct Unchecked {
     static extended Div(extended a, extended b) { return a / b; }
 };
 
+// What a computation that stands on its own (a question's answer, a chart's
+// numbers) begins and ends with: the run's floating-point setting, and no
+// fault flag left behind for a checked operation of the caller's to see (an
+// overflow read on purpose, say, as beyond a table's end).
+class FloatingPointScope {
+public:
+    FloatingPointScope() { EstablishFloatingPointSetting(); }
+    ~FloatingPointScope() { ClearFaultFlags(); }
+    FloatingPointScope(const FloatingPointScope&) = delete;
+    FloatingPointScope& operator=(const FloatingPointScope&) = delete;
+};
+
 // For ReellAusText: within its lifetime no fault raises anything; the caller
 // asks Faulted() itself. Restores the control word and the flags it found.
 class SilentFaults {
