@@ -167,7 +167,7 @@ kalmira_layer(chart chart/axis_ticks.cpp chart/chart.cpp chart/svg_writer.cpp ch
 # The chart of the six distributions, answered by the questions.
 kalmira_layer(question_chart chart/question_sources.cpp chart/table_file.cpp)
 
-kalmira_layer(form form/main_form.cpp form/window_placement.cpp)
+kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/companion_placement.cpp)
 
 add_library(kalmira_core INTERFACE)
 set(layers "")
