@@ -17,11 +17,26 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// What every filter lets through: the three control keys, "#", "$" and digits.
+// What every filter lets through: the three control keys, the editing keys,
+// "#", "$" and digits.
 bool InCommonSet(char c)
 {
-    return c == kBackspace || c == kEnter || c == kEscape || c == '#' || c == '$' || IsDigit(c);
+    return c == kBackspace || c == kEnter || c == kEscape || IstBearbeitungstaste(c) || c == '#' ||
+           c == '$' || IsDigit(c);
 }
+
+bool IsControlCode(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    return code < 32 || code == 127;
+}
+
+// A paste moves no focus: its characters go through the filter with Enter
+// already refused, so the window is never asked.
+class NoFocusWindow : public FocusWindow {
+public:
+    void SelectNext() override {}
+};
 
 void PointBecomesComma(char& key)
 {
@@ -44,6 +59,11 @@ void ReportPosition(CheckedField& field, std::int32_t position)
 std::string PositionFehler(std::int32_t position)
 {
     return "Fehler an der Position " + GanzAlsText(position);
+}
+
+bool IstBearbeitungstaste(char key)
+{
+    return key == 1 || key == 3 || key == 22 || key == 24 || key == 26;
 }
 
 void EnterZumNaechsten(FocusWindow& window, char key)
@@ -69,6 +89,25 @@ void TasteGanzzahl(FocusWindow& window, char& key)
 {
     RefuseUnless(InCommonSet(key), key);
     EnterZumNaechsten(window, key);
+}
+
+std::optional<std::string> EinfuegeText(KeyFilter filter, std::string_view pasted)
+{
+    // 1. Line ends at the end go.
+    while (!pasted.empty() && (pasted.back() == '\n' || pasted.back() == '\r')) pasted.remove_suffix(1);
+    // 2. Each character as the filter turns it; a control code or a refused
+    // character refuses the whole paste.
+    NoFocusWindow window;
+    std::string inserted;
+    inserted.reserve(pasted.size());
+    for (const char c : pasted) {
+        if (IsControlCode(c)) return std::nullopt;
+        char key = c;
+        filter(window, key);
+        if (key == 0) return std::nullopt;
+        inserted.push_back(key);
+    }
+    return inserted;
 }
 
 bool PruefeReellText(std::string text, extended& value, std::int32_t& position)

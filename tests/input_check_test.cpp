@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "input/UZahlenEditfeldCheck.h"
@@ -25,16 +26,20 @@ struct FilterCase {
     bool pointToComma;
 };
 
+// The editing keys as they arrive: Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z.
+const std::string kEditingKeys("\x01\x03\x16\x18\x1A");
+
 const FilterCase kFilters[] = {
-    {"TasteReellMitVorzeichen", TasteReellMitVorzeichen, std::string("\x08\x0D\x1B#$,-0123456789"), true},
-    {"TasteReellPositiv", TasteReellPositiv, std::string("\x08\x0D\x1B#$,0123456789"), true},
-    {"TasteGanzzahl", TasteGanzzahl, std::string("\x08\x0D\x1B#$0123456789"), false},
+    {"TasteReellMitVorzeichen", TasteReellMitVorzeichen, kEditingKeys + "\x08\x0D\x1B#$,-0123456789", true},
+    {"TasteReellPositiv", TasteReellPositiv, kEditingKeys + "\x08\x0D\x1B#$,0123456789", true},
+    {"TasteGanzzahl", TasteGanzzahl, kEditingKeys + "\x08\x0D\x1B#$0123456789", false},
 };
 
 // The sets are the documented ones (README, using the window; the filters in
 // input/UZahlenEditfeldCheck.h): digits, "#" and "$" in all, "," in the real
-// fields with "." turned into it, "-" only in the signed one; and the keys
-// backspace (8), Enter (13) and Escape (27).
+// fields with "." turned into it, "-" only in the signed one; the keys
+// backspace (8), Enter (13) and Escape (27); and the editing keys, which the
+// field acts on as the platform's fields do.
 TEST(KeyFilters, EveryCodeAgainstTheSets)
 {
     for (const auto& f : kFilters) {
@@ -60,6 +65,37 @@ TEST(KeyFilters, EnterZumNaechstenMovesOnlyOnEnter)
     EXPECT_EQ(window.moves, 0);
     EnterZumNaechsten(window, 13);
     EXPECT_EQ(window.moves, 1);
+}
+
+// A paste is judged as typing its text: the expected texts by hand from the
+// filter sets above, refused whole where any character is outside the set.
+TEST(EinfuegeText, ThroughTheFieldsFilter)
+{
+    const struct {
+        const char* name;
+        Filter filter;
+        std::string pasted;
+        std::optional<std::string> inserted;
+    } cases[] = {
+        {"point becomes comma", TasteReellPositiv, "0.25", "0,25"},
+        {"comma stays", TasteReellPositiv, "0,25", "0,25"},
+        {"letters refused in n", TasteGanzzahl, "abc", std::nullopt},
+        {"one letter refuses all", TasteGanzzahl, "12a", std::nullopt},
+        {"point refused in an integer field", TasteGanzzahl, "2.5", std::nullopt},
+        {"minus refused where typing refuses it", TasteReellPositiv, "-1", std::nullopt},
+        {"minus in a signed field", TasteReellMitVorzeichen, "-1.5", "-1,5"},
+        {"hexadecimal", TasteGanzzahl, "$FF", std::nullopt},
+        {"dollar and digits", TasteGanzzahl, "$20", "$20"},
+        {"a spreadsheet cell's line end goes", TasteGanzzahl, "20\r\n", "20"},
+        {"a line end inside refuses", TasteGanzzahl, "2\n0", std::nullopt},
+        {"a tab refuses", TasteGanzzahl, "20\t", std::nullopt},
+        {"a blank refuses", TasteReellPositiv, " 0,7", std::nullopt},
+        {"an editing key's code refuses", TasteGanzzahl, "2\x16", std::nullopt},
+        {"Backspace's code refuses", TasteGanzzahl, "2\x08", std::nullopt},
+        {"a Windows-1252 letter refuses", TasteReellPositiv, "0,5\xE4", std::nullopt},
+        {"empty", TasteGanzzahl, "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EinfuegeText(c.filter, c.pasted), c.inserted) << c.name;
 }
 
 // Positions by hand from the check's defined rule: every "," read as "."

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -52,10 +53,13 @@ public:
         connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
 
         integer->SetOnKeyPress([this](char& key) { TasteGanzzahl(*this, key); });
+        integer->SetOnPaste([](const std::string& t) { return EinfuegeText(TasteGanzzahl, t); });
         integer->SetOnExit([this] { PruefeGanzFeld(*integer); });
         real->SetOnKeyPress([this](char& key) { TasteReellPositiv(*this, key); });
+        real->SetOnPaste([](const std::string& t) { return EinfuegeText(TasteReellPositiv, t); });
         real->SetOnExit([this] { PruefeReellFeld(*real); });
         signedReal->SetOnKeyPress([this](char& key) { TasteReellMitVorzeichen(*this, key); });
+        signedReal->SetOnPaste([](const std::string& t) { return EinfuegeText(TasteReellMitVorzeichen, t); });
         signedReal->SetOnExit([this] { PruefeReellFeld(*signedReal); });
 
         QWidget::setTabOrder(integer, real);
@@ -180,22 +184,105 @@ private slots:
         QCOMPARE(form->signedReal->text(), QString());
     }
 
-    void clipboardShortcutsDoNothingButShiftInsertPastes()
+    // Typing "9", Ctrl+A, "5" gives "5": the editing keys act as in every
+    // field of the desktop, while typed characters still go through the filter.
+    void editingKeysWork()
     {
-        QApplication::clipboard()->setText("99");
-        form->integer->setText("12");
+        form->integer->clear();
         Focus(form->integer);
-        form->integer->setCursorPosition(2);
-        QTest::keyClick(form->integer, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(form->integer, "9");
         QTest::keyClick(form->integer, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(form->integer->selectedText(), QString());
+        QCOMPARE(form->integer->selectedText(), QString("9"));
+        QTest::keyClicks(form->integer, "5");
+        QCOMPARE(form->integer->text(), QString("5"));
+
+        QTest::keyClicks(form->integer, "7");
+        QTest::keyClick(form->integer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->integer, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("57"));
         QTest::keyClick(form->integer, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(form->integer->text(), QString());
         QTest::keyClick(form->integer, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(form->integer->text(), QString("12"));
-        // Pasting is not filtered: the check on leaving judges the text.
-        QApplication::clipboard()->setText("x,");
-        QTest::keyClick(form->integer, Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(form->integer->text(), QString("12x,"));
+        QCOMPARE(form->integer->text(), QString("57"));
+        QTest::keyClick(form->integer, Qt::Key_End);
+        QTest::keyClick(form->integer, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->integer->text(), QString("5757"));
+        // The other control keys still type nothing.
+        QTest::keyClick(form->integer, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(form->integer, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(form->integer->text(), QString("5757"));
+        QVERIFY(boxes->meldungen.empty());
+    }
+
+    // Every way of pasting puts the text through the field's filter: the
+    // filter's own cases (input_check_test.cpp) by each route.
+    void pasteThroughTheFilter_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("expected");
+        for (const char* route : {"Ctrl+V", "Shift+Insert", "context menu"}) {
+            QTest::addRow("%s: point becomes comma", route) << route << "real"
+                                                            << "0.25"
+                                                            << "120,25";
+            QTest::addRow("%s: letters refused in n", route) << route << "integer"
+                                                             << "abc"
+                                                             << "12";
+            QTest::addRow("%s: minus in a signed field", route) << route << "signed"
+                                                                << "-3"
+                                                                << "12-3";
+        }
+    }
+
+    void pasteThroughTheFilter()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, field);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, expected);
+        TEdit* edit = field == "integer" ? form->integer : field == "real" ? form->real : form->signedReal;
+        edit->setText("12");
+        Focus(edit);
+        edit->setCursorPosition(2);
+        QApplication::clipboard()->setText(clipboard);
+        if (route == "Ctrl+V") {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (route == "Shift+Insert") {
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                        edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit, &menuEvent);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            QAction* paste = menu->findChild<QAction*>("edit-paste");
+            QVERIFY(paste != nullptr);
+            paste->trigger();
+            menu->close();
+        }
+        QCOMPARE(edit->text(), expected);
+    }
+
+    // What a paste brings is checked on leaving as typed text is.
+    void pastedTextIsCheckedOnLeaving()
+    {
+        form->real->clear();
+        Focus(form->real);
+        QApplication::clipboard()->setText("5.");
+        QTest::keyClick(form->real, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->real->text(), QString("5,"));
+        QTest::keyClick(form->real, Qt::Key_Tab);
+        QCOMPARE(Meldungen(), QStringList{"Fehler an der Position 2"});
+        QCOMPARE(QApplication::focusWidget(), form->real);
+    }
+
+    // Keys that edit without a character work as always.
+    void backspaceArrowsDeleteAndEscape()
+    {
+        form->integer->setText("12x,");
+        Focus(form->integer);
+        form->integer->setCursorPosition(4);
         QTest::keyClick(form->integer, Qt::Key_Backspace);
         QTest::keyClick(form->integer, Qt::Key_Left);
         QTest::keyClick(form->integer, Qt::Key_Delete);

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/TEdit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QList>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include "encoding/codepage.h"
 #include "window/event_handler.h"
@@ -55,8 +60,36 @@ void TEdit::SetFocus()
     selectAll();
 }
 
+void TEdit::Paste()
+{
+    PasteText(QApplication::clipboard()->text(QClipboard::Clipboard));
+}
+
+void TEdit::PasteText(const QString& pasted)
+{
+    if (isReadOnly()) return;
+    if (!onPaste) {
+        insert(pasted);
+        return;
+    }
+    std::optional<std::string> inserted;
+    RunEventHandler([&] { inserted = onPaste(Cp1252FromQString(pasted)); });
+    if (!inserted) {
+        QApplication::beep();
+        return;
+    }
+    insert(QStringFromCp1252(*inserted));
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
+    // The platform's paste keys (Ctrl+V, Shift+Insert) paste through OnPaste;
+    // the field's own paste would insert the text unjudged.
+    if (onPaste && event->matches(QKeySequence::Paste)) {
+        Paste();
+        event->accept();
+        return;
+    }
     const std::optional<char> typed = onKeyPress ? CharacterOf(*event) : std::nullopt;
     if (!typed) {
         // Alt combinations type nothing into a field (they would be menu
@@ -88,6 +121,37 @@ void TEdit::keyPressEvent(QKeyEvent* event)
                       static_cast<quint16>(event->count()));
     QLineEdit::keyPressEvent(&changed);
     event->setAccepted(changed.isAccepted());
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (onPaste) {
+        // The menu's "Einfügen" pastes as the keys do. The entry is known by
+        // its text, looked up as the menu looked it up (the toolkit names
+        // none of its entries), with the key after the tab.
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) != QLineEdit::tr("&Paste")) continue;
+            action->setObjectName(QStringLiteral("edit-paste"));
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this, &TEdit::Paste);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection where the desktop has one.
+    if (onPaste && event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteText(QApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 std::optional<char> CharacterOf(const QKeyEvent& event)

@@ -44,14 +44,18 @@ void TForm1::BuildLayout()
 }
 
 // The key handlers pass the program-wide Form1, the window whose focus Enter
-// moves.
+// moves; a paste goes through the same filter as typed keys.
 void TForm1::WireHandlers()
 {
     for (const FieldFacts& facts : kFields) {
         const FieldHandlers handlers = HandlersFor(facts.kind);
         TEdit* edit = Edit(facts.field);
-        if (handlers.onKeyPress)
+        if (handlers.onKeyPress) {
             edit->SetOnKeyPress([onKeyPress = handlers.onKeyPress](char& key) { onKeyPress(*Form1, key); });
+            edit->SetOnPaste([onKeyPress = handlers.onKeyPress](const std::string& pasted) {
+                return EinfuegeText(onKeyPress, pasted);
+            });
+        }
         if (handlers.onExit) edit->SetOnExit([onExit = handlers.onExit, edit] { onExit(*edit); });
     }
 
