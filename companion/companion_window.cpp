@@ -687,7 +687,7 @@ std::optional<QString> CompanionWindow::SaveChart(const QString& path)
         return WriteFile(path, QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
     }
     // The picture as the view draws it, at the size the chart was made for,
-    // on white (the view's background).
+    // on white as the SVG has it (the view shows the window's colour).
     QImage image(
         QSize(static_cast<int>(shown->width), static_cast<int>(shown->height)).expandedTo(QSize(1, 1)),
         QImage::Format_RGB32);
