@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -142,6 +144,16 @@ void FilterAsRealField(TEdit* edit, KeyFilter filter)
         filter(window, key);
     });
     edit->SetOnPaste([filter](const std::string& pasted) { return EinfuegeText(filter, pasted); });
+}
+
+// The dialog asked before replacing the name it was given; an ending added
+// afterwards names another file, which is asked for here.
+bool MayReplaceAdded(QWidget* parent, const QString& chosen, const QString& path)
+{
+    if (path == chosen || !QFileInfo::exists(path)) return true;
+    return QMessageBox::question(parent, QString::fromUtf8("Datei ersetzen"),
+                                 QString::fromUtf8("Die Datei „%1“ gibt es schon. Ersetzen?")
+                                     .arg(QDir::toNativeSeparators(path))) == QMessageBox::Yes;
 }
 
 QString CompanionObjectName(FieldGroup group)
@@ -708,13 +720,16 @@ void CompanionWindow::AskChartFile()
     const QString svgFilter = QString::fromUtf8("SVG-Bilder (*.svg)");
     const QString pngFilter = QString::fromUtf8("PNG-Bilder (*.png)");
     QString chosen = svgFilter;
-    QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("Diagramm speichern"),
-                                                SuggestedPath("svg"), svgFilter + ";;" + pngFilter, &chosen);
-    if (path.isEmpty()) return;
+    const QString chosenPath =
+        QFileDialog::getSaveFileName(this, QString::fromUtf8("Diagramm speichern"), SuggestedPath("svg"),
+                                     svgFilter + ";;" + pngFilter, &chosen);
+    if (chosenPath.isEmpty()) return;
+    QString path = chosenPath;
     // A name with neither ending gets the chosen kind's.
     if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) &&
         !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path = Utf8(WithExtension(path.toUtf8().toStdString(), chosen == pngFilter ? "png" : "svg"));
+    if (!MayReplaceAdded(this, chosenPath, path)) return;
     if (const std::optional<QString> failed = SaveChart(path))
         message->setText(Breakable(*failed));
     else
@@ -723,10 +738,11 @@ void CompanionWindow::AskChartFile()
 
 void CompanionWindow::AskCsvFile()
 {
-    QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("Tabelle als CSV speichern"),
-                                                SuggestedPath("csv"), "CSV-Dateien (*.csv)");
-    if (path.isEmpty()) return;
-    path = Utf8(WithExtension(path.toUtf8().toStdString(), "csv"));
+    const QString chosen = QFileDialog::getSaveFileName(this, QString::fromUtf8("Tabelle als CSV speichern"),
+                                                        SuggestedPath("csv"), "CSV-Dateien (*.csv)");
+    if (chosen.isEmpty()) return;
+    const QString path = Utf8(WithExtension(chosen.toUtf8().toStdString(), "csv"));
+    if (!MayReplaceAdded(this, chosen, path)) return;
     // A failure shows over a refusal of the answer, which comes back with the
     // next save that succeeds.
     if (const std::optional<QString> failed = SaveCsv(path))

@@ -513,6 +513,11 @@ private slots:
         QVERIFY(saveAs(dir.filePath("tabelle.csv")));
         QVERIFY(QFile::exists(dir.filePath("tabelle.csv")));
         QCOMPARE(c->MessageText(), refusal);
+        // A name without ".csv" gets it, and the window says where it went.
+        QVERIFY(saveAs(dir.filePath("ohne")));
+        QVERIFY(QFile::exists(dir.filePath("ohne.csv")));
+        QVERIFY(!QFile::exists(dir.filePath("ohne")));
+        QCOMPARE(c->SavedText(), QString::fromUtf8("Gespeichert: ") + dir.filePath("ohne.csv"));
         QVERIFY(saveAs(dir.filePath("fehlt/tabelle.csv")));
         QVERIFY(c->MessageText().endsWith(
             QString::fromUtf8("kann nicht geschrieben werden: Ordner nicht gefunden.")));
