@@ -18,6 +18,20 @@ std::string Shown(extended value)
     return Utf8FromCp1252(ReellAlsText(value, 15, 0));
 }
 
+// The ending of the file's name after its last ".", in small letters; none
+// for a name without one, or whose only "." starts it (".chart").
+std::string NameEnding(const std::string& file)
+{
+    const std::size_t name = file.find_last_of("/\\");
+    const std::size_t start = name == std::string::npos ? 0 : name + 1;
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot <= start) return {};
+    std::string ending = file.substr(dot + 1);
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ending;
+}
+
 struct AskedArea {
     Area area;
     std::string answer;  // UTF-8
@@ -78,6 +92,10 @@ std::optional<std::string> ChartUsageError(const std::string& file, const Questi
     if (file.empty()) return "--chart erwartet einen Dateinamen, --chart=FILE.svg";
     if (!options.distribution) return "--chart braucht --dist";
     if (check) return "--chart geht nicht zusammen mit --check";
+    // The file is always SVG: a name promising another format (x.png) would
+    // hold a file no image viewer opens as what its name says.
+    if (const std::string ending = NameEnding(file); !ending.empty() && ending != "svg")
+        return "--chart schreibt nur SVG, keine ." + ending + "-Datei: --chart=FILE.svg oder --chart=-";
     if (file == kChartToStandardOutput)
         for (const QuestionOptions::Question& question : options.questions)
             if (question.kind == QuestionOptions::Kind::Table)

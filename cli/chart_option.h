@@ -24,8 +24,9 @@ std::optional<std::string> ChartFileArgument(std::string_view argument);
 // alone: no line of the questions, and so no --table.
 inline constexpr std::string_view kChartToStandardOutput = "-";
 
-// Why --chart cannot be served (an empty FILE, no --dist, --check, --table
-// with the SVG on standard output), or nothing.
+// Why --chart cannot be served (an empty FILE, no --dist, --check, a FILE
+// whose name ends in another format's ending such as ".png", --table with
+// the SVG on standard output), or nothing.
 std::optional<std::string> ChartUsageError(const std::string& file, const QuestionOptions& options,
                                            bool check);
 

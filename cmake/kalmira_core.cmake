@@ -165,9 +165,10 @@ kalmira_layer(questions
 
 kalmira_layer(chart chart/axis_ticks.cpp chart/chart.cpp chart/svg_writer.cpp chart/file_output.cpp)
 # The chart of the six distributions, answered by the questions.
-kalmira_layer(question_chart chart/question_sources.cpp)
+kalmira_layer(question_chart chart/question_sources.cpp chart/table_file.cpp)
 
-kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp form/main_menu.cpp)
+kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp form/main_menu.cpp
+  form/companion_placement.cpp)
 target_compile_definitions(kalmira_form PRIVATE KALMIRA_VERSION="${PROJECT_VERSION}")
 
 add_library(kalmira_core INTERFACE)

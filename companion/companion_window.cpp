@@ -3,19 +3,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,15 +31,20 @@
 
 #include "chart/file_output.h"
 #include "chart/question_sources.h"
+#include "chart/svg_writer.h"
+#include "chart/table_file.h"
 #include "common/run_control.h"
 #include "common/thread_start.h"
 #include "companion/chart_view.h"
 #include "companion/table_view.h"
 #include "encoding/codepage.h"
+#include "form/companion_placement.h"
+#include "input/UZahlenEditfeldCheck.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "run/error_box_text.h"
 #include "run/window_calls.h"
+#include "window/TEdit.h"
 #include "window/UHauptfenster.h"
 #include "window/qt_text.h"
 #include "x87/fpu_setting.h"
@@ -116,6 +128,34 @@ QString Unbroken(QString shown)
     return shown.remove(kBreak);
 }
 
+// Enter in a field of this window asks (the default button), so the filter
+// moves no focus.
+class NoFocusMove : public FocusWindow {
+public:
+    void SelectNext() override {}
+};
+
+// The main window's rule for real fields, typed or pasted: "." becomes ",",
+// a character outside the field's set is refused.
+void FilterAsRealField(TEdit* edit, KeyFilter filter)
+{
+    edit->SetOnKeyPress([filter](char& key) {
+        NoFocusMove window;
+        filter(window, key);
+    });
+    edit->SetOnPaste([filter](const std::string& pasted) { return EinfuegeText(filter, pasted); });
+}
+
+// The dialog asked before replacing the name it was given; an ending added
+// afterwards names another file, which is asked for here.
+bool MayReplaceAdded(QWidget* parent, const QString& chosen, const QString& path)
+{
+    if (path == chosen || !QFileInfo::exists(path)) return true;
+    return QMessageBox::question(parent, QString::fromUtf8("Datei ersetzen"),
+                                 QString::fromUtf8("Die Datei „%1“ gibt es schon. Ersetzen?")
+                                     .arg(QDir::toNativeSeparators(path))) == QMessageBox::Yes;
+}
+
 QString CompanionObjectName(FieldGroup group)
 {
     return QStringLiteral("Companion_%1").arg(static_cast<int>(group));
@@ -197,20 +237,25 @@ void CompanionWindow::Build()
 
     const QString pointText = QStringFromCp1252(form.Edit(PointField(group))->Text());
     auto* values = new QHBoxLayout;
-    const auto field = [&](const QString& caption, const QString& spoken, const QString& initial) {
+    const auto field = [&](const QString& caption, const QString& spoken, const QString& initial,
+                           KeyFilter filter) {
         auto* label = new QLabel(caption, this);
-        auto* edit = new QLineEdit(initial, this);
+        auto* edit = new TEdit(this);
+        edit->setText(initial);
+        FilterAsRealField(edit, filter);
         label->setBuddy(edit);
         named(edit, spoken);
         values->addWidget(label);
         values->addWidget(edit);
         return edit;
     };
-    aField = field("&a:", "a", pointText);
+    // Each field takes what the main window's real fields take: a, b and the
+    // table's ends with a sign, q and the step without.
+    aField = field("&a:", "a", pointText, TasteReellMitVorzeichen);
     aField->setObjectName("A");
-    bField = field("&b:", "b", pointText);
+    bField = field("&b:", "b", pointText, TasteReellMitVorzeichen);
     bField->setObjectName("B");
-    qField = field("&q:", "q", QStringLiteral("0") + QChar(DecimalSeparator()) + "5");
+    qField = field("&q:", "q", QStringLiteral("0") + QChar(DecimalSeparator()) + "5", TasteReellPositiv);
     qField->setObjectName("Q");
     auto* ask = new QPushButton("Be&rechnen", this);
     named(ask, "Berechnen");
@@ -244,9 +289,10 @@ void CompanionWindow::Build()
 
     // 5. The table: its range, the rows, saving them.
     auto* range = new QHBoxLayout;
-    const auto rangeField = [&](const QString& caption, const QString& spoken) {
+    const auto rangeField = [&](const QString& caption, const QString& spoken, KeyFilter filter) {
         auto* label = new QLabel(caption, this);
-        auto* edit = new QLineEdit(this);
+        auto* edit = new TEdit(this);
+        FilterAsRealField(edit, filter);
         label->setBuddy(edit);
         named(edit, spoken);
         range->addWidget(label);
@@ -255,11 +301,11 @@ void CompanionWindow::Build()
     };
     auto* tableLabel = new QLabel("&Tabelle", this);
     range->addWidget(tableLabel);
-    fromField = rangeField("&von:", "Tabelle von");
+    fromField = rangeField("&von:", "Tabelle von", TasteReellMitVorzeichen);
     fromField->setObjectName("From");
-    toField = rangeField("bi&s:", "Tabelle bis");
+    toField = rangeField("bi&s:", "Tabelle bis", TasteReellMitVorzeichen);
     toField->setObjectName("To");
-    stepField = rangeField("Schritt&weite:", "Schrittweite");
+    stepField = rangeField("Schritt&weite:", "Schrittweite", TasteReellPositiv);
     stepField->setObjectName("Step");
     range->addStretch(1);
     layout->addLayout(range);
@@ -284,12 +330,22 @@ void CompanionWindow::Build()
     connect(model, &QAbstractItemModel::modelReset, this, offerSaving);
     connect(model, &QAbstractItemModel::rowsInserted, this, offerSaving);
     connect(model, &QAbstractItemModel::rowsRemoved, this, offerSaving);
+    saveChart = new QPushButton(QString::fromUtf8("&Diagramm speichern …"), this);
+    named(saveChart, "Diagramm speichern");
+    saveChart->setObjectName("SaveChart");
+    saveChart->setAutoDefault(false);
+    saved = new QLabel(this);
+    saved->setObjectName("Saved");
+    saved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    saved->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    named(saved, "Gespeichert");
     auto* close = new QPushButton(QString::fromUtf8("Sc&hließen"), this);
     named(close, QString::fromUtf8("Schließen"));
     close->setAutoDefault(false);
     close->setObjectName("Close");
     foot->addWidget(save);
-    foot->addStretch(1);
+    foot->addWidget(saveChart);
+    foot->addWidget(saved, 1);
     foot->addWidget(close);
     layout->addLayout(foot);
 
@@ -297,6 +353,7 @@ void CompanionWindow::Build()
     connect(ask, &QPushButton::clicked, this, &CompanionWindow::Refresh);
     connect(choices, &QButtonGroup::buttonClicked, this, [this] { Refresh(); });
     connect(save, &QPushButton::clicked, this, &CompanionWindow::AskCsvFile);
+    connect(saveChart, &QPushButton::clicked, this, &CompanionWindow::AskChartFile);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     resize(760, 720);
 }
@@ -343,6 +400,7 @@ void CompanionWindow::Refresh()
         tableMessage.clear();
         ShowMessages();
         chart->SetChart(std::nullopt);
+        saveChart->setEnabled(false);
         model->clear();
         return;
     }
@@ -502,6 +560,25 @@ void CompanionWindow::BoundToScreen()
     setMaximumSize((shown->availableGeometry().size() - frame).expandedTo(QSize(1, 1)));
 }
 
+// Beside the main window where the screen has room (form/companion_placement);
+// the frame is taken to be as wide as the main window's, as this window has
+// none before it is shown.
+void CompanionWindow::PlaceBesideOwner()
+{
+    const QScreen* shown = form.screen();
+    if (shown == nullptr) return;
+    const QRect owner = form.frameGeometry();
+    const QSize frame = owner.size() - form.size();
+    const QRect area = shown->availableGeometry();
+    const QSize wanted = size() + frame;
+    const QSize least = minimumSizeHint().expandedTo(minimumSize()) + frame;
+    const Geometry placed =
+        PlaceBeside({owner.x(), owner.y(), owner.width(), owner.height()}, {wanted.width(), wanted.height()},
+                    {least.width(), least.height()}, {area.x(), area.y(), area.width(), area.height()});
+    resize(QSize(placed.width, placed.height) - frame);
+    move(placed.left, placed.top);
+}
+
 // Closing the window stops its work; opening it again refreshes.
 void CompanionWindow::hideEvent(QHideEvent* event)
 {
@@ -520,6 +597,7 @@ void CompanionWindow::ShowAnswer(std::uint64_t made, const CompanionAnswer& resu
     answerMessage = QStringFromCp1252(result.message);
     ShowMessages();
     chart->SetChart(result.chart);
+    saveChart->setEnabled(result.chart.has_value());
     chart->SetWorking(false);
     emit answerShown(text);
 }
@@ -537,6 +615,7 @@ void CompanionWindow::ShowTable(std::uint64_t made, const CompanionTable& result
     ShowMessages();
     model->clear();
     if (result.message.empty()) {
+        if (last) table->SetHeading(Utf8(TableHeading(last->parameters)));
         model->setHorizontalHeaderLabels(
             discrete
                 ? QStringList{"k", "P(X = k)", QString::fromUtf8("P(X ≤ k)"), QString::fromUtf8("P(X ≥ k)")}
@@ -580,21 +659,90 @@ std::optional<QString> CompanionWindow::SaveCsv(const QString& path)
     // lose it.
     if (model->rowCount() == 0) return QString::fromUtf8("Es gibt keine Tabelle zum Speichern.");
     // UTF-8 with its byte order mark, so that spreadsheets read "≤" right.
-    const QByteArray csv = "\xEF\xBB\xBF" + CsvText(*model).toUtf8();
+    const QByteArray csv = "\xEF\xBB\xBF" + CsvText(table->Heading(), *model).toUtf8();
+    return WriteFile(path, csv);
+}
+
+std::optional<QString> CompanionWindow::WriteFile(const QString& path, const QByteArray& contents)
+{
     try {
         ReplaceFile(path.toUtf8().toStdString(),
-                    std::string_view(csv.constData(), static_cast<std::size_t>(csv.size())));
+                    std::string_view(contents.constData(), static_cast<std::size_t>(contents.size())));
     } catch (...) {
+        saved->clear();
         return CurrentErrorText();
     }
+    saved->setText(Breakable(QString::fromUtf8("Gespeichert: ") + QDir::toNativeSeparators(path)));
+    saved->setToolTip(QDir::toNativeSeparators(path));
     return std::nullopt;
+}
+
+QString CompanionWindow::SavedText() const
+{
+    return Unbroken(saved->text());
+}
+
+QString CompanionWindow::SuggestedPath(const char* extension) const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = last ? Utf8(SuggestedFileName(last->parameters, extension))
+                              : QString::fromUtf8("tabelle.") + QString::fromUtf8(extension);
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+std::optional<QString> CompanionWindow::SaveChart(const QString& path)
+{
+    const std::optional<kalmira::Chart>& shown = chart->Current();
+    if (!shown) return QString::fromUtf8("Es gibt kein Diagramm zum Speichern.");
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        const std::string svg = ChartSvg(*shown);
+        return WriteFile(path, QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+    }
+    // The picture as the view draws it, at the size the chart was made for,
+    // on white as the SVG has it (the view shows the window's colour).
+    QImage image(
+        QSize(static_cast<int>(shown->width), static_cast<int>(shown->height)).expandedTo(QSize(1, 1)),
+        QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawChart(painter, *shown);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return QString::fromUtf8("Das Diagramm kann nicht als PNG-Bild geschrieben werden.");
+    return WriteFile(path, png);
+}
+
+void CompanionWindow::AskChartFile()
+{
+    const QString svgFilter = QString::fromUtf8("SVG-Bilder (*.svg)");
+    const QString pngFilter = QString::fromUtf8("PNG-Bilder (*.png)");
+    QString chosen = svgFilter;
+    const QString chosenPath =
+        QFileDialog::getSaveFileName(this, QString::fromUtf8("Diagramm speichern"), SuggestedPath("svg"),
+                                     svgFilter + ";;" + pngFilter, &chosen);
+    if (chosenPath.isEmpty()) return;
+    QString path = chosenPath;
+    // A name with neither ending gets the chosen kind's.
+    if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) &&
+        !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path = Utf8(WithExtension(path.toUtf8().toStdString(), chosen == pngFilter ? "png" : "svg"));
+    if (!MayReplaceAdded(this, chosenPath, path)) return;
+    if (const std::optional<QString> failed = SaveChart(path))
+        message->setText(Breakable(*failed));
+    else
+        ShowMessages();
 }
 
 void CompanionWindow::AskCsvFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("Tabelle als CSV speichern"),
-                                                      QString(), "CSV-Dateien (*.csv)");
-    if (path.isEmpty()) return;
+    const QString chosen = QFileDialog::getSaveFileName(this, QString::fromUtf8("Tabelle als CSV speichern"),
+                                                        SuggestedPath("csv"), "CSV-Dateien (*.csv)");
+    if (chosen.isEmpty()) return;
+    const QString path = Utf8(WithExtension(chosen.toUtf8().toStdString(), "csv"));
+    if (!MayReplaceAdded(this, chosen, path)) return;
     // A failure shows over a refusal of the answer, which comes back with the
     // next save that succeeds.
     if (const std::optional<QString> failed = SaveCsv(path))
@@ -607,7 +755,10 @@ CompanionWindow* OpenCompanion(TForm1& form, FieldGroup group)
 {
     auto* companion =
         form.findChild<CompanionWindow*>(CompanionObjectName(group), Qt::FindDirectChildrenOnly);
-    if (companion == nullptr) companion = new CompanionWindow(form, group);
+    if (companion == nullptr) {
+        companion = new CompanionWindow(form, group);
+        companion->PlaceBesideOwner();
+    }
     companion->show();
     companion->raise();
     companion->activateWindow();

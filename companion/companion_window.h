@@ -67,6 +67,18 @@ public:
     // Saves the table as CSV to a UTF-8 path; the message on failure, and
     // when there is no table (nothing is written then).
     std::optional<QString> SaveCsv(const QString& path);
+    // Saves the chart as shown: PNG where the name ends in ".png", else SVG;
+    // the message on failure, and when there is no chart.
+    std::optional<QString> SaveChart(const QString& path);
+    // Where the save dialogs start: the user's documents folder and a name
+    // saying what the file holds ("binomial-n20-p0,7.csv"); `extension`
+    // without its point.
+    QString SuggestedPath(const char* extension) const;
+    // "Gespeichert: PATH" after a file was saved; empty after a failure.
+    QString SavedText() const;
+    // Beside the main window where the screen has room; done when the window
+    // is first made.
+    void PlaceBesideOwner();
 
 signals:
     // Each answer line as it is shown (not the working note), for tests.
@@ -93,6 +105,8 @@ private:
     void ShowWorking(bool working);
     void ShowMessages();
     void AskCsvFile();
+    void AskChartFile();
+    std::optional<QString> WriteFile(const QString& path, const QByteArray& contents);
     void BoundToScreen();
 
     TForm1& form;
@@ -114,7 +128,9 @@ private:
     QLineEdit* stepField = nullptr;
     CopyingTableView* table = nullptr;
     QStandardItemModel* model = nullptr;
-    QPushButton* save = nullptr;  // only while there is a table to save
+    QPushButton* save = nullptr;       // only while there is a table to save
+    QPushButton* saveChart = nullptr;  // only while there is a chart to save
+    QLabel* saved = nullptr;           // where the last file went
     QTimer* workingNote = nullptr;
 
     std::unique_ptr<Work> running;             // its thread, while it has not ended

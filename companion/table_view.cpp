@@ -21,9 +21,17 @@ CopyingTableView::CopyingTableView(QWidget* parent) : QTableView(parent)
 QString CopyingTableView::SelectionText() const
 {
     std::map<int, std::map<int, QString>> cells;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+    std::map<int, QString> captions;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
         cells[index.row()][index.column()] = index.data().toString();
+        captions[index.column()] = model()->headerData(index.column(), Qt::Horizontal).toString();
+    }
+    if (cells.empty()) return {};
     QString text;
+    if (!heading.isEmpty()) text += heading + '\n';
+    QStringList header;
+    for (const auto& [column, caption] : captions) header << caption;
+    text += header.join('\t') + '\n';
     for (const auto& [row, columns] : cells) {
         QStringList line;
         for (const auto& [column, cell] : columns) line << cell;
@@ -54,9 +62,10 @@ QString CsvCell(QString cell)
 
 }  // namespace
 
-QString CsvText(const QStandardItemModel& model)
+QString CsvText(const QString& heading, const QStandardItemModel& model)
 {
     QString text;
+    if (!heading.isEmpty()) text += heading + "\r\n";
     QStringList header;
     for (int column = 0; column < model.columnCount(); ++column)
         header << CsvCell(model.headerData(column, Qt::Horizontal).toString());

@@ -90,6 +90,19 @@ check(r.returncode == 3, f"bad text: exit 3, got {r.returncode}")
 check(r.stdout == "Fehler: Feld Edit_p_BinVert: '0,7x' ist kein g\u00fcltiger Gleitkommawert.\n",
       f"bad text: got {r.stdout!r}")
 check(not os.path.exists(f"{work}/bad.svg") and not os.path.exists(f"{work}/x.svg"), "no file after a refusal")
+# Only SVG is written: a name of another format is a usage error, and no
+# file is made; a name without an ending, or ".svg" in capitals, is taken.
+for name in ("x.png", "x.PNG", "chart.svg.png", "x.pdf"):
+    r = run("--dist=binomial", f"--chart={work}/{name}")
+    ending = name.rsplit(".", 1)[1].lower()
+    check(r.returncode == 2, f"{name}: exit 2, got {r.returncode}")
+    check(r.stderr.startswith(f"kalmira-calc: --chart schreibt nur SVG, keine .{ending}-Datei: "
+                              "--chart=FILE.svg oder --chart=-\n"), f"{name}: the message, got {r.stderr!r}")
+    check(not os.path.exists(f"{work}/{name}"), f"{name}: no file")
+for name in ("diagramm", "x.SVG", ".diagramm"):
+    r = run("--dist=binomial", f"--chart={work}/{name}")
+    check(r.returncode == 0 and os.path.exists(f"{work}/{name}"), f"{name}: written, got {r.returncode} {r.stderr!r}")
+    os.remove(f"{work}/{name}")
 
 # 6. Every separator the command line takes above the ASCII range ("€",
 # "·", "×", ...) is written as its character in UTF-8, in the tick

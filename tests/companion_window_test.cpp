@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,9 +30,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -257,7 +261,9 @@ private slots:
             QItemSelectionModel::ClearAndSelect);
         QApplication::clipboard()->clear();
         QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(), QString("1\t0,25\n2\t0,375\n"));
+        // The distribution, the selected columns' captions, the cells.
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString("Binomialverteilung; n = 4; p = 0,5\nk\tP(X = k)\n1\t0,25\n2\t0,375\n"));
     }
 
     void savesTheTableAsCsv()
@@ -270,16 +276,21 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        // The byte order mark, the header, then k = 0: 1/16, 1/16, 1.
-        QCOMPARE(lines.value(0), QByteArray("\xEF\xBB\xBFk;P(X = k);P(X ≤ k);P(X ≥ k)\r"));
-        QCOMPARE(lines.value(1), QByteArray("0;0,0625;0,0625;1\r"));
-        QCOMPARE(lines.size(), 7);  // header, 5 rows, the empty rest after the last line end
+        // The byte order mark, the distribution and its parameters, the
+        // header, then k = 0: 1/16, 1/16, 1.
+        QCOMPARE(lines.value(0), QByteArray("\xEF\xBB\xBF"
+                                            "Binomialverteilung; n = 4; p = 0,5\r"));
+        QCOMPARE(lines.value(1), QByteArray("k;P(X = k);P(X ≤ k);P(X ≥ k)\r"));
+        QCOMPARE(lines.value(2), QByteArray("0;0,0625;0,0625;1\r"));
+        QCOMPARE(lines.size(), 8);  // heading, header, 5 rows, the empty rest after the last line end
+        QCOMPARE(c->SavedText(), QString::fromUtf8("Gespeichert: ") + path);
         // Nothing left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
         // A folder cannot be written over, nor links that lead round in a
         // circle: the message names the file and says why, in German.
         const std::optional<QString> refused = c->SaveCsv(dir.path());
         QVERIFY(refused.has_value());
+        QCOMPARE(c->SavedText(), QString());
         QVERIFY(refused->contains(dir.path()));
         QVERIFY(refused->endsWith(QString::fromUtf8("kann nicht geschrieben werden: ein Ordner.")));
         const QString loop = dir.filePath("a.csv");
@@ -289,6 +300,140 @@ private slots:
                  std::optional<QString>(QString::fromUtf8("Die Datei „") + loop +
                                         QString::fromUtf8("“ kann nicht geschrieben werden: "
                                                           "symbolische Verknüpfungen im Kreis.")));
+    }
+
+    // On the tests' 1920 x 1080 screen the companion opens beside the main
+    // window, covering none of it, and lies on the screen.
+    void opensBesideTheMainWindow()
+    {
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Binomial);
+        QVERIFY(Settle(c));
+        QVERIFY2(!c->frameGeometry().intersects(form->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(c->frameGeometry().x())
+                                .arg(c->frameGeometry().y())
+                                .arg(c->frameGeometry().width())
+                                .arg(c->frameGeometry().height())));
+        QVERIFY(c->screen()->availableGeometry().contains(c->frameGeometry()));
+    }
+
+    // The save dialogs start in the documents folder with a name saying what
+    // the file holds; the name of the binomial n = 4, p = 0,5 written by hand.
+    void suggestsANameInTheDocumentsFolder()
+    {
+        CompanionWindow* c = BinomialFourHalf();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QCOMPARE(c->SuggestedPath("csv"), QDir(documents).filePath("binomial-n4-p0,5.csv"));
+        QCOMPARE(c->SuggestedPath("svg"), QDir(documents).filePath("binomial-n4-p0,5.svg"));
+    }
+
+    // The chart as SVG (read back as XML) and as PNG (its signature, and a
+    // picture of the chart's size), through the same safe replacement.
+    void savesTheChart()
+    {
+        CompanionWindow* c = BinomialFourHalf();
+        QVERIFY(c->Chart()->Current().has_value());
+        QVERIFY(Part<QPushButton>(c, "SaveChart")->isEnabled());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString svg = dir.filePath("diagramm.svg");
+        QCOMPARE(c->SaveChart(svg), std::optional<QString>());
+        QCOMPARE(c->SavedText(), QString::fromUtf8("Gespeichert: ") + svg);
+        QFile svgFile(svg);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&svgFile);
+        QStringList elements;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement) elements << xml.name().toString();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(elements.value(0), QString("svg"));
+        QVERIFY(elements.contains("rect"));
+
+        const QString png = dir.filePath("diagramm.PNG");
+        QCOMPARE(c->SaveChart(png), std::optional<QString>());
+        QFile pngFile(png);
+        QVERIFY(pngFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pngFile.readAll();
+        QCOMPARE(bytes.left(8), QByteArray("\x89PNG\r\n\x1A\n"));
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QCOMPARE(image.width(), static_cast<int>(c->Chart()->Current()->width));
+        QCOMPARE(image.height(), static_cast<int>(c->Chart()->Current()->height));
+        // Only the two files: nothing left beside them.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+        // A folder is refused, in German, and nothing is said to be saved.
+        const std::optional<QString> refused = c->SaveChart(dir.path());
+        QVERIFY(refused.has_value());
+        QVERIFY(refused->endsWith(QString::fromUtf8("kann nicht geschrieben werden: ein Ordner.")));
+        QCOMPARE(c->SavedText(), QString());
+    }
+
+    // The fields take what the main window's real fields take: a typed or
+    // pasted "." becomes ",", a letter is refused.
+    void fieldsTurnPointsIntoCommas_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("q") << "Q"
+                           << "0.95"
+                           << "0,95";
+        QTest::newRow("q, a letter") << "Q"
+                                     << "0x.5"
+                                     << "0,5";
+        QTest::newRow("a, signed") << "A"
+                                   << "-1.5"
+                                   << "-1,5";
+        QTest::newRow("b") << "B"
+                           << "2.25"
+                           << "2,25";
+        QTest::newRow("von") << "From"
+                             << "-0.5"
+                             << "-0,5";
+        QTest::newRow("bis") << "To"
+                             << "3.5"
+                             << "3,5";
+        QTest::newRow("step, no sign") << "Step"
+                                       << "-0.25"
+                                       << "0,25";
+    }
+    void fieldsTurnPointsIntoCommas()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        CompanionWindow* c = OpenCompanion(*form, FieldGroup::Normal);
+        QVERIFY(Settle(c));
+        auto* edit = Part<QLineEdit>(c, qPrintable(field));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        // Pasted: the same text, or nothing where a character is refused.
+        edit->clear();
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(),
+                 typed.contains('x') || (field == "Step" && typed.startsWith('-')) ? QString() : shown);
+        QVERIFY(Settle(c));
+    }
+
+    // "0.95" typed into q asks the 0,95-quantile, as the main window takes it.
+    void aTypedPointAsks()
+    {
+        CompanionWindow* c = BinomialFourHalf();
+        Part<QRadioButton>(c, "QuantileChoice")->click();
+        QVERIFY(Settle(c));
+        auto* q = Part<QLineEdit>(c, "Q");
+        q->setFocus(Qt::OtherFocusReason);
+        q->selectAll();
+        QTest::keyClicks(q, "0.95");
+        QTest::keyClick(q, Qt::Key_Return);
+        QVERIFY(Settle(c));
+        QCOMPARE(c->MessageText(), QString());
+        // P(X <= 3) = 15/16 < 0,95 <= P(X <= 4) = 1.
+        QVERIFY2(c->AnswerText().endsWith(" = 4"), qPrintable(c->AnswerText()));
     }
 
     // p = 2 is refused: no table, so nothing to save. An empty file written
@@ -368,6 +513,11 @@ private slots:
         QVERIFY(saveAs(dir.filePath("tabelle.csv")));
         QVERIFY(QFile::exists(dir.filePath("tabelle.csv")));
         QCOMPARE(c->MessageText(), refusal);
+        // A name without ".csv" gets it, and the window says where it went.
+        QVERIFY(saveAs(dir.filePath("ohne")));
+        QVERIFY(QFile::exists(dir.filePath("ohne.csv")));
+        QVERIFY(!QFile::exists(dir.filePath("ohne")));
+        QCOMPARE(c->SavedText(), QString::fromUtf8("Gespeichert: ") + dir.filePath("ohne.csv"));
         QVERIFY(saveAs(dir.filePath("fehlt/tabelle.csv")));
         QVERIFY(c->MessageText().endsWith(
             QString::fromUtf8("kann nicht geschrieben werden: Ordner nicht gefunden.")));
@@ -385,9 +535,10 @@ private slots:
             QVERIFY2(w->accessibleName().contains(", Normalverteilung"), qPrintable(w->objectName()));
             ++named;
         }
-        // a, b, q, table from, to, step; four buttons (Aktualisieren,
-        // Berechnen, Als CSV speichern, Schließen); three choices; table; chart.
-        QCOMPARE(named, 15);
+        // a, b, q, table from, to, step; five buttons (Aktualisieren,
+        // Berechnen, Als CSV speichern, Diagramm speichern, Schließen); three
+        // choices; table; chart.
+        QCOMPARE(named, 16);
         QCOMPARE(Part<QLabel>(c, "Answer")->accessibleName(), QString("Antwort, Normalverteilung, Ergebnis"));
     }
 
@@ -403,8 +554,9 @@ private slots:
                 chain << w->objectName();
             w = w->nextInFocusChain();
         } while (w != first && chain.size() < 100);
-        QCOMPARE(chain, (QStringList{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A", "B",
-                                     "Q", "Ask", "From", "To", "Step", "Table", "SaveCsv", "Close"}));
+        QCOMPARE(chain,
+                 (QStringList{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A", "B", "Q",
+                              "Ask", "From", "To", "Step", "Table", "SaveCsv", "SaveChart", "Close"}));
         // Each caption's letter leads to its field, and no letter is taken twice.
         const QHash<QString, QString> buddies{{"&a:", "A"},         {"&b:", "B"},
                                               {"&q:", "Q"},         {"&von:", "From"},
@@ -421,7 +573,7 @@ private slots:
         for (QAbstractButton* button : c->findChildren<QAbstractButton*>())
             if (button->text().contains('&'))
                 letters << button->text().mid(button->text().indexOf('&') + 1, 1).toLower();
-        QCOMPARE(letters.size(), 7 + 7);  // seven captions, four buttons, three choices
+        QCOMPARE(letters.size(), 7 + 8);  // seven captions, five buttons, three choices
         QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
     }
 
