@@ -78,7 +78,7 @@ char Lower(char c)
 
 std::string TableHeading(const questions::Parameters& parameters)
 {
-    std::string heading = DistributionName(parameters.group);
+    std::string heading(DistributionName(parameters.group));
     for (const Named& named : ParametersOf(parameters)) heading += "; " + named.name + " = " + named.value;
     return heading;
 }
