@@ -102,31 +102,85 @@ main_window_active() {
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
   [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
 }
+# The window manager calls a window active before Wine has taken the keyboard
+# focus for it; keys sent in between are lost. So the window is activated, and
+# the keys wait until the X focus is on it (Wine sets it once the Win32 window
+# is in front) and a Tab and a copy come through (see input_taken_again).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+activate() {
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  wait_until "the window did not get the keyboard focus" has_focus
+  wait_until "the window takes no keys" input_taken_again any
+}
 unread="(not copied)"
-clipboard() { xclip -selection clipboard -o 2>/dev/null || true; }
-copied() { [ "$(clipboard)" != "$unread" ]; }
-read_field() {  # copies the focused field's text (Tab selected it all);
-  # Ctrl+C is refused in parameter fields, Ctrl+Insert copies everywhere.
-  # The clipboard holds a mark first, so the copy shows when it arrives.
-  printf '%s' "$unread" | xclip -selection clipboard -i >/dev/null 2>&1
+# Reading the clipboard asks its owner, Wine, for the text; a loaded machine
+# has kept the answer back for minutes. A read that takes too long is given
+# up and tried again; only a clipboard that can never be read fails.
+clipboard() {
+  local text
+  for _ in $(seq 10); do
+    text=$(timeout 10 xclip -selection clipboard -o 2>/dev/null) && { printf '%s' "$text"; return 0; }
+  done
+  return 1
+}
+# The clipboard holds a mark before each copy, so the copy shows when it
+# arrives.
+clipboard_marked() {
+  printf '%s' "$unread" | timeout 10 xclip -selection clipboard -i >/dev/null 2>&1
+  [ "$(clipboard)" = "$unread" ]
+}
+copy_arrived() { local text; text=$(clipboard) || fail "the clipboard cannot be read"; [ "$text" != "$unread" ]; }
+# Copies the focused field's text (Tab selected it all); Ctrl+C is refused in
+# parameter fields, Ctrl+Insert copies everywhere. A copy that does not come
+# in two seconds counts as dropped (a running window drops every key), but may
+# still arrive: then the next call sees it first (late_copy).
+copy_field() {
+  wait_until "the clipboard takes no mark" clipboard_marked
   xdotool key ctrl+Insert
-  for _ in $(seq 20); do copied && break; sleep 0.1; done
+  for _ in $(seq 20); do copy_arrived && return 0; sleep 0.1; done
+  return 1
+}
+read_field() { # the focused field's text, which must come
+  wait_until "the clipboard takes no mark" clipboard_marked
+  xdotool key ctrl+Insert
+  wait_until "no copy of the field arrived" copy_arrived
   clipboard
 }
-input_taken_again() {  # [n] the run has ended once Tab reaches n (it reads 30)
-  xdotool key Tab
-  [ "$(read_field)" = "${1:-30}" ] && xdotool key shift+Tab
+late_copy=""
+input_taken_again() {  # [n|any] the run has ended once Tab reaches n (it reads 30)
+  local expected=${1:-30} text
+  # A Tab and copy taken after the last try gave up on them: the focus is in n.
+  if [ -n "$late_copy" ] && copy_arrived; then
+    late_copy=""
+    text=$(clipboard)
+  else
+    late_copy=""
+    xdotool key Tab
+    copy_field || { late_copy=yes; return 1; }
+    text=$(clipboard)
+  fi
+  [ "$expected" = any ] || [ "$text" = "$expected" ] || fail "Tab reached '$text', not n with '$expected'"
+  xdotool key shift+Tab
+}
+# Types into the focused field and checks what it holds, read back after
+# leaving it backwards and coming back (Tab selects the whole text).
+type_field() {  # text expected
+  xdotool type --delay 30 -- "$1"
+  xdotool key shift+Tab Tab
+  local text
+  text=$(read_field)
+  [ "$text" = "$2" ] || fail "typed '$1', the field holds '$text', not '$2'"
 }
 
 start readouts.txt
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear"
-xdotool windowactivate --sync "$window"
+activate
 [ "$(xdotool getwindowname "$window")" = "   Kalmira 2019   " ] || fail "caption '$(xdotool getwindowname "$window")'"
 shot 01-started
 
 # The button has the focus; Tab goes to n (its text selected).
 xdotool key Tab
-xdotool type --delay 50 "3x0"       # x is refused: 30
+type_field "3x0" 30                 # x is refused: 30
 xdotool key Tab
 xdotool type --delay 50 "5."        # the point becomes a comma: "5,"
 xdotool key Tab                     # leaving p with "5," is refused at position 2
@@ -139,10 +193,10 @@ xdotool mousemove --window "$window" 808 661 click 1
 wait_for_window "^Rechner$" >/dev/null || fail "no message box after the click on S t a r t"
 close_box
 # The focus is back in p with its text selected: typing replaces it.
-xdotool type --delay 50 "0.5"
+type_field 0.5 0,5
 xdotool key Tab                     # to k
 tabs 19 Tab                         # on to x of the normal distribution
-xdotool type --delay 50 -- "-1.25"
+type_field -1.25 -1,25
 xdotool key Tab
 shot 03-typed
 tabs 23 shift+Tab                   # back to the button
@@ -165,13 +219,13 @@ KALMIRA_TEST_HOLD_AT_RESULT=3 start readouts-2.txt --maximized
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
 maximized() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
 wait_until "--maximized did not maximize the window" maximized
-xdotool windowactivate --sync "$window"
+activate
 xdotool key Tab
-xdotool type --delay 30 "1000000"
+type_field 1000000 1000000
 xdotool key Tab
-xdotool type --delay 30 "0.5"
+type_field 0.5 0,5
 xdotool key Tab
-xdotool type --delay 30 "499004"   # a sum whose text only the loop settles
+type_field 499004 499004     # a sum whose text only the loop settles
 tabs 3 shift+Tab
 xdotool key Return
 progress=$(wait_for_window "^Rechner$") || fail "no progress dialog"
@@ -192,13 +246,13 @@ expect_ended_with_0 "Alt+F4 after the stopped runs"
 # A run whose box comes up, and the window closed over it.
 start readouts-2b.txt
 window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear again"
-xdotool windowactivate --sync "$window"
+activate
 xdotool key Tab
-xdotool type --delay 30 "20"        # n back to a short run
+type_field 20 20                    # n back to a short run
 xdotool key Tab Tab
-xdotool type --delay 30 "8"
+type_field 8 8
 tabs 5 Tab                          # on to N
-xdotool type --delay 30 "10"        # N = 10 below M = 30: the run's box
+type_field 10 10                    # N = 10 below M = 30: the run's box
 tabs 8 shift+Tab                    # back to the button
 xdotool key Return
 wait_for_window "^Rechner$" >/dev/null || fail "no box of the run"
@@ -217,14 +271,14 @@ iconic() {
   [ -n "$window" ] && xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state: Iconic"
 }
 wait_until "--minimized did not start the window iconic" iconic
-xdotool windowactivate --sync "$window"
+activate
 shot 07-restored
 xdotool key Tab
-xdotool type --delay 30 "1000000"
+type_field 1000000 1000000
 xdotool key Tab
-xdotool type --delay 30 "0.5"
+type_field 0.5 0,5
 xdotool key Tab
-xdotool type --delay 30 "499004"   # a sum whose text only the loop settles
+type_field 499004 499004     # a sum whose text only the loop settles
 tabs 3 shift+Tab
 shot 08-typed
 xdotool key Return
