@@ -158,6 +158,12 @@ long PeakMemoryForTables(int tables)
 // 0.9 MB more, 27 MB for the 30 here.)
 TEST(KalmiraCalcQuestions, MemoryStaysFlatWithTheQuestionsAsked)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers hold freed memory back (a quarantine, a history) to
+    // catch its later use: the peak grows with the work, whatever the program
+    // keeps.
+    GTEST_SKIP() << "peak memory is the sanitizer's here, not the program's";
+#endif
     const long three = PeakMemoryForTables(3);
     const long thirty = PeakMemoryForTables(30);
     ASSERT_GT(three, 0);
