@@ -15,6 +15,7 @@ import shutil
 import stat
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 calc, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -157,11 +158,15 @@ CASES = [
 ]
 
 os.umask(0o022)
+# The user's cases need folders the user can reach: the work folder may lie
+# below one only root may enter (/root, in a fresh system).
+user_work = tempfile.mkdtemp(prefix="kalmira-chart-targets-") if root else work
+os.chmod(user_work, 0o755)
 for number, (name, make, reason, mode, needs_root, as_user) in enumerate(CASES):
     if needs_root and not root:
         print(f"skipped (needs root): {name}")
         continue
-    folder = os.path.join(work, f"case{number}")
+    folder = os.path.join(user_work if as_user else work, f"case{number}")
     os.mkdir(folder)
     if as_user and root:
         os.chown(folder, NOBODY, NOBODY)
@@ -195,6 +200,9 @@ for number, (name, make, reason, mode, needs_root, as_user) in enumerate(CASES):
         if os.path.isdir(os.path.join(folder, inner)) and not os.path.islink(os.path.join(folder, inner)):
             os.chmod(os.path.join(folder, inner), 0o700)
     shutil.rmtree(folder)
+
+if user_work != work:
+    shutil.rmtree(user_work)
 
 # "-": the SVG alone on standard output, nothing written.
 r = subprocess.run([calc, "--dist=binomial", "--interval=10:14", "--chart=-"], capture_output=True, cwd=work)
