@@ -3,19 +3,9 @@
 
 #include <algorithm>
 
+#include "form/window_placement.h"
+
 namespace kalmira {
-
-namespace {
-
-// The start of a span of `length` on [areaStart, areaStart + areaLength),
-// as near `wanted` as it may be; the area's start where the span is longer.
-int NearestStart(int wanted, int length, int areaStart, int areaLength)
-{
-    const int last = areaStart + areaLength - length;
-    return std::max(areaStart, std::min(wanted, last));
-}
-
-}  // namespace
 
 Geometry PlaceBeside(const Geometry& owner, WindowSize wanted, WindowSize least, const Geometry& available)
 {

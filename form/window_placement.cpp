@@ -5,17 +5,11 @@
 
 namespace kalmira {
 
-namespace {
-
-// The start of a span of `length` on [areaStart, areaStart + areaLength),
-// as near `wanted` as it may be; the area's start where the span is longer.
 int NearestStart(int wanted, int length, int areaStart, int areaLength)
 {
     const int last = areaStart + areaLength - length;
     return std::max(areaStart, std::min(wanted, last));
 }
-
-}  // namespace
 
 WindowPlacement PlaceWindow(const Form& form, const FrameMargins& frame, int scrollBarWidth,
                             const Geometry& available)

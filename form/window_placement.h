@@ -25,6 +25,10 @@ struct WindowPlacement {
     int clientWidth, clientHeight;
 };
 
+// The start of a span of `length` on [areaStart, areaStart + areaLength),
+// as near `wanted` as it may be; the area's start where the span is longer.
+int NearestStart(int wanted, int length, int areaStart, int areaLength);
+
 // The designed place and size where the whole window, frame included, lies
 // on `available` (the screen less its panels). Otherwise the window keeps as
 // much of its size as the area has and moves the least it must to lie on it,
