@@ -139,8 +139,13 @@ void RunLifeCycle::ComputingEnded()
 
 void RunLifeCycle::UpdateProgress()
 {
+    UpdateProgressAt(std::chrono::steady_clock::now());
+}
+
+void RunLifeCycle::UpdateProgressAt(std::chrono::steady_clock::time_point now)
+{
     const bool wanted = current && computing && !current->control.CancelRequested() && boxesOpen == 0 &&
-                        std::chrono::steady_clock::now() - started >= kProgressDelay;
+                        now - started >= kProgressDelay;
     if (wanted)
         window.ShowProgress(current->control.Progress());
     else

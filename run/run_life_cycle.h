@@ -89,6 +89,9 @@ public:
     // computes, after its first half second, not asked to stop, with no box
     // of its own open.
     void UpdateProgress();
+    // The same tick as at `now`: a test sets the time instead of waiting for
+    // it.
+    void UpdateProgressAt(std::chrono::steady_clock::time_point now);
 
 private:
     struct Run;

@@ -196,24 +196,19 @@ TEST_F(RunLifeCycleTest, StoppedWhileItsBoxIsOpenTheRunClosesItAndEnds)
 // Held at its third result, the run computes for as long as the test likes:
 // the progress dialog comes once it has computed for half a second, and goes
 // as soon as the run is asked to stop; the run then ends with what it wrote.
+// The ticks are given their time, so that no test waits for the clock.
 TEST_F(RunLifeCycleTest, TheProgressDialogComesAfterHalfASecondAndGoesWithTheStop)
 {
     HoldRunsAtResult(2);
-    const auto started = std::chrono::steady_clock::now();
+    const auto before = std::chrono::steady_clock::now();
     life.Start();
-    life.UpdateProgress();
-    if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500)) {
-        EXPECT_FALSE(window.progressShown);
-    }
+    const auto after = std::chrono::steady_clock::now();
     ASSERT_TRUE(window.PerformUntil([&] { return window.fields.writes.size() == 2; }));
-    // Held now. The window's ticks, 50 ms apart, until the dialog is shown (a
-    // minute at most: a fault fails instead of hanging).
-    while (!window.progressShown && std::chrono::steady_clock::now() - started < std::chrono::minutes(1)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        life.UpdateProgress();
-    }
+    // Held now; the run began between `before` and `after`.
+    life.UpdateProgressAt(before + std::chrono::milliseconds(499));
+    EXPECT_FALSE(window.progressShown);
+    life.UpdateProgressAt(after + std::chrono::milliseconds(500));
     ASSERT_TRUE(window.progressShown);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
     life.Cancel();
     EXPECT_FALSE(window.progressShown);
     EXPECT_TRUE(life.Running());  // until its thread has ended
