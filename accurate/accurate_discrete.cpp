@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The accurate evaluator; the header lists the parts in order. The bounds of
-// the functions it is built from are proven beside them (special/); what is
+// the functions it is built from are proven beside them (bounded/); what is
 // proven here is how they combine. A logarithm-domain quantity carries an
 // absolute bound, a value a relative one.
 #include "accurate/accurate_discrete.h"
@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "special/exponentials.h"
-#include "special/logarithms.h"
-#include "special/outward_sum.h"
+#include "bounded/exponentials.h"
+#include "bounded/logarithms.h"
+#include "bounded/outward_sum.h"
 
 namespace kalmira::accurate {
 
 namespace {
 
-using namespace special;
+using namespace bounded;
 
 const Wide kOne = One().value;
 

@@ -4,13 +4,13 @@
 // exact P(X = k) and P(X <= k) at the extended parameters, in arithmetic
 // wider than extended, each with an error bound the code proves.
 //
-// Built on the bounded functions of special/ (the wide arithmetic and its
+// Built on the bounded functions of bounded/ (the wide arithmetic and its
 // values, ln, ln(1 - p), e^L, ln m!, 1 - e^-y); in accurate_discrete.cpp,
 // in this order:
 //  1. One term: its logarithm from ln m!, ln p and ln(1 - p) (binomial,
 //     hypergeometric, Poisson, geometric), exponentiated.
 //  2. A sum: from the starting term outward, away from the mode, by the
-//     ratio recurrence (special/outward_sum.h), stopped where a geometric
+//     ratio recurrence (bounded/outward_sum.h), stopped where a geometric
 //     bound shows the rest below 10^-30 of the sum; P(X <= k) as that sum
 //     when k lies below the mode, else as 1 minus the sum from k + 1 up. The
 //     geometric sum in closed form, 1 - (1 - p)^k = 1 - e^(k ln(1 - p)).
@@ -24,13 +24,13 @@
 
 #include <cstdint>
 
-#include "special/wide.h"
+#include "bounded/wide.h"
 #include "x87/extended.h"
 
 namespace kalmira::accurate {
 
-using special::Value;
-using special::Wide;
+using bounded::Value;
+using bounded::Wide;
 
 // Binomial, n trials, success probability p: 0 <= p <= 1, n >= 0.
 // Term for 0 <= k <= n; sum for k >= 0 (1 from k >= n on).

@@ -91,7 +91,7 @@ extended QuestionContinuousSource::Lowest() const
 extended QuestionContinuousSource::Density(extended x) const
 {
     const FloatingPointScope floatingPoint;
-    return special::ToExtended(questions::ContinuousDensity(parameters, x).value);
+    return bounded::ToExtended(questions::ContinuousDensity(parameters, x).value);
 }
 
 extended QuestionContinuousSource::Quantile(extended q) const

@@ -22,11 +22,11 @@ set(KALMIRA_LAYER_TABLE
   "numbertext      numbertext     common x87"
   "distributions   distributions  common encoding numbertext x87"
   "sums            kernels        common distributions x87"
-  "special         special        common x87"
-  "accurate        accurate       special x87"
+  "bounded         bounded        common x87"
+  "accurate        accurate       bounded x87"
   "input           input          common numbertext x87"
-  "run             run            accurate common distributions encoding numbertext special sums* x87"
-  "questions       questions      accurate common encoding numbertext run special x87"
+  "run             run            accurate common distributions encoding numbertext bounded sums* x87"
+  "questions       questions      accurate common encoding numbertext run bounded x87"
   "chart           chart          common encoding numbertext platform x87"
   "question_chart  chart          chart encoding numbertext questions x87"
   "form            form           encoding input run"
@@ -38,7 +38,7 @@ set(KALMIRA_LAYER_TABLE
 #   numbertext     number texts
 #   distributions  the single terms and the sums as they are defined
 #   sums           the fast sums (or, with KALMIRA_PLAIN_SUMS, the plain ones)
-#   special        the wide arithmetic and the special functions with proven bounds
+#   bounded        the wide arithmetic and the functions with proven bounds
 #   accurate       the accurate evaluator of the discrete terms and sums
 #   input          the fields' key filters and checks
 #   run            the calculation run and the fields
@@ -137,11 +137,11 @@ else()
   )
 endif()
 
-kalmira_layer(special
-  special/wide.cpp
-  special/logarithms.cpp
-  special/exponentials.cpp
-  special/error_function.cpp
+kalmira_layer(bounded
+  bounded/wide.cpp
+  bounded/logarithms.cpp
+  bounded/exponentials.cpp
+  bounded/error_function.cpp
 )
 
 kalmira_layer(accurate accurate/accurate_discrete.cpp)

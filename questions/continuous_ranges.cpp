@@ -4,23 +4,23 @@
 #include <algorithm>
 #include <limits>
 
+#include "bounded/error_function.h"
+#include "bounded/exponentials.h"
+#include "bounded/logarithms.h"
 #include "common/run_control.h"
 #include "questions/questions.h"
-#include "special/error_function.h"
-#include "special/exponentials.h"
-#include "special/logarithms.h"
 
 namespace kalmira::questions {
 
 namespace {
 
-using special::kU;
-using special::quad;
-using special::Value;
+using bounded::kU;
+using bounded::quad;
+using bounded::Value;
 
-using special::Abs;
-using special::kInf;
-using special::Mag;
+using bounded::Abs;
+using bounded::kInf;
+using bounded::Mag;
 
 // 1 / sqrt 2 and 1 / sqrt(2 pi) as 64-bit heads and tails (MPFR, 300 bits):
 // their quad sums are within 2^-112 relative.
@@ -83,8 +83,8 @@ Score Halved(const Score& s)
 Value UpperStandard(const Score& s)
 {
     const Score t = Halved({Abs(s.z), s.rel});
-    if (s.z >= 0) return Half(special::Erfc(t.z, t.rel));
-    return Half(special::Add(special::One(), special::Erf(t.z, t.rel)));
+    if (s.z >= 0) return Half(bounded::Erfc(t.z, t.rel));
+    return Half(bounded::Add(bounded::One(), bounded::Erf(t.z, t.rel)));
 }
 
 Value NormalUpper(const Parameters& parameters, extended x)
@@ -105,7 +105,7 @@ Value NormalLower(const Parameters& parameters, extended x)
 Value NearMeanRange(const Score& near, const Score& far)
 {
     const Score tn = Halved(near), tf = Halved(far);
-    return Half(special::Sub(special::Erf(tf.z, tf.rel), special::Erf(tn.z, tn.rel)));
+    return Half(bounded::Sub(bounded::Erf(tf.z, tf.rel), bounded::Erf(tn.z, tn.rel)));
 }
 
 Value NormalRange(const Parameters& parameters, extended a, extended b)
@@ -115,16 +115,16 @@ Value NormalRange(const Parameters& parameters, extended a, extended b)
     // deviation of it, else of two tails of that side.
     if (sa.z >= 0) {
         if (sb.z <= 1) return NearMeanRange(sa, sb);
-        return special::Sub(UpperStandard(sa), UpperStandard(sb));
+        return bounded::Sub(UpperStandard(sa), UpperStandard(sb));
     }
     if (sb.z <= 0) {
         const Score near = {-sb.z, sb.rel}, far = {-sa.z, sa.rel};
         if (far.z <= 1) return NearMeanRange(near, far);
-        return special::Sub(UpperStandard(near), UpperStandard(far));
+        return bounded::Sub(UpperStandard(near), UpperStandard(far));
     }
     // Across it: (erf(|za| / sqrt 2) + erf(zb / sqrt 2)) / 2, a sum.
     const Score ta = Halved({-sa.z, sa.rel}), tb = Halved(sb);
-    return Half(special::Add(special::Erf(ta.z, ta.rel), special::Erf(tb.z, tb.rel)));
+    return Half(bounded::Add(bounded::Erf(ta.z, ta.rel), bounded::Erf(tb.z, tb.rel)));
 }
 
 // e^(-z^2/2) / (sigma sqrt(2 pi)); z^2 / 2 within 2 zRel + u relatively.
@@ -133,9 +133,9 @@ Value NormalDensity(const Parameters& parameters, extended x)
     const Score s = StandardScore(parameters, x);
     if (Abs(s.z) >= kFarOut) return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
     const quad y = s.z * s.z / 2;
-    const Value e = special::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
-    const Value c = {special::FromQuad(kInvSqrtTwoPi).value, kConstRel};
-    return special::Div(special::Mul(e, c), special::FromExtended(parameters.sigma));
+    const Value e = bounded::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
+    const Value c = {bounded::FromQuad(kInvSqrtTwoPi).value, kConstRel};
+    return bounded::Div(bounded::Mul(e, c), bounded::FromExtended(parameters.sigma));
 }
 
 // The w >= 0 with Q(w) = target (0 < target <= 1/2), by halving [0, 160]
@@ -147,7 +147,7 @@ quad StandardUpperInverse(const Value& target)
         PollCancel();
         const quad mid = (lo + hi) / 2;
         if (mid == lo || mid == hi) break;
-        if (special::Compare(UpperStandard({mid, 0.0}).value, target.value) > 0)
+        if (bounded::Compare(UpperStandard({mid, 0.0}).value, target.value) > 0)
             lo = mid;
         else
             hi = mid;
@@ -160,9 +160,9 @@ extended NormalQuantile(const Parameters& parameters, extended q)
     const quad qq = q;
     quad z = 0;
     if (qq < quad(0.5))
-        z = -StandardUpperInverse(special::FromExtended(q));
+        z = -StandardUpperInverse(bounded::FromExtended(q));
     else if (qq > quad(0.5))
-        z = StandardUpperInverse(special::FromQuad(1 - qq));  // 1 - q exact for q >= 1/2
+        z = StandardUpperInverse(bounded::FromQuad(1 - qq));  // 1 - q exact for q >= 1/2
     const quad x = static_cast<quad>(parameters.mu) + static_cast<quad>(parameters.sigma) * z;
     return static_cast<extended>(x);
 }
@@ -173,19 +173,19 @@ extended NormalQuantile(const Parameters& parameters, extended q)
 // lambda x as a value (one rounding).
 Value Exponent(const Parameters& parameters, extended x)
 {
-    return special::Mul(special::FromExtended(parameters.lambda), special::FromExtended(x));
+    return bounded::Mul(bounded::FromExtended(parameters.lambda), bounded::FromExtended(x));
 }
 
 Value ExponentialUpper(const Parameters& parameters, extended x)
 {
-    if (x <= 0.0L) return special::One();
-    return special::ExpNegOf(Exponent(parameters, x));
+    if (x <= 0.0L) return bounded::One();
+    return bounded::ExpNegOf(Exponent(parameters, x));
 }
 
 Value ExponentialLower(const Parameters& parameters, extended x)
 {
-    if (x <= 0.0L) return special::Zero();
-    return special::OneMinusExpNegOf(Exponent(parameters, x));
+    if (x <= 0.0L) return bounded::Zero();
+    return bounded::OneMinusExpNegOf(Exponent(parameters, x));
 }
 
 // e^(-lambda a) (1 - e^(-lambda (b - a))) for 0 <= a < b: no subtraction of
@@ -195,34 +195,34 @@ Value ExponentialRange(const Parameters& parameters, extended a, extended b)
 {
     a = std::max(a, 0.0L);
     b = std::max(b, 0.0L);
-    if (!(a < b)) return special::Zero();
+    if (!(a < b)) return bounded::Zero();
     const quad d = static_cast<quad>(b) - static_cast<quad>(a);
-    const Value width = {special::FromQuad(d).value, kU};
-    const Value head = special::ExpNegOf(Exponent(parameters, a));
+    const Value width = {bounded::FromQuad(d).value, kU};
+    const Value head = bounded::ExpNegOf(Exponent(parameters, a));
     const Value tail =
-        special::OneMinusExpNegOf(special::Mul(special::FromExtended(parameters.lambda), width));
-    return special::Mul(head, tail);
+        bounded::OneMinusExpNegOf(bounded::Mul(bounded::FromExtended(parameters.lambda), width));
+    return bounded::Mul(head, tail);
 }
 
 Value ExponentialDensity(const Parameters& parameters, extended x)
 {
-    if (x < 0.0L) return special::Zero();
-    return special::Mul(special::FromExtended(parameters.lambda), ExponentialUpper(parameters, x));
+    if (x < 0.0L) return bounded::Zero();
+    return bounded::Mul(bounded::FromExtended(parameters.lambda), ExponentialUpper(parameters, x));
 }
 
 // -ln(1 - q) / lambda; below q = 2^-16000 -ln(1 - q) is q within q.
 extended ExponentialQuantile(const Parameters& parameters, extended q)
 {
-    const Value l = q < 0x1p-16000L ? special::FromExtended(q)
-                                    : special::FromQuad(-special::Ln1m(static_cast<quad>(q)).q.v);
-    return special::ToExtended(special::Div(l, special::FromExtended(parameters.lambda)).value);
+    const Value l = q < 0x1p-16000L ? bounded::FromExtended(q)
+                                    : bounded::FromQuad(-bounded::Ln1m(static_cast<quad>(q)).q.v);
+    return bounded::ToExtended(bounded::Div(l, bounded::FromExtended(parameters.lambda)).value);
 }
 
 }  // namespace
 
 Value ContinuousRange(const Parameters& parameters, extended a, extended b)
 {
-    if (a == b) return special::Zero();
+    if (a == b) return bounded::Zero();
     if (parameters.group == FieldGroup::Normal) return NormalRange(parameters, a, b);
     return ExponentialRange(parameters, a, b);
 }

@@ -7,27 +7,27 @@
 #include <vector>
 
 #include "accurate/accurate_discrete.h"
+#include "bounded/exponentials.h"
+#include "bounded/logarithms.h"
+#include "bounded/outward_sum.h"
 #include "common/run_control.h"
 #include "questions/questions.h"
-#include "special/exponentials.h"
-#include "special/logarithms.h"
-#include "special/outward_sum.h"
 
 namespace kalmira::questions {
 
 namespace {
 
-using special::kU;
-using special::quad;
-using special::Value;
+using bounded::kU;
+using bounded::quad;
+using bounded::Value;
 
 constexpr std::int64_t kUnbounded = std::int64_t{1} << 62;
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 
-using namespace special;
+using namespace bounded;
 
 // ---------------------------------------------------------------------------
-// The walk away from the start term (SumOutward, special/outward_sum.h).
+// The walk away from the start term (SumOutward, bounded/outward_sum.h).
 
 // P(a <= X <= b) as start term m (the mode cut to [a, b]) times the walks
 // down to a and up to b. The walks go away from the mode, so their terms
@@ -43,12 +43,12 @@ Value RangeFromMode(std::int64_t a, std::int64_t b, std::int64_t mode, double ra
     const Walk upper = SumOutward(m, b, 1, ratioRel, up);
     const quad s = lower.sum + (upper.sum - 1);
     const double rel = (lower.rel * Mag(lower.sum) + upper.rel * Mag(upper.sum)) / Mag(s) + 2 * kU;
-    return special::Mul(start, {special::FromQuad(s).value, rel * 1.01});
+    return bounded::Mul(start, {bounded::FromQuad(s).value, rel * 1.01});
 }
 
 Value Point(std::int64_t at, std::int64_t a, std::int64_t b)
 {
-    return a <= at && at <= b ? special::One() : special::Zero();
+    return a <= at && at <= b ? bounded::One() : bounded::Zero();
 }
 
 std::int32_t ToInt32(std::int64_t k)
@@ -117,8 +117,8 @@ Value PoissonRange(extended mu, std::int64_t a, std::int64_t b)
 // 2u (34 + |l|) + |e| 2^-126 absolute against |l| >= ln(4/3)).
 Value MinusLn1m(extended p)
 {
-    if (p < 0x1p-16000L) return {special::FromExtended(p).value, 1e-300};
-    return {special::FromQuad(-special::Ln1m(static_cast<quad>(p)).q.v).value, 300 * kU};
+    if (p < 0x1p-16000L) return {bounded::FromExtended(p).value, 1e-300};
+    return {bounded::FromQuad(-bounded::Ln1m(static_cast<quad>(p)).q.v).value, 300 * kU};
 }
 
 // P(a <= X <= b) = (1 - p)^(a - 1) (1 - (1 - p)^(b - a + 1)), a >= 1; for
@@ -127,11 +127,11 @@ Value GeometricRange(extended p, std::int64_t a, std::int64_t b)
 {
     if (p == 1.0L) return Point(1, a, b);
     const Value l = MinusLn1m(p);
-    const Value head = special::ExpNegOf(special::Mul(special::FromQuad(static_cast<quad>(a - 1)), l));
+    const Value head = bounded::ExpNegOf(bounded::Mul(bounded::FromQuad(static_cast<quad>(a - 1)), l));
     if (b >= kUnbounded) return head;
     const Value tail =
-        special::OneMinusExpNegOf(special::Mul(special::FromQuad(static_cast<quad>(b - a + 1)), l));
-    return special::Mul(head, tail);
+        bounded::OneMinusExpNegOf(bounded::Mul(bounded::FromQuad(static_cast<quad>(b - a + 1)), l));
+    return bounded::Mul(head, tail);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,7 +308,7 @@ Value DiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b
     const Support s = DiscreteSupport(parameters);
     a = std::max(a, s.low);
     b = std::min(b, s.high);
-    if (a > b) return special::Zero();
+    if (a > b) return bounded::Zero();
     switch (parameters.group) {
         case FieldGroup::Binomial:
             return BinomialRange(parameters.n, parameters.p, a, b);
@@ -319,14 +319,14 @@ Value DiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b
         case FieldGroup::Geometric:
             return GeometricRange(parameters.p, a, b);
         default:
-            return {special::One().value, kInf};
+            return {bounded::One().value, kInf};
     }
 }
 
 Value DiscreteTerm(const Parameters& parameters, std::int64_t k)
 {
     const Support s = DiscreteSupport(parameters);
-    if (k < s.low || k > s.high || k > kMaxInt32) return special::Zero();
+    if (k < s.low || k > s.high || k > kMaxInt32) return bounded::Zero();
     const std::int32_t k32 = ToInt32(k);
     switch (parameters.group) {
         case FieldGroup::Binomial:
@@ -338,7 +338,7 @@ Value DiscreteTerm(const Parameters& parameters, std::int64_t k)
         case FieldGroup::Geometric:
             return accurate::GeometricTerm(k32, parameters.p);
         default:
-            return {special::One().value, kInf};
+            return {bounded::One().value, kInf};
     }
 }
 

@@ -13,22 +13,22 @@
 #include <cstdint>
 #include <optional>
 
-#include "special/wide.h"
+#include "bounded/wide.h"
 
 namespace kalmira::questions {
 
 struct Parameters;
 
 // P(a <= X <= b) for a discrete group, the bounds cut to the support.
-special::Value DiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b);
+bounded::Value DiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b);
 
 // P(X = k).
-special::Value DiscreteTerm(const Parameters& parameters, std::int64_t k);
+bounded::Value DiscreteTerm(const Parameters& parameters, std::int64_t k);
 
 // P(a <= X <= b) exactly, where every step of the plain sum (binomial,
 // hypergeometric, geometric; at most a few thousand terms) is exact in
 // __float128; nothing otherwise.
-std::optional<special::quad> ExactDiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b);
+std::optional<bounded::quad> ExactDiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b);
 
 // The support's ends (the Poisson and geometric upper end: 2^62).
 struct Support {

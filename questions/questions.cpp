@@ -19,8 +19,8 @@ namespace kalmira::questions {
 
 namespace {
 
-using special::quad;
-using special::Value;
+using bounded::quad;
+using bounded::Value;
 
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 // Poisson means above this would put the mode beyond the range of k.
@@ -59,16 +59,16 @@ std::string Real(extended value)
 // ends round to it. A value below 2^(-2^40) rounds to 0.
 std::optional<std::string> TextOf(const Value& v)
 {
-    if (special::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
+    if (bounded::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
     if (!(v.relError < 1e-3)) return std::nullopt;
-    const extended lo = special::LowerExtended(v, 0.0, -16480);
-    const extended hi = special::UpperExtended(v, 0.0, -16480);
+    const extended lo = bounded::LowerExtended(v, 0.0, -16480);
+    const extended hi = bounded::UpperExtended(v, 0.0, -16480);
     const std::string text = ReellAlsText(lo, 12, 11);
     if (ReellAlsText(hi, 12, 11) == text) return text;
     if (hi < LDBL_MIN) {
         const quad r = v.relError;
-        const extended a = special::ToExtended(special::Normalized(v.value.m * (1 - 2 * r), v.value.e));
-        const extended b = special::ToExtended(special::Normalized(v.value.m * (1 + 2 * r), v.value.e));
+        const extended a = bounded::ToExtended(bounded::Normalized(v.value.m * (1 - 2 * r), v.value.e));
+        const extended b = bounded::ToExtended(bounded::Normalized(v.value.m * (1 + 2 * r), v.value.e));
         if (a == b) return ReellAlsText(a, 12, 11);
     }
     return std::nullopt;
@@ -102,7 +102,7 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
         if (const std::optional<quad> x = exact()) text = TextOfExact(*x);
     }
     if (!text) Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
-    return {*text, special::ToDouble(v.value)};
+    return {*text, bounded::ToDouble(v.value)};
 }
 
 // ---------------------------------------------------------------------------
@@ -133,18 +133,18 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
 {
     const Support s = DiscreteSupport(parameters);
     const Value f = DiscreteRange(parameters, s.low, k);
-    const special::Wide target = special::FromExtended(q).value;
+    const bounded::Wide target = bounded::FromExtended(q).value;
     const quad r = f.relError < 1 ? static_cast<quad>(f.relError) : quad(1);
-    const special::Wide low = special::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
-    const special::Wide high = special::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
-    if (special::Compare(low, target) >= 0) return true;
-    if (special::Compare(high, target) < 0) return false;
+    const bounded::Wide low = bounded::Normalized(f.value.m * (1 - r) * (1 - quad(0x1p-110)), f.value.e);
+    const bounded::Wide high = bounded::Normalized(f.value.m * (1 + r) * (1 + quad(0x1p-110)), f.value.e);
+    if (bounded::Compare(low, target) >= 0) return true;
+    if (bounded::Compare(high, target) < 0) return false;
     if (const std::optional<quad> x = ExactDiscreteRange(parameters, s.low, k))
         return *x >= static_cast<quad>(q);
     if (strict)
         Refuse("Das Quantil lässt sich nicht sicher bestimmen: P(X <= "_cp1252 +
                GanzAlsText(static_cast<std::int32_t>(k)) + ") liegt zu nahe an q");
-    return special::Compare(f.value, target) >= 0;
+    return bounded::Compare(f.value, target) >= 0;
 }
 
 // Where the quantile is likely to be, only to start the search near it:
@@ -518,13 +518,13 @@ void ForEachTableRow(const Parameters& parameters, extended from, extended to, e
         lower[0] = DiscreteRange(parameters, s.low, Integer(points[0]));
         for (std::size_t i = 1; i <= last; ++i) {
             PollCancel();
-            lower[i] = special::Add(
+            lower[i] = bounded::Add(
                 lower[i - 1], DiscreteRange(parameters, Integer(points[i - 1]) + 1, Integer(points[i])));
         }
         upper[last] = DiscreteRange(parameters, Integer(points[last]), s.high);
         for (std::size_t i = last; i-- > 0;) {
             PollCancel();
-            upper[i] = special::Add(
+            upper[i] = bounded::Add(
                 upper[i + 1], DiscreteRange(parameters, Integer(points[i]), Integer(points[i + 1]) - 1));
         }
     }
@@ -557,17 +557,17 @@ double IntervalValue(const Parameters& parameters, extended k1, extended k2)
 {
     if (k1 > k2) return 0.0;
     const FloatingPointScope floatingPoint;
-    if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousRange(parameters, k1, k2).value);
-    return special::ToDouble(
+    if (!IsDiscrete(parameters.group)) return bounded::ToDouble(ContinuousRange(parameters, k1, k2).value);
+    return bounded::ToDouble(
         DiscreteRange(parameters, static_cast<std::int64_t>(std::ceil(k1)), Integer(k2)).value);
 }
 
 double PointValue(const Parameters& parameters, extended at)
 {
     const FloatingPointScope floatingPoint;
-    if (!IsDiscrete(parameters.group)) return special::ToDouble(ContinuousDensity(parameters, at).value);
+    if (!IsDiscrete(parameters.group)) return bounded::ToDouble(ContinuousDensity(parameters, at).value);
     if (at != std::floor(at)) return 0.0;
-    return special::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
+    return bounded::ToDouble(DiscreteTerm(parameters, Integer(at)).value);
 }
 
 double QuantileValue(const Parameters& parameters, extended q)

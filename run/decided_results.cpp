@@ -8,12 +8,12 @@
 #include <string>
 
 #include "accurate/accurate_discrete.h"
+#include "bounded/logarithms.h"
+#include "bounded/wide.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/hypergeometric_refusals.h"
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/number_texts.h"
-#include "special/logarithms.h"
-#include "special/wide.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -220,14 +220,14 @@ bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
     const std::int64_t reduced = std::min(b, a - b);
     if (reduced < 2) return true;
     const double lnProduct =
-        special::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
+        bounded::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
     return lnProduct / kLn10 < kGuardSafeLog10;
 }
 
 // b = C(NGr, n) at most 10^4931, so that a / b (a >= 1) is normal.
 bool QuotientNormal(std::int64_t NGr, std::int64_t n)
 {
-    return special::LnChooseUpper(NGr, n) / kLn10 < 4931.0;
+    return bounded::LnChooseUpper(NGr, n) / kLn10 < 4931.0;
 }
 
 }  // namespace
@@ -278,12 +278,12 @@ std::string Text(extended v)
 bool LoopBoundProvesText(const accurate::Value& a, const LoopBound& b)
 {
     if (!(a.relError < 1e-6) || !std::isfinite(b.rel)) return false;
-    const extended lowest = special::LowerExtended(a, b.rel, b.log2Eta);
+    const extended lowest = bounded::LowerExtended(a, b.rel, b.log2Eta);
     // Below the smallest normal extended the loop's texts are "0" and its
     // relative bound says nothing; such a value is never settled here.
     if (!(lowest >= LDBL_MIN) || !(lowest <= LDBL_MAX)) return false;
     const int e = DecimalExponent(lowest);  // 10^(e-1) <= lowest < 10^e
-    const double lg = special::Log10Of(a.value);
+    const double lg = bounded::Log10Of(a.value);
     const double h = std::log10(0.5) + e - 12;  // log10 of half a unit
     const double relPart =
         b.rel == 0 ? 0.0 : std::pow(10.0, std::log10(b.rel) + lg + std::log10(1 + a.relError) - h);
@@ -300,15 +300,15 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
     // through the x87 status word); none of them is a fault of the run.
     ClearFaultFlags();
     if (std::isfinite(b.rel) && std::isfinite(a.relError)) {
-        const extended lo = special::LowerExtended(a, b.rel, b.log2Eta);
-        const extended hi = special::UpperExtended(a, b.rel, b.log2Eta);
+        const extended lo = bounded::LowerExtended(a, b.rel, b.log2Eta);
+        const extended hi = bounded::UpperExtended(a, b.rel, b.log2Eta);
         ClearFaultFlags();
         if (Text(lo) == Text(hi)) return {lo, DecidedBy::LoopText};
     }
     const bool sound = LoopBoundProvesText(a, b);
     ClearFaultFlags();
     if (sound || !(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
-    const extended v = special::ToExtended(a.value);
+    const extended v = bounded::ToExtended(a.value);
     ClearFaultFlags();
     return {v, DecidedBy::AccurateText};
 }

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "accurate/accurate_discrete.h"
+#include "bounded/wide.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "exact_reference.h"
 #include "numbertext/number_texts.h"
-#include "special/wide.h"
 #include "test_support.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
@@ -355,7 +355,7 @@ bool ProvedByMpfr(quad x, double a, const LoopBound& b)
 accurate::Value AccurateAt(quad x, double relError)
 {
     std::int64_t e = 0;
-    const quad m = special::Frexp(x, e);
+    const quad m = bounded::Frexp(x, e);
     return {{m, e}, relError};
 }
 
@@ -520,8 +520,8 @@ TEST_F(DecidedResults, CumulativeMonotoneAndAboveTheTerm)
                 sum = s.value;
                 term = t.value;
             } else {
-                sum = special::ToExtended(accurate::BinomialSum(c.n, k, p).value);
-                term = special::ToExtended(accurate::BinomialTerm(c.n, k, p).value);
+                sum = bounded::ToExtended(accurate::BinomialSum(c.n, k, p).value);
+                term = bounded::ToExtended(accurate::BinomialTerm(c.n, k, p).value);
             }
             EXPECT_GE(sum, previous) << c.n << " " << k;
             EXPECT_LE(sum, 1.0L) << c.n << " " << k;

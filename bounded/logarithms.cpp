@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Logarithms with proven bounds; the header lists the parts in order.
-#include "special/logarithms.h"
+#include "bounded/logarithms.h"
 
 #include <cmath>
 
-#include "special/constants.h"
+#include "bounded/constants.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // ---------------------------------------------------------------------------
 // 1. Logarithms with their bounds.
@@ -133,4 +133,4 @@ double LnChooseUpper(std::int64_t a, std::int64_t b)
     return (static_cast<double>(l.v) + l.e) * (1 + 1e-15) + 1e-300;
 }
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

@@ -2,9 +2,9 @@
 #pragma once
 // The constants of the bounded functions, each with how exactly it is held.
 
-#include "special/wide.h"
+#include "bounded/wide.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // ln 2 = kLn2Hi + kLn2Lo + d, kLn2Hi with 64 significant bits (so e kLn2Hi is
 // exact for |e| < 2^49), |kLn2Lo| < 2^-65 rounded to 64 bits: |d| < 2^-129.
@@ -24,4 +24,4 @@ inline const quad kInvSqrtPi =
     static_cast<quad>(0x9.06eba8214db688dp-4L) + static_cast<quad>(0xe.3a914fed7fd8688p-69L);
 inline constexpr double kConstRel = 0x1p-112;
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

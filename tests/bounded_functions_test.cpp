@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bounded functions of special/ against MPFR at 256 bits: each result
+// The bounded functions of bounded/ against MPFR at 256 bits: each result
 // within the bound it states of the exact value at its exact input, and that
 // bound small, over tables that reach the ends of each method (the series'
 // and fractions' switch points, the reduction's largest k, the quad's edges,
@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "bounded/error_function.h"
+#include "bounded/exponentials.h"
+#include "bounded/logarithms.h"
+#include "bounded/wide.h"
 #include "exact_reference.h"
-#include "special/error_function.h"
-#include "special/exponentials.h"
-#include "special/logarithms.h"
-#include "special/wide.h"
 
 namespace kalmira {
 namespace {
 
+using bounded::quad;
+using bounded::Value;
 using exact::Real;
-using special::quad;
-using special::Value;
 
 // A quad as an MPFR number, exactly: a 64-bit head and the rest, which has
 // at most 49 bits (normal quads only).
@@ -39,7 +39,7 @@ Real FromQuad(quad q)
     return r;
 }
 
-Real FromWide(const special::Wide& w)
+Real FromWide(const bounded::Wide& w)
 {
     Real r = FromQuad(w.m);
     mpfr_mul_2si(r.get(), r.get(), static_cast<long>(w.e), MPFR_RNDN);
@@ -62,16 +62,16 @@ void ExpectWithin(const Value& v, const Real& x, const std::string& what, double
     ASSERT_LE(v.relError, maxRel) << what;
     const Real a = FromWide(v.value);
     EXPECT_LE(Distance(a, x, false), v.relError + 1e-70)
-        << what << ": special " << a.Decimal(30) << ", exact " << x.Decimal(30);
+        << what << ": bounded " << a.Decimal(30) << ", exact " << x.Decimal(30);
 }
 
 // A logarithm within its absolute bound of x, the bound at most maxAbs.
-void ExpectWithin(const special::Logarithm& l, const Real& x, const std::string& what, double maxAbs)
+void ExpectWithin(const bounded::Logarithm& l, const Real& x, const std::string& what, double maxAbs)
 {
     ASSERT_LE(l.e, maxAbs) << what;
     const Real a = FromQuad(l.v);
     EXPECT_LE(Distance(a, x, true), l.e + 1e-70)
-        << what << ": special " << a.Decimal(30) << ", exact " << x.Decimal(30);
+        << what << ": bounded " << a.Decimal(30) << ", exact " << x.Decimal(30);
 }
 
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
@@ -108,10 +108,10 @@ TEST_F(BoundedFunctions, TwoAtanhWithinItsBound)
 {
     // The whole range |s| <= 0.1716 the logarithms use, and tiny arguments.
     for (const long double s : {0.1716L, -0.1716L, 0.1L, -0.0625L, 1e-5L, -3e-20L, 1e-4000L}) {
-        const quad v = special::TwoAtanh(s);
+        const quad v = bounded::TwoAtanh(s);
         Real x = Of(mpfr_atanh, Real(s));
         mpfr_mul_2si(x.get(), x.get(), 1, MPFR_RNDN);
-        EXPECT_LE(Distance(FromQuad(v), x, false), special::kTwoAtanhRel) << static_cast<double>(s);
+        EXPECT_LE(Distance(FromQuad(v), x, false), bounded::kTwoAtanhRel) << static_cast<double>(s);
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(BoundedFunctions, LnWithinItsBound)
                                          2147483647.0L};
     for (const long double x : xs) {
         const std::string what = "ln " + Real(x).Decimal(20);
-        ExpectWithin(special::Ln(x), Of(mpfr_log, Real(x)), what, 1e-29);
+        ExpectWithin(bounded::Ln(x), Of(mpfr_log, Real(x)), what, 1e-29);
     }
 }
 
@@ -145,14 +145,14 @@ TEST_F(BoundedFunctions, Ln1mWithinItsBounds)
                                          0.2499L,     0.25L,    0.5L,   0.999L, 1.0L - 0x1p-64L};
     for (const long double p : ps) {
         const std::string what = "ln(1 - p), p = " + Real(p).Decimal(20);
-        const special::Ln1mResult l = special::Ln1m(p);
+        const bounded::Ln1mResult l = bounded::Ln1m(p);
         const Real x = Of(mpfr_log1p, Negated(Real(p)));
         ExpectWithin(l.q, x, what, 1e-29 + 1e-31 * std::fabs(static_cast<double>(l.q.v)));
         ASSERT_GE(l.rel, 0.0) << what;
-        EXPECT_LE(l.rel, 300 * special::kU) << what;
+        EXPECT_LE(l.rel, 300 * bounded::kU) << what;
         EXPECT_LE(Distance(FromQuad(l.q.v), x, false), l.rel) << what;
     }
-    EXPECT_EQ(special::Ln1m(0).q.v, 0);
+    EXPECT_EQ(bounded::Ln1m(0).q.v, 0);
 }
 
 TEST_F(BoundedFunctions, LnFactorialWithinItsBound)
@@ -165,7 +165,7 @@ TEST_F(BoundedFunctions, LnFactorialWithinItsBound)
         mpfr_set_si(x.get(), static_cast<long>(m + 1), MPFR_RNDN);
         int sign = 0;
         mpfr_lgamma(x.get(), &sign, x.get(), MPFR_RNDN);
-        const special::Logarithm l = special::LnFactorial(m);
+        const bounded::Logarithm l = bounded::LnFactorial(m);
         // Absolute bounds grow with m ln m: relative to it, below 10^-30.
         const double scale = 1 + static_cast<double>(m) * std::log(static_cast<double>(m) + 2);
         ExpectWithin(l, x, "ln " + std::to_string(m) + "!", 1e-30 * scale);
@@ -180,8 +180,8 @@ TEST_F(BoundedFunctions, LnFactorialWithinItsBound)
     mpfr_lgamma(b.get(), &sign, b.get(), MPFR_RNDN);
     mpfr_mul_2si(b.get(), b.get(), 1, MPFR_RNDN);
     mpfr_sub(a.get(), a.get(), b.get(), MPFR_RNDN);
-    ExpectWithin(special::LnChoose(1000000000, 500000000), a, "ln C(10^9, 5 10^8)", 1e-18);
-    EXPECT_GE(special::LnChooseUpper(1000000000, 500000000), mpfr_get_d(a.get(), MPFR_RNDU));
+    ExpectWithin(bounded::LnChoose(1000000000, 500000000), a, "ln C(10^9, 5 10^8)", 1e-18);
+    EXPECT_GE(bounded::LnChooseUpper(1000000000, 500000000), mpfr_get_d(a.get(), MPFR_RNDU));
 }
 
 // ---------------------------------------------------------------------------
@@ -195,16 +195,16 @@ TEST_F(BoundedFunctions, ExpWithinItsBound)
                                          -745.0L, 11356.0L, -11400.0L, -1e6L, -123456789.125L, 1e-30L};
     for (const long double L : Ls) {
         const std::string what = "e^" + Real(L).Decimal(20);
-        ExpectWithin(special::Exp({L, 0.0}), Of(mpfr_exp, Real(L)), what, 1e-29);
+        ExpectWithin(bounded::Exp({L, 0.0}), Of(mpfr_exp, Real(L)), what, 1e-29);
     }
     // A bound on L: the result's bound covers e^(L +- that bound) too.
-    const Value v = special::Exp({quad(-2.5L), 1e-20});
+    const Value v = bounded::Exp({quad(-2.5L), 1e-20});
     for (const long double r : {0.4e-20L, -0.4e-20L})
         ExpectWithin(v, Of(mpfr_exp, TimesOnePlus(-2.5L, r)), "e^(-2.5 +- 10^-20)", 1.1e-20);
     // Below 2^(-2^46) nothing but that; beyond the range nothing at all.
-    EXPECT_TRUE(special::IsNegligible(special::Exp({-quad(0x1p47), 0.0})));
-    EXPECT_EQ(special::Exp({quad(0x1p47), 0.0}).relError, special::kInf);
-    EXPECT_EQ(special::Exp({quad(1), 1.0}).relError, special::kInf);
+    EXPECT_TRUE(bounded::IsNegligible(bounded::Exp({-quad(0x1p47), 0.0})));
+    EXPECT_EQ(bounded::Exp({quad(0x1p47), 0.0}).relError, bounded::kInf);
+    EXPECT_EQ(bounded::Exp({quad(1), 1.0}).relError, bounded::kInf);
 }
 
 TEST_F(BoundedFunctions, ExpNegAndOneMinusExpNegWithinTheirBounds)
@@ -219,24 +219,24 @@ TEST_F(BoundedFunctions, ExpNegAndOneMinusExpNegWithinTheirBounds)
         const Real e = Of(mpfr_exp, Negated(x));
         const Real oneMinus = Negated(Of(mpfr_expm1, Negated(x)));
         const std::string what = "y = " + x.Decimal(20);
-        const Value asValue = special::FromExtended(y);
+        const Value asValue = bounded::FromExtended(y);
         if (y < 0x1p46L) {
-            ExpectWithin(special::ExpNeg(y, 0.0), e, "e^-y, " + what, 1e-29);
-            ExpectWithin(special::ExpNegOf(asValue), e, "e^-y of a value, " + what, 1e-29);
+            ExpectWithin(bounded::ExpNeg(y, 0.0), e, "e^-y, " + what, 1e-29);
+            ExpectWithin(bounded::ExpNegOf(asValue), e, "e^-y of a value, " + what, 1e-29);
         } else {  // e^-y below 2^(-2^46): nothing more is said
-            EXPECT_TRUE(special::IsNegligible(special::ExpNeg(y, 0.0))) << what;
-            EXPECT_TRUE(special::IsNegligible(special::ExpNegOf(asValue))) << what;
+            EXPECT_TRUE(bounded::IsNegligible(bounded::ExpNeg(y, 0.0))) << what;
+            EXPECT_TRUE(bounded::IsNegligible(bounded::ExpNegOf(asValue))) << what;
         }
-        ExpectWithin(special::OneMinusExpNeg(y, 0.0), oneMinus, "1 - e^-y, " + what, 1e-29);
-        ExpectWithin(special::OneMinusExpNegOf(asValue), oneMinus, "1 - e^-y of a value, " + what, 1e-29);
+        ExpectWithin(bounded::OneMinusExpNeg(y, 0.0), oneMinus, "1 - e^-y, " + what, 1e-29);
+        ExpectWithin(bounded::OneMinusExpNegOf(asValue), oneMinus, "1 - e^-y of a value, " + what, 1e-29);
     }
     // y = 2^-200000, beyond every floating-point range, and y known within
     // 10^-10 relatively: 1 - e^-y is y within that.
     const Value tiny = {{quad(0.5), -199999}, 1e-10};
     Real y;
     mpfr_set_ui_2exp(y.get(), 1, -200000, MPFR_RNDN);
-    ExpectWithin(special::OneMinusExpNegOf(tiny), y, "1 - e^-(2^-200000)", 1.1e-10);
-    EXPECT_TRUE(special::IsNegligible(special::ExpNeg(quad(0x1p50), 0.0)));
+    ExpectWithin(bounded::OneMinusExpNegOf(tiny), y, "1 - e^-(2^-200000)", 1.1e-10);
+    EXPECT_TRUE(bounded::IsNegligible(bounded::ExpNeg(quad(0x1p50), 0.0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -251,15 +251,15 @@ TEST_F(BoundedFunctions, ErfAndErfcWithinTheirBounds)
     for (const long double t : ts) {
         const Real x(t);
         const std::string what = "t = " + x.Decimal(20);
-        ExpectWithin(special::Erf(t, 0.0), Of(mpfr_erf, x), "erf, " + what, 1e-29);
+        ExpectWithin(bounded::Erf(t, 0.0), Of(mpfr_erf, x), "erf, " + what, 1e-29);
         // Below 2, 1 - erf cancels up to 1 - 0.0047 of it: a wider bound.
-        ExpectWithin(special::Erfc(t, 0.0), Of(mpfr_erfc, x), "erfc, " + what, 1e-27);
+        ExpectWithin(bounded::Erfc(t, 0.0), Of(mpfr_erfc, x), "erfc, " + what, 1e-27);
     }
     // t known within 10^-20 relatively: both ends of t are covered.
     for (const long double r : {1e-20L, -1e-20L}) {
         const Real t = TimesOnePlus(1.5L, r);
-        ExpectWithin(special::Erf(1.5L, 1e-20), Of(mpfr_erf, t), "erf(1.5 (1 +- 10^-20))", 1e-19);
-        ExpectWithin(special::Erfc(1.5L, 1e-20), Of(mpfr_erfc, t), "erfc(1.5 (1 +- 10^-20))", 1e-18);
+        ExpectWithin(bounded::Erf(1.5L, 1e-20), Of(mpfr_erf, t), "erf(1.5 (1 +- 10^-20))", 1e-19);
+        ExpectWithin(bounded::Erfc(1.5L, 1e-20), Of(mpfr_erfc, t), "erfc(1.5 (1 +- 10^-20))", 1e-18);
     }
 }
 
@@ -272,7 +272,7 @@ TEST_F(BoundedFunctions, ArithmeticOfValuesHoldsItsBounds)
 {
     const long double a = 0.7L, b = 0.6999L;
     const double ra = 1e-20, rb = 3e-20;
-    const Value va = {special::FromExtended(a).value, ra}, vb = {special::FromExtended(b).value, rb};
+    const Value va = {bounded::FromExtended(a).value, ra}, vb = {bounded::FromExtended(b).value, rb};
     const auto off = [](long double x, double r, int dir) {
         Real v(x), f(static_cast<long double>(r));
         mpfr_mul(f.get(), f.get(), v.get(), MPFR_RNDN);
@@ -289,37 +289,37 @@ TEST_F(BoundedFunctions, ArithmeticOfValuesHoldsItsBounds)
             mpfr_add(sum.get(), xa.get(), xb.get(), MPFR_RNDN);
             mpfr_sub(difference.get(), xa.get(), xb.get(), MPFR_RNDN);
             const std::string what = std::to_string(da) + " " + std::to_string(db);
-            ExpectWithin(special::Mul(va, vb), product, "a b, " + what, 1e-19);
-            ExpectWithin(special::Div(va, vb), quotient, "a / b, " + what, 1e-19);
-            ExpectWithin(special::Add(va, vb), sum, "a + b, " + what, 1e-19);
+            ExpectWithin(bounded::Mul(va, vb), product, "a b, " + what, 1e-19);
+            ExpectWithin(bounded::Div(va, vb), quotient, "a / b, " + what, 1e-19);
+            ExpectWithin(bounded::Add(va, vb), sum, "a + b, " + what, 1e-19);
             // a - b cancels 1 - 10^-4 of a: the bound grows by (a + b) / (a - b).
-            ExpectWithin(special::Sub(va, vb), difference, "a - b, " + what, 1e-15);
+            ExpectWithin(bounded::Sub(va, vb), difference, "a - b, " + what, 1e-15);
             Real oneMinus;
             mpfr_ui_sub(oneMinus.get(), 1, xb.get(), MPFR_RNDN);
-            ExpectWithin(special::OneMinus(vb), oneMinus, "1 - b, " + what, 1e-19);
+            ExpectWithin(bounded::OneMinus(vb), oneMinus, "1 - b, " + what, 1e-19);
         }
     }
     // A negligible U leaves 1 - U = 1; a difference that is not positive
     // says nothing.
-    EXPECT_EQ(special::Compare(special::OneMinus(special::Negligible()).value, special::One().value), 0);
-    EXPECT_EQ(special::Sub(vb, va).relError, special::kInf);
+    EXPECT_EQ(bounded::Compare(bounded::OneMinus(bounded::Negligible()).value, bounded::One().value), 0);
+    EXPECT_EQ(bounded::Sub(vb, va).relError, bounded::kInf);
 }
 
 // The outward-rounded ends hold the value and its widening.
 TEST_F(BoundedFunctions, OutwardEndsHoldTheInterval)
 {
-    const Value v = special::FromExtended(0.7L);
-    const long double lo = special::LowerExtended(v, 1e-15, -INFINITY);
-    const long double hi = special::UpperExtended(v, 1e-15, -INFINITY);
-    const long double x = special::ToExtended(v.value);
+    const Value v = bounded::FromExtended(0.7L);
+    const long double lo = bounded::LowerExtended(v, 1e-15, -INFINITY);
+    const long double hi = bounded::UpperExtended(v, 1e-15, -INFINITY);
+    const long double x = bounded::ToExtended(v.value);
     EXPECT_LT(lo, x);
     EXPECT_GT(hi, x);
     // Widened by 1E-15 each way: the two ends 2E-15 of x apart, by hand.
     EXPECT_NEAR(static_cast<double>((hi - lo) / x), 2e-15, 1e-17);
-    const Value zero = special::Zero();
-    EXPECT_EQ(special::LowerExtended(zero, 0.1, -16440), 0.0L);
-    EXPECT_GT(special::UpperExtended(zero, 0.1, -16440), 0.0L);
-    EXPECT_LT(special::UpperExtended(zero, 0.1, -16440), 0x1p-16430L);
+    const Value zero = bounded::Zero();
+    EXPECT_EQ(bounded::LowerExtended(zero, 0.1, -16440), 0.0L);
+    EXPECT_GT(bounded::UpperExtended(zero, 0.1, -16440), 0.0L);
+    EXPECT_LT(bounded::UpperExtended(zero, 0.1, -16440), 0x1p-16430L);
 }
 
 // The top binade of extended, [2^16383, 2^16384), whose values have the
@@ -327,9 +327,9 @@ TEST_F(BoundedFunctions, OutwardEndsHoldTheInterval)
 // extended, (1 - 2^-64) 2^16384, by hand.
 TEST_F(BoundedFunctions, ToExtendedReachesTheLargestExtended)
 {
-    EXPECT_EQ(special::ToExtended({0.5, 16384}), 0x1p16383L);
-    EXPECT_EQ(special::ToExtended({1 - static_cast<__float128>(0x1p-64L), 16384}), LDBL_MAX);
-    EXPECT_EQ(special::ToExtended({0.5, 16385}), INFINITY);
+    EXPECT_EQ(bounded::ToExtended({0.5, 16384}), 0x1p16383L);
+    EXPECT_EQ(bounded::ToExtended({1 - static_cast<__float128>(0x1p-64L), 16384}), LDBL_MAX);
+    EXPECT_EQ(bounded::ToExtended({0.5, 16385}), INFINITY);
 }
 
 }  // namespace

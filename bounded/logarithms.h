@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// ln x, ln(1 - p) and 2 atanh(s) in the wide arithmetic (special/wide.h),
+// ln x, ln(1 - p) and 2 atanh(s) in the wide arithmetic (bounded/wide.h),
 // each with a bound on its error that the code beside it proves; and ln m!
 // with the remainder of Stirling's series, ln C(a, b).
 //
@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-#include "special/wide.h"
+#include "bounded/wide.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // 1. A logarithm-domain quantity v and a bound e on its absolute error.
 struct Logarithm {
@@ -50,4 +50,4 @@ Logarithm LnChoose(std::int64_t a, std::int64_t b);
 // An upper bound of ln C(a, b), 0 <= b <= a, as a double.
 double LnChooseUpper(std::int64_t a, std::int64_t b);
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

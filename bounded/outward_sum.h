@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sum of terms walked outward from the mode of a log-concave
-// distribution by their ratios, in the wide arithmetic (special/wide.h),
+// distribution by their ratios, in the wide arithmetic (bounded/wide.h),
 // with its proven bound: what the accurate sums and the questions' ranges
 // are built from.
 
 #include <cstdint>
 
+#include "bounded/wide.h"
 #include "common/run_control.h"
-#include "special/wide.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // t_i = 1, t_j for j = i + step, i + 2 step, ... up to `end` by the ratios
 // ratio(j) = t_{j + step} / t_j, which fall monotonically along the way (all
@@ -56,4 +56,4 @@ Walk SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, con
     return {s, (n * (ratioRel + kU) + n * kU) * 1.01 + truncation};
 }
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

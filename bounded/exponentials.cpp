@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Exponentials with proven bounds; the header lists the parts in order.
-#include "special/exponentials.h"
+#include "bounded/exponentials.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "special/constants.h"
+#include "bounded/constants.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // ---------------------------------------------------------------------------
 // 1. e^L.
@@ -109,4 +109,4 @@ Value OneMinusExpNegOf(const Value& y)
     return OneMinusExpNeg(yq, y.relError * Mag(yq) * kBoundSlack);
 }
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// e^L, e^-y and 1 - e^-y in the wide arithmetic (special/wide.h), each with
+// e^L, e^-y and 1 - e^-y in the wide arithmetic (bounded/wide.h), each with
 // a bound on its relative error that the code beside it proves.
 //
 // Table of contents (exponentials.cpp, in this order):
@@ -10,10 +10,10 @@
 //  3. 1 - e^-y = -expm1(-y) for y >= 0: a series for y <= 1/2, else 1 minus
 //     e^-y; given as a quad or as a value.
 
-#include "special/logarithms.h"
-#include "special/wide.h"
+#include "bounded/logarithms.h"
+#include "bounded/wide.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // 1. e^L. Unusable where L's bound reaches 1 or |L| >= 2^46 (except that
 // e^L below 2^(-2^46) is Negligible).
@@ -31,4 +31,4 @@ Value OneMinusExpNegSmall(quad y, double ry);
 Value OneMinusExpNeg(quad y, double yErr);
 Value OneMinusExpNegOf(const Value& y);
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

@@ -27,7 +27,7 @@
 
 #include "x87/extended.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // ---------------------------------------------------------------------------
 // 1. The quad.
@@ -166,4 +166,4 @@ Value Sub(const Value& a, const Value& b);
 // leaves 1 within 10^-300.
 Value OneMinus(const Value& upper);
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

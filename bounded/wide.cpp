@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wide arithmetic and its values; the header lists the parts in order.
-#include "special/wide.h"
+#include "bounded/wide.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 // ---------------------------------------------------------------------------
 // 2. Values.
@@ -219,4 +219,4 @@ Value OneMinus(const Value& upper)
     return {Normalized(s, 0), rel};
 }
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // erf and erfc with proven bounds.
-#include "special/error_function.h"
+#include "bounded/error_function.h"
 
-#include "special/constants.h"
-#include "special/exponentials.h"
+#include "bounded/constants.h"
+#include "bounded/exponentials.h"
 
-namespace kalmira::special {
+namespace kalmira::bounded {
 
 namespace {
 
@@ -110,4 +110,4 @@ Value Erfc(quad t, double tRel)
     return WithInputError(v, 2 * td * td + 2, tRel);
 }
 
-}  // namespace kalmira::special
+}  // namespace kalmira::bounded
