@@ -196,6 +196,35 @@ struct KRange {
     std::int64_t first, last;
 };
 
+// The asked values of k as one or two ranges: a test's two tails, else the
+// one range of the question (the second empty).
+struct AskedRanges {
+    KRange first, second;
+};
+
+KRange AskedKs(const DiscreteSource& source, const Area& area);
+
+AskedRanges AskedRangesOf(const DiscreteSource& source, const Area& area)
+{
+    if (area.kind != AreaKind::Tails) return {AskedKs(source, area), {1, 0}};
+    constexpr std::int64_t kBig = std::numeric_limits<std::int64_t>::max() / 4;
+    const auto whole = [&](extended x) {
+        return static_cast<std::int64_t>(std::clamp<extended>(x, -static_cast<extended>(kBig), kBig));
+    };
+    return {{source.Lowest(), whole(std::floor(area.a))}, {whole(std::ceil(area.b)), source.Highest()}};
+}
+
+// P(X in range), for the part of a bar inside an asked range: all of the
+// bar, none, or the sum over the overlap.
+extended ShadedPart(const DiscreteSource& source, const Bar& bar, const KRange& asked)
+{
+    const std::int64_t inFirst = std::max(bar.first, asked.first);
+    const std::int64_t inLast = std::min(bar.last, asked.last);
+    if (inFirst > inLast) return 0;
+    if (inFirst == bar.first && inLast == bar.last) return bar.probability;
+    return source.Between(inFirst, inLast);
+}
+
 KRange AskedKs(const DiscreteSource& source, const Area& area)
 {
     constexpr std::int64_t kBig = std::numeric_limits<std::int64_t>::max() / 4;
@@ -209,6 +238,7 @@ KRange AskedKs(const DiscreteSource& source, const Area& area)
             return {whole(std::ceil(area.a)), source.Highest()};
         case AreaKind::Quantile:
             return {source.Lowest(), source.Quantile(area.q)};
+        case AreaKind::Tails:
         case AreaKind::None:
             break;
     }
@@ -231,11 +261,16 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& given)
     // Only the ends a question names count: a quantile's area starts at the
     // lowest k and an upper tail ends at the highest, which must not undo
     // the clipping.
-    const KRange asked = AskedKs(source, request.area);
+    const AskedRanges asked = AskedRangesOf(source, request.area);
     std::vector<std::int64_t> named;
-    if (asked.first <= asked.last) {
-        if (request.area.kind != AreaKind::Quantile) named.push_back(asked.first);
-        if (request.area.kind != AreaKind::Upper) named.push_back(asked.last);
+    if (request.area.kind == AreaKind::Tails) {
+        // A tail's inner end, where it lies in the support: the region's
+        // boundary.
+        if (asked.first.first <= asked.first.last) named.push_back(asked.first.last);
+        if (asked.second.first <= asked.second.last) named.push_back(asked.second.first);
+    } else if (asked.first.first <= asked.first.last) {
+        if (request.area.kind != AreaKind::Quantile) named.push_back(asked.first.first);
+        if (request.area.kind != AreaKind::Upper) named.push_back(asked.first.last);
     }
     for (const std::int64_t end : named) {
         const std::int64_t inside = std::clamp(end, lowest, highest);
@@ -269,14 +304,7 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& given)
         bar.first = std::max(start, from);
         bar.last = std::min(start + g - 1, to);
         bar.probability = source.Between(bar.first, bar.last);
-        const std::int64_t inFirst = std::max(bar.first, asked.first);
-        const std::int64_t inLast = std::min(bar.last, asked.last);
-        if (inFirst > inLast)
-            bar.shaded = 0;
-        else if (inFirst == bar.first && inLast == bar.last)
-            bar.shaded = bar.probability;
-        else
-            bar.shaded = source.Between(inFirst, inLast);
+        bar.shaded = ShadedPart(source, bar, asked.first) + ShadedPart(source, bar, asked.second);
         tallest = std::max(tallest, bar.probability);
         shownProbability += bar.probability;
         chart.bars.push_back(bar);
@@ -351,6 +379,7 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& given)
             askedFrom = -kInfinity;
             askedTo = source.Quantile(request.area.q);
             break;
+        case AreaKind::Tails:  // a discrete test's region: nothing to shade on a curve
         case AreaKind::None:
             break;
     }

@@ -17,8 +17,10 @@
 namespace kalmira {
 
 // The area a question asks about: P(a <= X <= b), P(X >= a) (discrete) or
-// P(X > a) (continuous), or everything up to the q-quantile.
-enum class AreaKind { None, Interval, Upper, Quantile };
+// P(X > a) (continuous), or everything up to the q-quantile; or, for a
+// test's rejection region, both tails X <= a and X >= b (discrete only; a
+// tail beyond the support is empty).
+enum class AreaKind { None, Interval, Upper, Quantile, Tails };
 struct Area {
     AreaKind kind = AreaKind::None;
     extended a = 0;

@@ -30,6 +30,7 @@
 #include "cli/given_fields.h"
 #include "cli/question_options.h"
 #include "cli/separator_option.h"
+#include "cli/task_options.h"
 #include "common/meldung.h"
 #include "common/run_control.h"
 #include "common/system_error_text.h"
@@ -53,6 +54,7 @@ constexpr const char* kUsage =
     "Usage: kalmira-calc [--sep=C] [FIELD=TEXT ...]\n"
     "       kalmira-calc --check [--sep=C] FIELD=TEXT ...\n"
     "       kalmira-calc --dist=NAME QUESTION ... [--sep=C] [FIELD=TEXT ...]\n"
+    "       kalmira-calc TASK ... [--chart=FILE.svg] [--sep=C] [FIELD=TEXT ...]\n"
     "       kalmira-calc --help | --version\n"
     "\n"
     "Runs one calculation of the 16 parameter fields and prints, in order,\n"
@@ -79,6 +81,32 @@ constexpr const char* kUsage =
     "                           the last --interval, --upper or --quantile\n"
     "                           shaded (exit 1 if FILE cannot be written);\n"
     "                           --chart=- writes it alone to standard output\n"
+    "\n"
+    "The school's tasks for the binomial distribution (its fields n, p, k), one\n"
+    "answer a line (LABEL=TEXT, the value after the last \"=\"), after the\n"
+    "questions of --dist=binomial if any:\n"
+    "  --test=links|rechts|beidseitig --alpha=A --p0=P [--p1=P]\n"
+    "                           significance test of p = P at the field's n: the\n"
+    "                           rejection region, the largest with probability\n"
+    "                           at most A under P (equality belongs to it;\n"
+    "                           beidseitig A/2 on each side), the acceptance\n"
+    "                           region, the actual error of the first kind; with\n"
+    "                           --p1 the error of the second kind and the power\n"
+    "  --min-n=BETA             the smallest n with P(X ≥ k) ≥ BETA (fields p, k),\n"
+    "                           with the probability at n and at n − 1\n"
+    "  --min-n-lower=BETA       the smallest n with P(X ≤ k) ≤ BETA\n"
+    "  --sigma=C                the σ range: the k with μ − Cσ ≤ k ≤ μ + Cσ (for p\n"
+    "                           and C as typed), its probability, 2Φ(C) − 1 and\n"
+    "                           whether σ > 3\n"
+    "  --confidence=GAMMA [--successes=K]\n"
+    "                           confidence intervals for p from K successes (else\n"
+    "                           the field's k) in n trials: Clopper-Pearson and\n"
+    "                           the one from the sigma rule\n"
+    "  --approx=A:B             P(A ≤ X ≤ B) exactly and by the normal\n"
+    "                           approximation, without and with continuity\n"
+    "                           correction\n"
+    "  --chart=FILE.svg         with a task: the chart of the last task, the\n"
+    "                           test's rejection region shaded\n"
     "Probabilities have 12 significant digits, every one of them right. Each\n"
     "answer is printed as it is computed, a table row by row. A question that\n"
     "cannot be answered (a > b, a parameter outside its range) prints its\n"
@@ -350,6 +378,35 @@ void PrintAnswerLine(const QuestionLine& line)
     PollCancel();
 }
 
+// Prints a task's line, LABEL=TEXT (both UTF-8), and stops there if Ctrl+C
+// or a failed write asked so.
+void PrintTaskLine(const tasks::TaskLine& line)
+{
+    PrintBytes(line.label + "=" + EscapedUtf8(line.text) + "\n");
+    PollCancel();
+}
+
+// The questions of --dist=binomial if any, then the tasks
+// (cli/task_options.h), each line printed as it is computed; with
+// --chart=FILE the last task's chart written, with --chart=- the SVG alone
+// on standard output.
+int AnswerTheTasks(const Options& options, const QuestionOptions& questions, const TaskOptions& tasks,
+                   const std::optional<std::string>& chartFile)
+{
+    return RunPrinting(
+        [&] {
+            if (chartFile && *chartFile == kChartToStandardOutput) {
+                PrintBytes(TaskChartSvg(tasks, options.fields, DecimalSeparator()));
+                return;
+            }
+            if (!questions.questions.empty())
+                AnswerQuestions(questions, options.fields, DecimalSeparator(), PrintAnswerLine);
+            AnswerTasks(tasks, options.fields, DecimalSeparator(), PrintTaskLine);
+            if (chartFile) ReplaceFile(*chartFile, TaskChartSvg(tasks, options.fields, DecimalSeparator()));
+        },
+        Progress::None);
+}
+
 // The answers of --dist and its questions (cli/question_options.h), each
 // printed as it is computed, then with --chart=FILE the chart written
 // (cli/chart_option.h). --chart=- writes the SVG alone to standard output
@@ -383,6 +440,7 @@ int Main(int argc, char** argv)
 
     Options options;
     QuestionOptions questions;
+    TaskOptions tasks;
     std::optional<std::string> chartFile;
     for (const std::string& argument : platform::Utf8Arguments(argc, argv)) {
         const std::string_view arg = argument;
@@ -412,6 +470,10 @@ int Main(int argc, char** argv)
             if (!refusal.empty()) return UsageError(refusal);
             continue;
         }
+        if (std::string refusal; ParseTaskOption(arg, tasks, refusal)) {
+            if (!refusal.empty()) return UsageError(refusal);
+            continue;
+        }
         if (arg.starts_with("-")) return UsageError("unbekannte Option '" + std::string(arg) + "'");
         const auto eq = arg.find('=');
         if (eq == std::string_view::npos)
@@ -422,6 +484,18 @@ int Main(int argc, char** argv)
         options.fields.emplace_back(*field, Cp1252FromUtf8(arg.substr(eq + 1)));
     }
 
+    if (AsksTasks(tasks)) {
+        if (const auto refusal = TaskUsageError(tasks, questions, options.check)) return UsageError(*refusal);
+        if (chartFile) {
+            // The file's checks are those of a chart of the binomial
+            // distribution.
+            QuestionOptions binomial = questions;
+            binomial.distribution = FieldGroup::Binomial;
+            if (const auto refusal = ChartUsageError(*chartFile, binomial, options.check))
+                return UsageError(*refusal);
+        }
+        return AnswerTheTasks(options, questions, tasks, chartFile);
+    }
     if (chartFile) {
         if (const auto refusal = ChartUsageError(*chartFile, questions, options.check))
             return UsageError(*refusal);

@@ -29,6 +29,7 @@ set(KALMIRA_LAYER_TABLE
   "questions       questions      accurate common encoding numbertext run bounded x87"
   "chart           chart          common encoding numbertext platform x87"
   "question_chart  chart          chart encoding numbertext questions x87"
+  "tasks           tasks          bounded common encoding numbertext questions x87"
   "form            form           encoding input run"
 )
 #   encoding       the code page of the program's texts
@@ -45,6 +46,8 @@ set(KALMIRA_LAYER_TABLE
 #   questions      intervals, upper tails, quantiles and tables
 #   chart          a chart as data and as SVG
 #   question_chart the chart's sources in the questions
+#   tasks          the school's tasks: test, smallest n, sigma ranges,
+#                  confidence intervals, the normal approximation
 #   form           the toolkit-free description of the window
 
 # One row of the table: the library's folder and what it may use (the
@@ -166,6 +169,18 @@ kalmira_layer(questions
 kalmira_layer(chart chart/axis_ticks.cpp chart/chart.cpp chart/svg_writer.cpp chart/file_output.cpp)
 # The chart of the six distributions, answered by the questions.
 kalmira_layer(question_chart chart/question_sources.cpp chart/table_file.cpp)
+
+kalmira_layer(tasks
+  tasks/task_lines.cpp
+  tasks/decided.cpp
+  tasks/moments.cpp
+  tasks/exact_decimal.cpp
+  tasks/significance_test.cpp
+  tasks/smallest_n.cpp
+  tasks/sigma_ranges.cpp
+  tasks/confidence_interval.cpp
+  tasks/normal_approximation.cpp
+)
 
 kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp form/main_menu.cpp
   form/companion_placement.cpp)

@@ -13,6 +13,7 @@
 #include "numbertext/number_texts.h"
 #include "questions/continuous_ranges.h"
 #include "questions/discrete_ranges.h"
+#include "questions/proven_probability.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira::questions {
@@ -575,6 +576,14 @@ double QuantileValue(const Parameters& parameters, extended q)
     const FloatingPointScope floatingPoint;
     if (IsDiscrete(parameters.group)) return static_cast<double>(DiscreteQuantile(parameters, q, false));
     return static_cast<double>(ContinuousQuantile(parameters, q));
+}
+
+// ---------------------------------------------------------------------------
+// The proof of a text, for callers that combine ranges themselves.
+
+Probability ProvenProbability(const Value& value, const std::function<std::optional<quad>()>& exact)
+{
+    return Prove(value, exact);
 }
 
 }  // namespace kalmira::questions
