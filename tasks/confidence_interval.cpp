@@ -72,14 +72,35 @@ extended Halving(extended lo, extended hi, const std::function<std::optional<int
     }
 }
 
-// A bracket around a double estimate (the sigma rule's end), widened until
-// its ends' signs are proven, else the whole [0, 1].
-void Bracket(extended guess, double width, const std::function<std::optional<int>(extended)>& sign,
+// The root of value(p) = target by the secant method on the plain values
+// (no proof: only to put a narrow bracket around it), from the guess.
+extended SecantRoot(extended guess, const std::function<extended(extended)>& value, extended target)
+{
+    extended x0 = guess, x1 = guess + std::min(guess, 1 - guess) * 1e-3L;
+    extended f0 = value(x0) - target, f1 = value(x1) - target;
+    for (int i = 0; i < 30 && f1 != f0; ++i) {
+        PollCancel();
+        const extended x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+        if (!(x2 > 0 && x2 < 1)) break;
+        x0 = x1;
+        f0 = f1;
+        x1 = x2;
+        f1 = value(x1) - target;
+        if (std::fabs(x1 - x0) <= 1e-16L * x1) break;
+    }
+    ClearFaultFlags();
+    return x1 > 0 && x1 < 1 ? x1 : guess;
+}
+
+// A bracket around an estimate of the root, relatively `width` wide at
+// first and widened until its ends' signs are proven, else the whole
+// [0, 1].
+void Bracket(extended guess, extended width, const std::function<std::optional<int>(extended)>& sign,
              extended& lo, extended& hi)
 {
-    for (double w = width; w < 1; w *= 8) {
-        const extended a = std::max(0.0L, guess - static_cast<extended>(w));
-        const extended b = std::min(1.0L, guess + static_cast<extended>(w));
+    for (extended w = width * guess; w < 1; w *= 64) {
+        const extended a = std::max(0.0L, guess - w);
+        const extended b = std::min(1.0L, guess + w);
         const std::optional<int> sa = a > 0 ? sign(a) : std::optional<int>(-1);
         if (!sa || *sa >= 0) continue;
         const std::optional<int> sb = b < 1 ? sign(b) : std::optional<int>(1);
@@ -140,15 +161,25 @@ ConfidenceAnswer AnswerConfidence(const ConfidenceTask& task)
 
     // 2. Clopper–Pearson: each tail's probability (1 − γ)/2 (exact in quad
     // for γ >= 2^-49).
+    // Each end: the secant method on the plain values finds it within a
+    // few units of 10^-16, a bracket of 10^-13 around that is proven, and
+    // halving narrows it to the 12 digits: a dozen sums instead of the
+    // sixty that halving all of [0, 1] would take.
     const quad target = (1 - static_cast<quad>(task.gamma)) / 2;
-    const double width = 4 * std::sqrt(0.25 / n) + 1e-9;
+    const auto valueAt = [&](extended p, std::int64_t a, std::int64_t b) {
+        return static_cast<extended>(
+            bounded::ToDouble(questions::DiscreteRange(questions::Binomial(n, p), a, b).value));
+    };
+    const extended tail = static_cast<extended>(target);
     if (k == 0) {
         answer.clopperPearson.lower = Exactly(0.0L);
     } else {
         // P(X >= k) grows with p.
         const auto sign = [&](extended p) { return SignAt(n, p, k, n, target); };
+        const extended root = SecantRoot(
+            static_cast<extended>(rule.lower), [&](extended p) { return valueAt(p, k, n); }, tail);
         extended lo = 0, hi = 1;
-        Bracket(static_cast<extended>(rule.lower), width, sign, lo, hi);
+        Bracket(root, 1e-13L, sign, lo, hi);
         answer.clopperPearson.lower = Exactly(Halving(lo, hi, sign));
     }
     if (k == n) {
@@ -160,8 +191,10 @@ ConfidenceAnswer AnswerConfidence(const ConfidenceTask& task)
             if (!s) return std::nullopt;
             return -*s;
         };
+        const extended root = SecantRoot(
+            static_cast<extended>(rule.upper), [&](extended p) { return valueAt(p, 0, k); }, tail);
         extended lo = 0, hi = 1;
-        Bracket(static_cast<extended>(rule.upper), width, sign, lo, hi);
+        Bracket(root, 1e-13L, sign, lo, hi);
         answer.clopperPearson.upper = Exactly(Halving(lo, hi, sign));
     }
 

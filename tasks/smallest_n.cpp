@@ -93,15 +93,22 @@ SmallestNAnswer AnswerSmallestN(const SmallestNTask& task)
     const bool atLeast = task.condition == SmallestNCondition::AtLeastK;
 
     // 1. The range of n: below k (P(X >= k) = 0) and up to k (P(X <= k) =
-    // 1) the condition cannot hold; above 2^31 - 1 no n is computed.
+    // 1) the condition cannot hold; above 2^31 - 1 no n is computed. An n
+    // where it holds, from the guess by doubling.
     const std::int64_t low = atLeast ? task.k : std::int64_t{task.k} + 1;
-    if (low > kMaxN || !Holds(task, kMaxN))
-        Refuse("Die Mindestanzahl liegt über 2147483647: auch dort gilt die Bedingung noch nicht"_cp1252);
+    const char* beyond =
+        "Die Mindestanzahl liegt über 2147483647: auch dort gilt die Bedingung noch nicht"_cp1252;
+    if (low > kMaxN) Refuse(beyond);
+    const std::int64_t guess = std::clamp(Guess(task), low, kMaxN);
+    std::int64_t high = guess;
+    while (!Holds(task, high)) {
+        if (high == kMaxN) Refuse(beyond);
+        high = std::min(kMaxN, 2 * high + 1);
+    }
 
     // 2. The first n where it holds.
     SmallestNAnswer answer;
-    const std::int64_t n =
-        SmallestWhere(low, kMaxN, Guess(task), [&](std::int64_t m) { return Holds(task, m); });
+    const std::int64_t n = SmallestWhere(low, high, guess, [&](std::int64_t m) { return Holds(task, m); });
     answer.n = static_cast<std::int32_t>(n);
     answer.atN = At(task, n);
     if (n >= 1) answer.beforeN = At(task, n - 1);
