@@ -352,6 +352,45 @@ TEST(ChartBars, ShownRangeBarsAndShadedParts)
     }
 }
 
+// A test's rejection region, both tails k <= a and k >= b: each bar's
+// shaded part holds the weights of its k in either tail, also where a bar
+// holds k of both parts (1000 values, two a bar), and the tails' inner ends
+// widen what a clipped chart shows.
+TEST(ChartBars, BothTailsShaded)
+{
+    SetDecimalSeparator(',');
+    const struct {
+        const char* name;
+        WeightedSource source;
+        extended a, b;
+        std::int64_t from, to;
+    } rows[] = {
+        {"10 values, k <= 2 or k >= 7", test::Uniform(10), 2, 7, 0, 9},
+        {"1000 values, ends inside a bar", test::Uniform(1000), 122, 877, 0, 999},
+        {"one side empty", test::Uniform(10), -1, 8, 0, 9},
+        // The tails outside 100 .. 899 carry less than 10^-12: shown only
+        // up to the region's inner ends.
+        {"clipped, ends beyond the shown range", Tailed(), 50, 950, 50, 950},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChartRequest request;
+        request.area = {AreaKind::Tails, row.a, row.b, 0};
+        const Chart chart = DiscreteChart(row.source, request);
+        EXPECT_EQ(chart.shownFrom, row.from);
+        EXPECT_EQ(chart.shownTo, row.to);
+        const auto lowEnd = static_cast<std::int64_t>(row.a), highStart = static_cast<std::int64_t>(row.b);
+        for (const Bar& bar : chart.bars) {
+            std::uint64_t inside = 0;
+            if (bar.first <= lowEnd) inside += row.source.WeightOf(bar.first, std::min(bar.last, lowEnd));
+            if (bar.last >= highStart)
+                inside += row.source.WeightOf(std::max(bar.first, highStart), bar.last);
+            EXPECT_EQ(bar.shaded, static_cast<extended>(inside) / static_cast<extended>(row.source.Total()))
+                << "bar " << bar.first << ".." << bar.last;
+        }
+    }
+}
+
 TEST(ChartBars, AxisNames)
 {
     ChartRequest request;
