@@ -395,14 +395,15 @@ int AnswerTheTasks(const Options& options, const QuestionOptions& questions, con
 {
     return RunPrinting(
         [&] {
+            const char separator = DecimalSeparator();
             if (chartFile && *chartFile == kChartToStandardOutput) {
-                PrintBytes(TaskChartSvg(tasks, options.fields, DecimalSeparator()));
+                PrintBytes(TaskChartSvg(AnswerTasks(tasks, options.fields, separator, {}), separator));
                 return;
             }
             if (!questions.questions.empty())
-                AnswerQuestions(questions, options.fields, DecimalSeparator(), PrintAnswerLine);
-            AnswerTasks(tasks, options.fields, DecimalSeparator(), PrintTaskLine);
-            if (chartFile) ReplaceFile(*chartFile, TaskChartSvg(tasks, options.fields, DecimalSeparator()));
+                AnswerQuestions(questions, options.fields, separator, PrintAnswerLine);
+            const tasks::TaskChart chart = AnswerTasks(tasks, options.fields, separator, PrintTaskLine);
+            if (chartFile) ReplaceFile(*chartFile, TaskChartSvg(chart, separator));
         },
         Progress::None);
 }

@@ -190,20 +190,24 @@ std::optional<std::string> TaskUsageError(const TaskOptions& options, const Ques
     return std::nullopt;
 }
 
-void AnswerTasks(const TaskOptions& options, const GivenTexts& fields, char separator,
-                 const std::function<void(const tasks::TaskLine&)>& give)
+tasks::TaskChart AnswerTasks(const TaskOptions& options, const GivenTexts& fields, char separator,
+                             const std::function<void(const tasks::TaskLine&)>& give)
 {
     const RunSeparator texts(separator);
     const questions::Parameters binomial = ReadGivenParameters(fields, FieldGroup::Binomial, separator);
-    for (const TaskOptions::Task& task : options.tasks)
-        for (const tasks::TaskLine& line : Answer(options, task, binomial).lines) give(line);
+    tasks::TaskChart last;
+    for (const TaskOptions::Task& task : options.tasks) {
+        Answered answered = Answer(options, task, binomial);
+        if (give)
+            for (const tasks::TaskLine& line : answered.lines) give(line);
+        last = std::move(answered.chart);
+    }
+    return last;
 }
 
-std::string TaskChartSvg(const TaskOptions& options, const GivenTexts& fields, char separator)
+std::string TaskChartSvg(const tasks::TaskChart& chart, char separator)
 {
     const RunSeparator texts(separator);
-    const questions::Parameters binomial = ReadGivenParameters(fields, FieldGroup::Binomial, separator);
-    const tasks::TaskChart chart = Answer(options, options.tasks.back(), binomial).chart;
     Area area;
     area.a = static_cast<extended>(chart.a);
     area.b = static_cast<extended>(chart.b);

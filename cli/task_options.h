@@ -51,14 +51,16 @@ bool AsksTasks(const TaskOptions& options);
 std::optional<std::string> TaskUsageError(const TaskOptions& options, const QuestionOptions& questions,
                                           bool check);
 
-// Every task's lines, handed to `give` in order as each is computed. A task
-// that cannot be answered throws its error (run/error_box_text.h) after
-// the lines before it; a text that does not scan names its field or option.
-void AnswerTasks(const TaskOptions& options, const GivenTexts& fields, char separator,
-                 const std::function<void(const tasks::TaskLine&)>& give);
+// Every task's lines, handed to `give` in order as each is computed (none
+// with `give` empty), and the last task's chart. A task that cannot be
+// answered throws its error (run/error_box_text.h) after the lines before
+// it; a text that does not scan names its field or option.
+tasks::TaskChart AnswerTasks(const TaskOptions& options, const GivenTexts& fields, char separator,
+                             const std::function<void(const tasks::TaskLine&)>& give);
 
-// The chart of the last task (the test's rejection region shaded, a σ
-// range's or an interval's values, ...) in SVG, 640 x 400.
-std::string TaskChartSvg(const TaskOptions& options, const GivenTexts& fields, char separator);
+// A task's chart (the test's rejection region shaded, a σ range's or an
+// interval's values, ...) in SVG, 640 x 400, its tick labels written with
+// `separator`.
+std::string TaskChartSvg(const tasks::TaskChart& chart, char separator);
 
 }  // namespace kalmira

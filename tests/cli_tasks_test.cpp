@@ -11,6 +11,10 @@
 // of n = 10 the Clopper-Pearson upper end solves (1 - p)^10 = 0,05: p = 1 -
 // 0,05^(1/10) = 0,258865550893 (Python's float, 17 digits).
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 
@@ -183,6 +187,23 @@ TEST(KalmiraCalcTasks, ChartShadesTheRejectionRegion)
         ++shaded;
     EXPECT_EQ(shaded, 4u) << o.out;
     EXPECT_NE(o.out.find("Ablehnungsbereich {0; 1} ∪ {9; 10}, Fehler 1. Art 0,021484375"), std::string::npos);
+
+    // To a file: the lines as without --chart, and the same SVG written.
+    char folder[] = "/tmp/kalmira-tasks-chart-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/test.svg";
+    const Outcome written = RunCalc(kTen + "--test=beidseitig --alpha=0,05 --p0=0,5 --chart=" + file);
+    EXPECT_EQ(written.exitCode, 0);
+    EXPECT_EQ(written.out.rfind("Ablehnungsbereich={0; 1} ∪ {9; 10}\n", 0), 0u) << written.out;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::string svg;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) svg.append(buffer, n);
+    std::fclose(in);
+    EXPECT_EQ(svg, o.out);
+    std::remove(file.c_str());
+    rmdir(folder);
 }
 
 TEST(KalmiraCalcTasks, HelpNamesTheTasks)
