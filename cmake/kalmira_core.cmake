@@ -180,6 +180,7 @@ kalmira_layer(tasks
   tasks/sigma_ranges.cpp
   tasks/confidence_interval.cpp
   tasks/normal_approximation.cpp
+  tasks/task_choice.cpp
 )
 
 kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp form/main_menu.cpp
