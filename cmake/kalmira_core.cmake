@@ -31,7 +31,7 @@ set(KALMIRA_LAYER_TABLE
   "question_chart  chart          chart encoding numbertext questions x87"
   "tasks           tasks          bounded common encoding numbertext questions x87"
   "form            form           encoding input run"
-  "companion_form  companion_form chart common encoding input numbertext question_chart questions run x87"
+  "companion_form  companion_form chart common encoding input numbertext question_chart questions run tasks x87"
 )
 #   encoding       the code page of the program's texts
 #   x87            extended arithmetic, its primitives, its error classes

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -204,6 +205,62 @@ void CompanionWindow::Build()
     values->addStretch(1);
     layout->addLayout(values);
 
+    // 2a. The school's tasks: the choice, which task, its inputs.
+    QHBoxLayout* taskRow = nullptr;
+    if (OffersTasks(group)) {
+        taskChoice = choice(CompanionControl::TaskChoice);
+        choices->addButton(taskChoice);
+        taskList = new QComboBox(this);
+        named(taskList, CompanionControl::TaskList);
+        for (const tasks::TaskKind kind : tasks::kTaskKinds) taskList->addItem(Utf8(tasks::TaskName(kind)));
+        taskRow = new QHBoxLayout;
+        taskRow->addWidget(taskChoice);
+        taskRow->addWidget(taskList);
+        for (std::size_t i = 0; i < kMostTaskInputs; ++i) {
+            TaskSlot slot;
+            slot.caption = new QLabel(this);
+            auto* edit = new TEdit(this);
+            FilterAsCompanionField(edit, CompanionControl::TaskInput);
+            slot.field = edit;
+            slot.fixed = new QComboBox(this);
+            slot.typed = new QComboBox(this);
+            slot.typed->setEditable(true);
+            auto* typedEdit = new TEdit(slot.typed);
+            FilterAsCompanionField(typedEdit, CompanionControl::TaskInput);
+            slot.typed->setLineEdit(typedEdit);
+            slot.typed->setInsertPolicy(QComboBox::NoInsert);
+            // Named by their place: "TaskInput1", its list "TaskInput1List",
+            // the list that takes a typed text "TaskInput1Typed".
+            const QString name =
+                Utf8(FactsOf(CompanionControl::TaskInput).objectName) + QString::number(i + 1);
+            named(slot.field, CompanionControl::TaskInput)->setObjectName(name);
+            named(slot.fixed, CompanionControl::TaskInput)->setObjectName(name + "List");
+            named(slot.typed, CompanionControl::TaskInput)->setObjectName(name + "Typed");
+            taskRow->addWidget(slot.caption);
+            taskRow->addWidget(slot.field);
+            taskRow->addWidget(slot.fixed);
+            taskRow->addWidget(slot.typed);
+            connect(slot.fixed, &QComboBox::activated, this, [this] {
+                if (taskChoice->isChecked()) Refresh();
+            });
+            connect(slot.typed, &QComboBox::activated, this, [this] {
+                if (taskChoice->isChecked()) Refresh();
+            });
+            taskSlots.push_back(slot);
+        }
+        taskRow->addStretch(1);
+        connect(taskList, &QComboBox::currentIndexChanged, this, [this] {
+            ShowTaskInputs();
+            taskChoice->setChecked(true);
+            Refresh();
+        });
+    }
+
+    if (taskRow) {
+        layout->addLayout(taskRow);
+        ShowTaskInputs();
+    }
+
     // 3. The answer, or the message that refused it.
     answer = new QLabel(this);
     answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -270,8 +327,54 @@ void CompanionWindow::Build()
     resize(760, 720);
 }
 
+void CompanionWindow::ShowTaskInputs()
+{
+    const auto kind = tasks::kTaskKinds[std::max(0, taskList->currentIndex())];
+    taskInputs = tasks::TaskInputs(kind, DecimalSeparator());
+    for (std::size_t i = 0; i < taskSlots.size(); ++i) {
+        const TaskSlot& slot = taskSlots[i];
+        const bool shown = i < taskInputs.size();
+        const tasks::TaskInput input = shown ? taskInputs[i] : tasks::TaskInput{};
+        const bool fixed = shown && !input.choices.empty() && !input.typed;
+        const bool typed = shown && !input.choices.empty() && input.typed;
+        slot.caption->setVisible(shown);
+        slot.caption->setText(Utf8(TaskInputCaption(input)));
+        slot.field->setVisible(shown && input.choices.empty());
+        slot.fixed->setVisible(fixed);
+        slot.typed->setVisible(typed);
+        slot.fixed->clear();
+        slot.typed->clear();
+        for (const std::string& entry : input.choices)
+            (fixed ? slot.fixed : slot.typed)->addItem(Utf8(entry));
+        slot.field->setText(Utf8(input.initial));
+        if (typed) slot.typed->setCurrentText(Utf8(input.initial));
+        QWidget* shownWidget = fixed   ? static_cast<QWidget*>(slot.fixed)
+                               : typed ? static_cast<QWidget*>(slot.typed)
+                                       : static_cast<QWidget*>(slot.field);
+        slot.caption->setBuddy(shownWidget);
+        shownWidget->setAccessibleName(Utf8(TaskInputName(input, group)));
+    }
+}
+
+std::vector<std::string> CompanionWindow::TaskTexts() const
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < taskInputs.size() && i < taskSlots.size(); ++i) {
+        const tasks::TaskInput& input = taskInputs[i];
+        const TaskSlot& slot = taskSlots[i];
+        if (input.choices.empty())
+            texts.push_back(Cp1252(slot.field->text()));
+        else if (!input.typed)
+            texts.push_back(slot.fixed->currentText().toStdString());  // a choice's own text (UTF-8)
+        else
+            texts.push_back(Cp1252(slot.typed->currentText()));
+    }
+    return texts;
+}
+
 CompanionQuestion CompanionWindow::Asked() const
 {
+    if (taskChoice && taskChoice->isChecked()) return QuestionOf(CompanionControl::TaskChoice);
     if (intervalChoice->isChecked()) return QuestionOf(CompanionControl::IntervalChoice);
     if (quantileChoice->isChecked()) return QuestionOf(CompanionControl::QuantileChoice);
     return QuestionOf(CompanionControl::UpperChoice);
@@ -297,8 +400,17 @@ void CompanionWindow::ShowMessages()
 
 void CompanionWindow::Refresh()
 {
-    const CompanionTexts texts{Cp1252(aField->text()),    Cp1252(bField->text()),  Cp1252(qField->text()),
-                               Cp1252(fromField->text()), Cp1252(toField->text()), Cp1252(stepField->text())};
+    CompanionTexts texts;
+    texts.a = Cp1252(aField->text());
+    texts.b = Cp1252(bField->text());
+    texts.q = Cp1252(qField->text());
+    texts.from = Cp1252(fromField->text());
+    texts.to = Cp1252(toField->text());
+    texts.step = Cp1252(stepField->text());
+    if (taskList) {
+        texts.task = tasks::kTaskKinds[std::max(0, taskList->currentIndex())];
+        texts.taskTexts = TaskTexts();
+    }
     CompanionRead read = ReadCompanion(WindowFields(form), group, Asked(), texts, DecimalSeparator(),
                                        chart->width(), chart->height());
     title->setText(Utf8(read.parametersText));

@@ -23,6 +23,7 @@
 #include "run/fields.h"
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -90,6 +91,10 @@ protected:
 private:
     void Build();
     CompanionQuestion Asked() const;
+    // The chosen task's inputs shown with their captions and initial texts;
+    // the texts typed into them.
+    void ShowTaskInputs();
+    std::vector<std::string> TaskTexts() const;
     void RemakeChart();
     // The session's calls (CompanionView).
     void Post(std::function<void()> call) override;
@@ -113,6 +118,18 @@ private:
     QRadioButton* upperChoice = nullptr;
     QRadioButton* quantileChoice = nullptr;
     QButtonGroup* choices = nullptr;
+    // The school's tasks (binomial only): the choice, which task, and each
+    // input as a field, a fixed list or a list that also takes a typed text.
+    QRadioButton* taskChoice = nullptr;
+    QComboBox* taskList = nullptr;
+    struct TaskSlot {
+        QLabel* caption = nullptr;
+        QLineEdit* field = nullptr;
+        QComboBox* fixed = nullptr;
+        QComboBox* typed = nullptr;
+    };
+    std::vector<TaskSlot> taskSlots;
+    std::vector<tasks::TaskInput> taskInputs;
     QLineEdit* aField = nullptr;
     QLineEdit* bField = nullptr;
     QLineEdit* qField = nullptr;

@@ -55,6 +55,9 @@ const std::vector<CompanionControlFacts>& CompanionControls()
         {C::B, K::Field, "B", "&b:", "b"},
         {C::Q, K::Field, "Q", "&q:", "q"},
         {C::Ask, K::Button, "Ask", "Be&rechnen", "Berechnen"},
+        {C::TaskChoice, K::Choice, "TaskChoice", "Auf&gabe:", "Aufgabe"},
+        {C::TaskList, K::List, "TaskList", "", "Aufgabe wählen"},
+        {C::TaskInput, K::Field, "TaskInput", "", "Eingabe der Aufgabe"},
         {C::Answer, K::Label, "Answer", "", "Antwort"},
         {C::Message, K::Label, "Message", "", "Meldung"},
         {C::Chart, K::Chart, "Chart", "", "Diagramm"},
@@ -134,10 +137,26 @@ std::string InitialText(CompanionControl field, const FieldTexts& mainFields, Fi
     }
 }
 
+bool OffersTasks(FieldGroup group)
+{
+    return group == FieldGroup::Binomial;
+}
+
+std::string TaskInputCaption(const tasks::TaskInput& input)
+{
+    return input.caption + ":";
+}
+
+std::string TaskInputName(const tasks::TaskInput& input, FieldGroup group)
+{
+    return input.caption + ", " + std::string(DistributionName(group));
+}
+
 // ---- The question ----
 
 CompanionQuestion QuestionOf(CompanionControl checkedChoice)
 {
+    if (checkedChoice == CompanionControl::TaskChoice) return CompanionQuestion::Task;
     if (checkedChoice == CompanionControl::IntervalChoice) return CompanionQuestion::Interval;
     if (checkedChoice == CompanionControl::QuantileChoice) return CompanionQuestion::Quantile;
     return CompanionQuestion::Upper;
@@ -171,6 +190,8 @@ CompanionRead ReadCompanion(const FieldTexts& mainFields, FieldGroup group, Comp
     snapshot.a = texts.a;
     snapshot.b = texts.b;
     snapshot.q = texts.q;
+    snapshot.task = texts.task;
+    snapshot.taskTexts = texts.taskTexts;
     snapshot.from = texts.from;
     snapshot.to = texts.to;
     snapshot.step = texts.step;

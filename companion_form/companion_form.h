@@ -65,9 +65,12 @@ enum class CompanionControl {
     A,
     B,
     Q,
-    Ask,      // "Berechnen", the default button: Enter in a field asks
-    Answer,   // the answer's line
-    Message,  // the refusal's line, red
+    Ask,         // "Berechnen", the default button: Enter in a field asks
+    TaskChoice,  // the school's tasks, offered for the binomial distribution (OffersTasks)
+    TaskList,    // which task
+    TaskInput,   // each of the task's inputs, captioned by TaskInputs ("TaskInput1", ...)
+    Answer,      // the answer's line
+    Message,     // the refusal's line, red
     Chart,
     From,
     To,
@@ -79,7 +82,7 @@ enum class CompanionControl {
     Close,
 };
 
-enum class CompanionControlKind { Label, Button, Choice, Field, Chart, Table };
+enum class CompanionControlKind { Label, Button, Choice, Field, Chart, Table, List };
 
 struct CompanionControlFacts {
     CompanionControl control;
@@ -100,6 +103,19 @@ const CompanionControlFacts& FactsOf(CompanionControl control);
 // The caption as shown: "&Obere Seite: P(X ≥ a)" for a discrete group,
 // "&Obere Seite: P(X > a)" for a continuous one.
 std::string CaptionOf(CompanionControl control, FieldGroup group);
+
+// Whether the group's window offers the school's tasks (tasks/): the
+// binomial distribution's.
+bool OffersTasks(FieldGroup group);
+
+// The most inputs a task has: the window keeps so many, each shown with
+// its caption while the chosen task has it.
+inline constexpr std::size_t kMostTaskInputs = 4;
+
+// A task input's caption as shown before it ("α:"), and its accessible
+// name ("α, Binomialverteilung").
+std::string TaskInputCaption(const tasks::TaskInput& input);
+std::string TaskInputName(const tasks::TaskInput& input, FieldGroup group);
 
 // The caption before the table, which leads to it.
 inline constexpr std::string_view kTableCaption = "&Tabelle";
@@ -130,10 +146,13 @@ using CompanionQuestion = CompanionSnapshot::Question;
 // The question of the checked choice (the upper tail when none is).
 CompanionQuestion QuestionOf(CompanionControl checkedChoice);
 
-// The companion's fields as typed (Windows-1252).
+// The companion's fields as typed (Windows-1252), and the chosen task with
+// its inputs' texts (a choice's as its entry reads, UTF-8).
 struct CompanionTexts {
     std::string a, b, q;
     std::string from, to, step;
+    tasks::TaskKind task = tasks::TaskKind::Test;
+    std::vector<std::string> taskTexts{};
 };
 
 // The group's parameters as a run reads them, and the snapshot to compute,

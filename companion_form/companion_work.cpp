@@ -54,6 +54,7 @@ CompanionAnswer ComputeCompanionAnswer(const CompanionSnapshot& snapshot)
     // 1. The answer, or the message that refuses it (the chart then shows
     // no asked area).
     Area area;
+    std::optional<tasks::TaskChart> taskChart;
     try {
         switch (snapshot.question) {
             case Question::Interval: {
@@ -73,6 +74,14 @@ CompanionAnswer ComputeCompanionAnswer(const CompanionSnapshot& snapshot)
                                 ") = " + Utf8FromCp1252(p.text);
                 break;
             }
+            case Question::Task: {
+                const tasks::TaskResult task =
+                    tasks::AnswerTask(snapshot.task, parameters, snapshot.taskTexts);
+                for (const tasks::TaskLine& line : task.lines)
+                    result.answer += (result.answer.empty() ? "" : "\n") + line.label + " = " + line.text;
+                taskChart = task.chart;
+                break;
+            }
             case Question::Quantile: {
                 area.kind = AreaKind::Quantile;
                 area.q = questions::ReadProbability(snapshot.q);
@@ -88,6 +97,7 @@ CompanionAnswer ComputeCompanionAnswer(const CompanionSnapshot& snapshot)
         result.message = RefusalText();
         result.answer.clear();
         area = {};
+        taskChart.reset();
     }
 
     // 2. The chart for the view's size, the answer written into it.
@@ -98,7 +108,18 @@ CompanionAnswer ComputeCompanionAnswer(const CompanionSnapshot& snapshot)
     request.areaText = result.answer;
     request.area = area;
     try {
-        result.chart = QuestionChart(parameters, request);
+        if (taskChart) {
+            // A task's chart: its own distribution, region and caption.
+            request.title = ChartTitle(taskChart->distribution);
+            request.areaText = taskChart->caption;
+            request.area.a = static_cast<extended>(taskChart->a);
+            request.area.b = static_cast<extended>(taskChart->b);
+            if (taskChart->shade == tasks::TaskChart::Shade::Interval) request.area.kind = AreaKind::Interval;
+            if (taskChart->shade == tasks::TaskChart::Shade::Tails) request.area.kind = AreaKind::Tails;
+            result.chart = QuestionChart(taskChart->distribution, request);
+        } else {
+            result.chart = QuestionChart(parameters, request);
+        }
     } catch (...) {
         RefusalText();  // no chart; a stopped work goes on up
     }

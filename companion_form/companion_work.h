@@ -12,17 +12,22 @@
 
 #include "chart/chart.h"
 #include "questions/questions.h"
+#include "tasks/task_choice.h"
 
 namespace kalmira {
 
 // The window's question and table range as typed (Windows-1252), with the
 // parameters read from the main window and the chart's size.
 struct CompanionSnapshot {
-    enum class Question { Interval, Upper, Quantile };
+    // Task: one of the school's tasks (binomial only), `task` with the
+    // texts of its inputs (tasks/task_choice.h).
+    enum class Question { Interval, Upper, Quantile, Task };
     questions::Parameters parameters;
     std::string chartTitle;  // UTF-8
     Question question = Question::Upper;
     std::string a, b, q;
+    tasks::TaskKind task = tasks::TaskKind::Test;
+    std::vector<std::string> taskTexts{};
     std::string from, to, step;  // all three empty: the middle of the chart's range
     char separator = ',';        // what the texts are read and written with
     double chartWidth = 640;
@@ -32,6 +37,9 @@ struct CompanionSnapshot {
 
 // The answer line (UTF-8) or the refusal's message (the error box's text,
 // Windows-1252), and the chart with the asked area shaded, if it can be made.
+// A task's answer is its lines, "LABEL = TEXT" each, one below the other,
+// and its chart (a test's rejection region shaded; the smallest n's
+// distribution at that n).
 struct CompanionAnswer {
     std::string answer;
     std::string message;

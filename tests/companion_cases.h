@@ -18,6 +18,11 @@
 //  - the refusals: the questions' and the scans' German texts (as
 //    kalmira-calc prints them after "Fehler: "), with the error box's period
 //    where the text ends in a letter or digit (none after a parenthesis).
+//  - the school's tasks at binomial n = 4, p = 1/2: P(X <= 0) = 1/16 =
+//    0,0625 = α puts {0} in the left test's region (equality belongs to
+//    it), P(X <= 1) = 5/16 does not; μ = 2, σ = 1, so the 1σ range is
+//    {1; …; 3}, 14/16 = 0,875, and 2Φ(1) − 1 = erf(1/√2) =
+//    0,682689492137086 (tables of erf).
 // Every probability above has a 12-digit text that a hand can check.
 
 #include <array>
@@ -125,6 +130,42 @@ inline const std::vector<CompanionCase>& CompanionCases()
          "p muss zwischen 0 und 1 liegen, ist aber 2.",
          0,
          {}},
+        {"binomial test, alpha exactly P(X <= 0)",
+         FieldGroup::Binomial,
+         binomial,
+         Q::Task,
+         {"1", "3", "0,5", "0", "4", "1", tasks::TaskKind::Test, {"links", "0,0625", "0,5", ""}},
+         "Ablehnungsbereich = {0}\n"
+         "Annahmebereich = {1; …; 4}\n"
+         "linke Grenze g (größtes g mit P(X ≤ g) ≤ α) = 0\n"
+         "P(X ≤ 0 | p = 0,5) = 0,0625\n"
+         "Fehler 1. Art (tatsächlich, höchstens α) = 0,0625",
+         "",
+         5,
+         {"0", "0,0625", "0,0625", "1"}},
+        {"binomial sigma range",
+         FieldGroup::Binomial,
+         binomial,
+         Q::Task,
+         {"1", "3", "0,5", "0", "4", "1", tasks::TaskKind::SigmaRange, {"1"}},
+         "μ = n·p = 2\n"
+         "σ = √(n·p·(1 − p)) = 1\n"
+         "Werte k mit μ − 1σ ≤ k ≤ μ + 1σ = {1; …; 3}\n"
+         "P(1 ≤ X ≤ 3) = 0,875\n"
+         "Näherung 2Φ(1) − 1 = 0,682689492137\n"
+         "Laplace-Bedingung σ > 3 = nicht erfüllt",
+         "",
+         5,
+         {"0", "0,0625", "0,0625", "1"}},
+        {"binomial approximation a after b",
+         FieldGroup::Binomial,
+         binomial,
+         Q::Task,
+         {"1", "3", "0,5", "0", "4", "1", tasks::TaskKind::Approximation, {"3", "1"}},
+         "",
+         "Die untere Grenze a=3 ist größer als die obere Grenze b=1.",
+         5,
+         {"0", "0,0625", "0,0625", "1"}},
         {"hypergeometric upper tail",
          FieldGroup::Hypergeometric,
          {{Field::Edit_NGross_Hyp, "10"}, {Field::Edit_M_Hyp, "5"}, {Field::Edit_nHyp, "2"}},

@@ -100,9 +100,10 @@ TEST(CompanionForm, TabOrderMnemonicsAndNames)
     for (const CompanionControlFacts& facts : CompanionControls())
         if (facts.kind != CompanionControlKind::Label && facts.kind != CompanionControlKind::Chart)
             chain.emplace_back(facts.objectName);
-    EXPECT_EQ(chain, (std::vector<std::string>{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice",
-                                               "A", "B", "Q", "Ask", "From", "To", "Step", "Table", "SaveCsv",
-                                               "SaveChart", "Close"}));
+    EXPECT_EQ(chain,
+              (std::vector<std::string>{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A",
+                                        "B", "Q", "Ask", "TaskChoice", "TaskList", "TaskInput", "From", "To",
+                                        "Step", "Table", "SaveCsv", "SaveChart", "Close"}));
     // Each letter after "&" once, in both kinds of distribution: the
     // buttons', the choices', the fields' captions and the table's.
     for (const FieldGroup group : {FieldGroup::Poisson, FieldGroup::Normal}) {
@@ -116,7 +117,10 @@ TEST(CompanionForm, TabOrderMnemonicsAndNames)
             const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(caption[at + 1])));
             EXPECT_TRUE(letters.insert(letter).second) << caption;
         }
-        EXPECT_EQ(letters.size(), 7u + 8u);  // seven captions, five buttons, three choices
+        // Seven captions, five buttons, four choices (the tasks' drawn for
+        // the binomial distribution only, its inputs captioned without a
+        // letter).
+        EXPECT_EQ(letters.size(), 7u + 9u);
     }
     EXPECT_EQ(CaptionOf(CompanionControl::UpperChoice, FieldGroup::Geometric), "&Obere Seite: P(X ≥ a)");
     EXPECT_EQ(CaptionOf(CompanionControl::UpperChoice, FieldGroup::Exponential), "&Obere Seite: P(X > a)");

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -266,8 +267,26 @@ private slots:
         QVERIFY(Settle(c));
         const char* choice = asked.question == CompanionQuestion::Interval   ? "IntervalChoice"
                              : asked.question == CompanionQuestion::Quantile ? "QuantileChoice"
+                             : asked.question == CompanionQuestion::Task     ? "TaskChoice"
                                                                              : "UpperChoice";
         Part<QRadioButton>(c, choice)->setChecked(true);
+        if (asked.question == CompanionQuestion::Task) {
+            // The task from the list, then each input in the widget its kind
+            // is drawn as.
+            int kind = 0;
+            while (tasks::kTaskKinds[kind] != asked.typed.task) ++kind;
+            Part<QComboBox>(c, "TaskList")->setCurrentIndex(kind);
+            const std::vector<tasks::TaskInput> inputs = tasks::TaskInputs(asked.typed.task, ',');
+            for (std::size_t i = 0; i < asked.typed.taskTexts.size(); ++i) {
+                const QString name = QString("TaskInput%1").arg(i + 1);
+                const QString text = QString::fromUtf8(asked.typed.taskTexts[i]);
+                if (inputs[i].choices.empty())
+                    Part<QLineEdit>(c, qPrintable(name))->setText(text);
+                else
+                    Part<QComboBox>(c, qPrintable(name + (inputs[i].typed ? "Typed" : "List")))
+                        ->setCurrentText(text);
+            }
+        }
         const std::pair<const char*, const std::string*> typed[] = {
             {"A", &asked.typed.a},       {"B", &asked.typed.b},   {"Q", &asked.typed.q},
             {"From", &asked.typed.from}, {"To", &asked.typed.to}, {"Step", &asked.typed.step}};
@@ -591,9 +610,30 @@ private slots:
                 chain << w->objectName();
             w = w->nextInFocusChain();
         } while (w != first && chain.size() < 100);
-        QCOMPARE(chain,
-                 (QStringList{"Refresh", "IntervalChoice", "UpperChoice", "QuantileChoice", "A", "B", "Q",
-                              "Ask", "From", "To", "Step", "Table", "SaveCsv", "SaveChart", "Close"}));
+        // The binomial distribution's window has the tasks after Berechnen:
+        // the choice, the list, and the first task's inputs (the test's
+        // side as a list, α, p₀, p₁).
+        QCOMPARE(chain, (QStringList{"Refresh",
+                                     "IntervalChoice",
+                                     "UpperChoice",
+                                     "QuantileChoice",
+                                     "A",
+                                     "B",
+                                     "Q",
+                                     "Ask",
+                                     "TaskChoice",
+                                     "TaskList",
+                                     "TaskInput1List",
+                                     "TaskInput2",
+                                     "TaskInput3",
+                                     "TaskInput4",
+                                     "From",
+                                     "To",
+                                     "Step",
+                                     "Table",
+                                     "SaveCsv",
+                                     "SaveChart",
+                                     "Close"}));
         // Each caption's letter leads to its field, and no letter is taken twice.
         const QHash<QString, QString> buddies{{"&a:", "A"},         {"&b:", "B"},
                                               {"&q:", "Q"},         {"&von:", "From"},
@@ -610,7 +650,7 @@ private slots:
         for (QAbstractButton* button : c->findChildren<QAbstractButton*>())
             if (button->text().contains('&'))
                 letters << button->text().mid(button->text().indexOf('&') + 1, 1).toLower();
-        QCOMPARE(letters.size(), 7 + 8);  // seven captions, five buttons, three choices
+        QCOMPARE(letters.size(), 7 + 9);  // seven captions, five buttons, four choices
         QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
     }
 
