@@ -54,8 +54,8 @@ std::vector<TaskInput> TaskInputs(TaskKind kind, char separator)
         case TaskKind::Test:
             return {{"Seite", kSides[0], {kSides[0], kSides[1], kSides[2]}, false},
                     {"α", At("0,05", separator), {}, true},
-                    {"p₀", At("0,5", separator), {}, true},
-                    {"p₁ (leer: ohne)", "", {}, true}};
+                    {"p0", At("0,5", separator), {}, true},
+                    {"p1 (leer: ohne)", "", {}, true}};
         case TaskKind::SmallestN:
             return {{"Bedingung", kConditions[0], {kConditions[0], kConditions[1]}, false},
                     {"β", At("0,9", separator), {}, true}};

@@ -612,7 +612,7 @@ private slots:
         } while (w != first && chain.size() < 100);
         // The binomial distribution's window has the tasks after Berechnen:
         // the choice, the list, and the first task's inputs (the test's
-        // side as a list, α, p₀, p₁).
+        // side as a list, α, p0, p1).
         QCOMPARE(chain, (QStringList{"Refresh",
                                      "IntervalChoice",
                                      "UpperChoice",
