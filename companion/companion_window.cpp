@@ -206,7 +206,11 @@ void CompanionWindow::Build()
     layout->addLayout(values);
 
     // 2a. The school's tasks: the choice, which task, its inputs.
+    // The choice and the list on one row, the inputs on the next: on one
+    // row they would widen the window beyond its room beside the main
+    // window.
     QHBoxLayout* taskRow = nullptr;
+    QHBoxLayout* inputRow = nullptr;
     if (OffersTasks(group)) {
         taskChoice = choice(CompanionControl::TaskChoice);
         choices->addButton(taskChoice);
@@ -216,6 +220,8 @@ void CompanionWindow::Build()
         taskRow = new QHBoxLayout;
         taskRow->addWidget(taskChoice);
         taskRow->addWidget(taskList);
+        taskRow->addStretch(1);
+        inputRow = new QHBoxLayout;
         for (std::size_t i = 0; i < kMostTaskInputs; ++i) {
             TaskSlot slot;
             slot.caption = new QLabel(this);
@@ -236,10 +242,10 @@ void CompanionWindow::Build()
             named(slot.field, CompanionControl::TaskInput)->setObjectName(name);
             named(slot.fixed, CompanionControl::TaskInput)->setObjectName(name + "List");
             named(slot.typed, CompanionControl::TaskInput)->setObjectName(name + "Typed");
-            taskRow->addWidget(slot.caption);
-            taskRow->addWidget(slot.field);
-            taskRow->addWidget(slot.fixed);
-            taskRow->addWidget(slot.typed);
+            inputRow->addWidget(slot.caption);
+            inputRow->addWidget(slot.field);
+            inputRow->addWidget(slot.fixed);
+            inputRow->addWidget(slot.typed);
             connect(slot.fixed, &QComboBox::activated, this, [this] {
                 if (taskChoice->isChecked()) Refresh();
             });
@@ -248,7 +254,7 @@ void CompanionWindow::Build()
             });
             taskSlots.push_back(slot);
         }
-        taskRow->addStretch(1);
+        inputRow->addStretch(1);
         connect(taskList, &QComboBox::currentIndexChanged, this, [this] {
             ShowTaskInputs();
             taskChoice->setChecked(true);
@@ -258,6 +264,7 @@ void CompanionWindow::Build()
 
     if (taskRow) {
         layout->addLayout(taskRow);
+        layout->addLayout(inputRow);
         ShowTaskInputs();
     }
 
