@@ -73,6 +73,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
+    // COM for the screen readers' requests (win32/accessibility.h) and the
+    // shell's; without it the window works, unheard.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 
     // 3. The window, 4. the boxes owned by it.
     std::unique_ptr<MainWindow> window;
@@ -91,5 +94,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
     window->Show(RequestedShowCommand(showCommand));
     const int code = RunMessageLoop(*window);
     window.reset();
+    if (com) CoUninitialize();
     return code;
 }

@@ -15,9 +15,11 @@
 #include "form/field_texts.h"
 #include "form/window_placement.h"
 #include "run/error_box_text.h"
+#include "win32/accessibility.h"
 #include "win32/boxes.h"
 #include "win32/look.h"
 #include "win32/native_text.h"
+#include "win32/scrolling.h"
 #include "window/event_handler.h"
 
 namespace kalmira {
@@ -29,6 +31,9 @@ constexpr wchar_t kContainerClass[] = L"KalmiraContainer";
 // The most characters a field holds, as in the window on Linux.
 constexpr WPARAM kMaxFieldLength = 8192;
 constexpr int kScrollLine = 16;
+// The room left round a control the focus scrolls into view, as the Qt
+// window's scroll area leaves it.
+constexpr int kFocusMargin = 50;
 
 bool Down(int key)
 {
@@ -312,6 +317,7 @@ void MainWindow::BuildControls()
             record->systemProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
         if (control.kind == ControlKind::Edit) SendMessageW(handle, EM_LIMITTEXT, kMaxFieldLength, 0);
+        AnswerScreenReaders(handle, SpokenControlOf(control));
         if (control.field) {
             record->handlers = HandlersFor(Facts(*control.field).kind);
             edits[static_cast<std::size_t>(*control.field)] = handle;
@@ -693,6 +699,12 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_VSCROLL:
             Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
             return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+            // Turned over any control: the fields and the button hand it on
+            // here, the others pass it to their containers.
+            ScrollByWheel(form, message, wParam, ScaledToDpi(kScrollLine, dpi));
+            return 0;
         case WM_ERASEBKGND: {
             RECT area;
             GetClientRect(form, &area);
@@ -784,6 +796,7 @@ LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPAR
             break;
         case WM_SETFOCUS:
             lastFocus = window;
+            BringIntoView(window);
             InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_KILLFOCUS:
@@ -859,7 +872,13 @@ LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARA
     switch (message) {
         case WM_SETFOCUS:
             lastFocus = control.handle;
+            BringIntoView(control.handle);
             break;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+            // An edit may keep the wheel to itself (Wine's does); the form
+            // scrolls by it.
+            return SendMessageW(form, message, wParam, lParam);
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
@@ -1015,6 +1034,11 @@ void MainWindow::Scroll(int bar, WORD request)
     const int left = bar == SB_HORZ ? -info.nPos : place.left;
     const int top = bar == SB_VERT ? -info.nPos : place.top;
     SetWindowPos(client, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::BringIntoView(HWND control)
+{
+    ScrollIntoView(form, client, control, ScaledToDpi(kFocusMargin, dpi));
 }
 
 bool MainWindow::PreTranslate(const MSG& message)

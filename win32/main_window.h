@@ -126,6 +126,8 @@ private:
     void FocusLast();
     void UpdateScrollBars();
     void Scroll(int bar, WORD request);
+    // Scrolls the form so that the control, getting the focus, shows.
+    void BringIntoView(HWND control);
     ControlRecord* RecordOf(HWND control) const;
 
     HWND form = nullptr;
