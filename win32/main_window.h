@@ -2,8 +2,10 @@
 #pragma once
 // The main window as native Win32 controls, built from the main form's
 // description: the form with a client area of fixed size (scroll bars when
-// the window is smaller), group boxes drawn here, panels and labels as static
-// controls, the fields as edit controls and "S t a r t" as a push button.
+// the window is smaller, which the wheel and the focus move too), group boxes
+// drawn here, panels and labels as static controls, the fields as edit
+// controls and "S t a r t" as a push button. Every control tells screen
+// readers the form's name for it (win32/accessibility.h).
 //
 // The focus moves of the window give the field being left its exit check
 // before the new control gets the focus: Tab, Shift+Tab, Enter (SelectNext)
