@@ -49,7 +49,8 @@ fi
 # do without it.
 if $windows; then
   packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    # Wine's own faces: Symbol and MS Sans Serif, which the window asks for
+    # Wine's own faces: its symbol.ttf goes into the test prefix
+    # (tests/windows/prefix_fonts.sh), as Windows has Symbol
     fonts-wine
     # the installer (wixl builds it, msibuild sets its language, msiinfo
     # reads it back)
