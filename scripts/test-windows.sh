@@ -57,6 +57,14 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # here, they hold none of the pipes that ctest and the comparison read to
 # their end.
 wineboot </dev/null >/dev/null 2>&1
+# The Symbol face the window's Greek captions are drawn with, which Wine on
+# Debian leaves out of a new prefix; a fresh server loads it, and the
+# services start again here.
+bash tests/windows/prefix_fonts.sh
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wineserver -p || true
+wineboot </dev/null >/dev/null 2>&1
 
 ctest --test-dir "$build" --output-on-failure
 
