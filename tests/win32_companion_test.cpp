@@ -403,6 +403,21 @@ TEST_F(Win32CompanionTest, SavesTheTableAndTheChart)
     const std::string svg = FileContents(folder / "bild.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("<rect"), std::string::npos);
+    // As a PNG picture of the chart's size: the signature, then IHDR with
+    // the width and height (big-endian), 8-bit RGB; a zlib stream follows.
+    ASSERT_TRUE(c.ShownChart().has_value());
+    EXPECT_EQ(c.SaveChart((folder / "bild.PNG").string()), std::nullopt);
+    const std::string png = FileContents(folder / "bild.PNG");
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 16), std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16));
+    const auto be32 = [&png](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), static_cast<unsigned>(c.ShownChart()->width));
+    EXPECT_EQ(be32(20), static_cast<unsigned>(c.ShownChart()->height));
+    EXPECT_EQ(png.substr(24, 2), std::string("\x08\x02", 2));
+    EXPECT_EQ(png.substr(png.size() - 12), std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
 
     const std::optional<std::string> refused = c.SaveCsv(folder.string());
     ASSERT_TRUE(refused.has_value());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "chart/svg_writer.h"
@@ -19,6 +20,7 @@
 #include "win32/look.h"
 #include "win32/main_window.h"
 #include "win32/native_text.h"
+#include "win32/png_file.h"
 #include "window/event_handler.h"
 
 namespace kalmira {
@@ -601,9 +603,42 @@ std::optional<std::string> CompanionWindow::SaveCsv(const std::string& path)
 std::optional<std::string> CompanionWindow::SaveChart(const std::string& path)
 {
     if (!chart) return std::string(kNoChartToSave);
-    // The window writes the chart as SVG only.
-    if (IsPngName(path)) return std::string(kNoPngWritten);
-    return WriteFile(path, ChartSvg(*chart));
+    if (!IsPngName(path)) return WriteFile(path, ChartSvg(*chart));
+    // The picture as the view draws it, at the size the chart was made for.
+    const int width = std::max(1, static_cast<int>(chart->width));
+    const int height = std::max(1, static_cast<int>(chart->height));
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    const HBITMAP picture = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dc == nullptr || picture == nullptr || bits == nullptr) {
+        if (picture != nullptr) DeleteObject(picture);
+        if (dc != nullptr) DeleteDC(dc);
+        return std::string(kNoPngWritten);
+    }
+    const HGDIOBJ old = SelectObject(dc, picture);
+    const RECT area{0, 0, width, height};
+    DrawChartOn(dc, area, false);
+    GdiFlush();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    const auto* pixels = static_cast<const std::uint8_t*>(bits);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
+        rgb[3 * i] = pixels[4 * i + 2];  // BGRX in the section
+        rgb[3 * i + 1] = pixels[4 * i + 1];
+        rgb[3 * i + 2] = pixels[4 * i];
+    }
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    return WriteFile(path, PngOfRgb(width, height, rgb));
 }
 
 std::wstring CompanionWindow::SuggestedPath(CompanionFile file) const
@@ -764,9 +799,16 @@ void CompanionWindow::PaintChart()
     const HDC dc = BeginPaint(view, &paint);
     RECT area;
     GetClientRect(view, &area);
+    DrawChartOn(dc, area, chartGreyed);
+    EndPaint(view, &paint);
+}
+
+// The chart on white, stretched to `area` where it was made for another
+// size (a new one is coming).
+void CompanionWindow::DrawChartOn(HDC dc, const RECT& area, bool greyed)
+{
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (chart && chart->width > 0 && chart->height > 0) {
-        // Made for another size (a new one is coming): stretched.
         const double sx = area.right / chart->width, sy = area.bottom / chart->height;
         const auto X = [sx](double x) { return static_cast<int>(std::lround(x * sx)); };
         const auto Y = [sy](double y) { return static_cast<int>(std::lround(y * sy)); };
@@ -774,7 +816,7 @@ void CompanionWindow::PaintChart()
             if (box.width <= 0 || box.height <= 0) return;
             RECT r{X(box.left), Y(box.top), X(box.left + box.width), Y(box.top + box.height)};
             if (r.right == r.left) r.right = r.left + 1;
-            FillRect(dc, &r, SolidBrushOf(Greyed(colour, chartGreyed)));
+            FillRect(dc, &r, SolidBrushOf(Greyed(colour, greyed)));
         };
         // 1. Bars with their asked parts.
         for (const Bar& bar : chart->bars) {
@@ -790,7 +832,7 @@ void CompanionWindow::PaintChart()
         };
         if (!chart->shadedOutline.empty()) {
             const std::vector<POINT> outline = points(chart->shadedOutline);
-            const HGDIOBJ oldBrush = SelectObject(dc, SolidBrushOf(Greyed(kAreaColour, chartGreyed)));
+            const HGDIOBJ oldBrush = SelectObject(dc, SolidBrushOf(Greyed(kAreaColour, greyed)));
             const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
             Polygon(dc, outline.data(), static_cast<int>(outline.size()));
             SelectObject(dc, oldPen);
@@ -799,7 +841,7 @@ void CompanionWindow::PaintChart()
         if (!chart->curve.empty()) {
             const std::vector<POINT> curve = points(chart->curve);
             const HPEN pen =
-                CreatePen(PS_SOLID, std::max(1, MulDiv(3, dpi, 192)), Greyed(kCurveColour, chartGreyed));
+                CreatePen(PS_SOLID, std::max(1, MulDiv(3, dpi, 192)), Greyed(kCurveColour, greyed));
             const HGDIOBJ oldPen = SelectObject(dc, pen);
             Polyline(dc, curve.data(), static_cast<int>(curve.size()));
             SelectObject(dc, oldPen);
@@ -814,7 +856,7 @@ void CompanionWindow::PaintChart()
         MoveToEx(dc, X(plot.left), Y(plot.top), nullptr);
         LineTo(dc, X(plot.left), Y(bottom));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, chartGreyed ? RGB(0x80, 0x80, 0x80) : RGB(0, 0, 0));
+        SetTextColor(dc, greyed ? RGB(0x80, 0x80, 0x80) : RGB(0, 0, 0));
         const auto text = [&](double x, double y, const std::string& utf8, Anchor anchor, bool vertical) {
             const std::wstring shown = WideFromUtf8(utf8);
             SelectObject(dc, vertical ? verticalFont : font);
@@ -839,7 +881,6 @@ void CompanionWindow::PaintChart()
         SelectObject(dc, oldFont);
         SelectObject(dc, oldPen);
     }
-    EndPaint(view, &paint);
 }
 
 LRESULT CALLBACK CompanionWindow::ChartProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)

@@ -59,8 +59,9 @@ public:
     const std::optional<Chart>& ShownChart() const { return chart; }
     const CompanionTableText& ShownTable() const { return table; }
 
-    // Saves the table as CSV, the chart as SVG, to a UTF-8 path; the message
-    // (UTF-8) when it cannot be or there is nothing to save.
+    // Saves the table as CSV, the chart as SVG (or, where the name ends in
+    // ".png", as a PNG picture of the chart's size), to a UTF-8 path; the
+    // message (UTF-8) when it cannot be or there is nothing to save.
     std::optional<std::string> SaveCsv(const std::string& path);
     std::optional<std::string> SaveChart(const std::string& path);
     // The user's documents folder and the suggested name.
@@ -89,6 +90,7 @@ private:
     void PlaceBesideOwner();
     void OnCommand(int id, int code);
     void PaintChart();
+    void DrawChartOn(HDC dc, const RECT& area, bool greyed);
     CompanionQuestion Asked() const;
     void PasteInto(HWND field);
     void AskCsvFile();
