@@ -76,7 +76,7 @@ enum class CompanionControl {
     SaveCsv,    // offered only while there is a table
     SaveChart,  // offered only while there is a chart
     Saved,      // where the last file went
-    Close,
+    Close,      // stays last: the windows count the controls by it
 };
 
 enum class CompanionControlKind { Label, Button, Choice, Field, Chart, Table };

@@ -170,6 +170,14 @@ protected:
         SendMessageW(c.Control(control), BM_CLICK, 0, 0);
         Pump(*window);
     }
+    // Checks one choice, as a click would, without asking yet.
+    static void Choose(CompanionWindow& c, CompanionControl choice)
+    {
+        for (const CompanionControlFacts& facts : CompanionControls())
+            if (facts.kind == CompanionControlKind::Choice)
+                SendMessageW(c.Control(facts.control), BM_SETCHECK,
+                             facts.control == choice ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
     void Type(CompanionWindow& c, CompanionControl field, const std::string& text)
     {
         SetWindowTextW(c.Control(field), WideFromCp1252(text).c_str());
@@ -246,6 +254,33 @@ TEST_F(Win32CompanionTest, OpenedByTheKeyAndTheMenu)
     EXPECT_TRUE(errorBoxes.empty());
 }
 
+// A right click on a group box offers the entry, with its key named; chosen
+// (by the keys a timer sends inside the menu's own loop, so that no hand is
+// waited for), it opens the group's companion.
+void CALLBACK ChooseFromTheMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    const HWND menu = FindWindowW(L"#32768", nullptr);
+    if (menu == nullptr || !IsWindowVisible(menu)) return;
+    KillTimer(nullptr, timer);
+    PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+TEST_F(Win32CompanionTest, OpenedFromAGroupsContextMenu)
+{
+    const HWND box = window->Control("GroupBoxGeometrischeV");
+    ASSERT_NE(box, nullptr);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, ChooseFromTheMenu);
+    SendMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
+    KillTimer(nullptr, timer);
+    Pump(*window);
+    CompanionWindow* geometric = companions->Find(FieldGroup::Geometric);
+    ASSERT_NE(geometric, nullptr);
+    EXPECT_TRUE(IsWindowVisible(geometric->Handle()));
+    ASSERT_TRUE(Settle(*geometric));
+    EXPECT_EQ(geometric->ParametersText(), "Geometrische Verteilung: p = 0,03");
+}
+
 // The cases every companion answers alike, typed into this one and asked
 // with its button (expected texts: tests/companion_cases.h).
 TEST_F(Win32CompanionTest, AnswersTheSharedCases)
@@ -259,9 +294,7 @@ TEST_F(Win32CompanionTest, AnswersTheSharedCases)
             asked.question == CompanionQuestion::Interval   ? CompanionControl::IntervalChoice
             : asked.question == CompanionQuestion::Quantile ? CompanionControl::QuantileChoice
                                                             : CompanionControl::UpperChoice;
-        CheckRadioButton(c.Handle(), GetDlgCtrlID(c.Control(CompanionControl::IntervalChoice)),
-                         GetDlgCtrlID(c.Control(CompanionControl::QuantileChoice)),
-                         GetDlgCtrlID(c.Control(choice)));
+        Choose(c, choice);
         Type(c, CompanionControl::A, asked.typed.a);
         Type(c, CompanionControl::B, asked.typed.b);
         Type(c, CompanionControl::Q, asked.typed.q);
@@ -342,9 +375,7 @@ TEST_F(Win32CompanionTest, FieldsTurnPointsIntoCommas)
 TEST_F(Win32CompanionTest, EnterAsksAndEscapeCloses)
 {
     CompanionWindow& c = BinomialFourHalf();
-    CheckRadioButton(c.Handle(), GetDlgCtrlID(c.Control(CompanionControl::IntervalChoice)),
-                     GetDlgCtrlID(c.Control(CompanionControl::QuantileChoice)),
-                     GetDlgCtrlID(c.Control(CompanionControl::QuantileChoice)));
+    Choose(c, CompanionControl::QuantileChoice);
     SetFocus(c.Control(CompanionControl::Q));
     SetWindowTextW(c.Control(CompanionControl::Q), L"");
     TypeText(c.Control(CompanionControl::Q), "0.95");

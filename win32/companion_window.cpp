@@ -301,8 +301,7 @@ void CompanionWindow::Build()
         controls[static_cast<std::size_t>(facts.control)] = made;
     }
     SendMessageW(Control(CompanionControl::Message), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    CheckRadioButton(window, IdOf(CompanionControl::IntervalChoice), IdOf(CompanionControl::QuantileChoice),
-                     IdOf(CompanionControl::UpperChoice));
+    Button_SetCheck(Control(CompanionControl::UpperChoice), BST_CHECKED);
     EnableWindow(Control(CompanionControl::SaveCsv), FALSE);
     EnableWindow(Control(CompanionControl::SaveChart), FALSE);
     Layout();
@@ -333,9 +332,23 @@ void CompanionWindow::Layout()
     put(at(CompanionControl::Parameters), margin, y + s(4), width - 3 * margin - s(120), s(20));
     y += line + gap;
     // 2. The choices.
-    put(at(CompanionControl::IntervalChoice), margin, y, s(190), line);
-    put(at(CompanionControl::UpperChoice), margin + s(196), y, s(190), line);
-    put(at(CompanionControl::QuantileChoice), margin + s(392), y, s(300), line);
+    // Each choice as wide as its caption and its round button.
+    {
+        const HDC dc = GetDC(window);
+        const HGDIOBJ old = SelectObject(dc, font);
+        int x = margin;
+        for (const CompanionControlFacts& facts : CompanionControls()) {
+            if (facts.kind != CompanionControlKind::Choice) continue;
+            const std::wstring caption = WideFromUtf8(CaptionOf(facts.control, group));
+            SIZE size{};
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+            const int choiceWidth = static_cast<int>(size.cx) + s(28);
+            put(at(facts.control), x, y, choiceWidth, line);
+            x += choiceWidth + gap;
+        }
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
     y += line + gap;
     // 3. a, b, q and Berechnen; 5. the table's range: caption and field.
     const auto fields = [&](std::initializer_list<CompanionControl> row, std::size_t firstCaption, int x,
@@ -417,9 +430,10 @@ void CompanionWindow::Open()
 
 CompanionQuestion CompanionWindow::Asked() const
 {
-    for (const CompanionControl choice :
-         {CompanionControl::IntervalChoice, CompanionControl::UpperChoice, CompanionControl::QuantileChoice})
-        if (IsDlgButtonChecked(window, IdOf(choice)) == BST_CHECKED) return QuestionOf(choice);
+    for (const CompanionControlFacts& facts : CompanionControls())
+        if (facts.kind == CompanionControlKind::Choice &&
+            Button_GetCheck(Control(facts.control)) == BST_CHECKED)
+            return QuestionOf(facts.control);
     return QuestionOf(CompanionControl::UpperChoice);
 }
 
@@ -695,12 +709,14 @@ void CompanionWindow::OnCommand(int id, int code)
         return;
     }
     if (id < kFirstId || id >= kFirstId + kControlCount || code != BN_CLICKED) return;
+    // Every choice asks at once.
+    if (FactsOf(control).kind == CompanionControlKind::Choice) {
+        Refresh();
+        return;
+    }
     switch (control) {
         case CompanionControl::Refresh:
         case CompanionControl::Ask:
-        case CompanionControl::IntervalChoice:
-        case CompanionControl::UpperChoice:
-        case CompanionControl::QuantileChoice:
             Refresh();
             break;
         case CompanionControl::SaveCsv:
