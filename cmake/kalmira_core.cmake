@@ -30,6 +30,7 @@ set(KALMIRA_LAYER_TABLE
   "chart           chart          common encoding numbertext platform x87"
   "question_chart  chart          chart encoding numbertext questions x87"
   "form            form           encoding input run"
+  "companion_form  companion_form chart common encoding input numbertext question_chart questions run x87"
 )
 #   encoding       the code page of the program's texts
 #   x87            extended arithmetic, its primitives, its error classes
@@ -46,6 +47,7 @@ set(KALMIRA_LAYER_TABLE
 #   chart          a chart as data and as SVG
 #   question_chart the chart's sources in the questions
 #   form           the toolkit-free description of the window
+#   companion_form what "Tabelle und Diagramm" decides, and its work
 
 # One row of the table: the library's folder and what it may use (the
 # marks removed, as the links need them).
@@ -170,6 +172,12 @@ kalmira_layer(question_chart chart/question_sources.cpp chart/table_file.cpp)
 kalmira_layer(form form/main_form.cpp form/window_placement.cpp form/field_texts.cpp form/main_menu.cpp
   form/companion_placement.cpp)
 target_compile_definitions(kalmira_form PRIVATE KALMIRA_VERSION="${PROJECT_VERSION}")
+
+kalmira_layer(companion_form
+  companion_form/companion_work.cpp
+  companion_form/companion_session.cpp
+  companion_form/companion_form.cpp
+)
 
 add_library(kalmira_core INTERFACE)
 set(layers "")

@@ -6,20 +6,19 @@
 // shows the answer, the chart with the asked area shaded and a table.
 // Opened from each group box's context menu or with Strg+T in the group.
 //
-// The answers are computed on a thread of the window's own, one work at a
-// time, from a snapshot of the parameters and the question: with large
-// parameters a chart or a table takes seconds, and meanwhile both windows
-// take input, this one can be closed and the main window's run started. A
-// newer refresh stops the work going on and starts once it has ended; what
-// a stopped or outdated work found is never shown.
+// What it asks, shows, refuses and writes is decided in companion_form/
+// (companion_form.h), its work is done by a CompanionSession on a thread of
+// its own; this window draws the decisions and forwards its input.
 
 #include <QDialog>
 #include <QKeySequence>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
-#include "companion/companion_work.h"
+#include "companion_form/companion_form.h"
+#include "companion_form/companion_session.h"
 #include "questions/questions.h"
 #include "run/fields.h"
 
@@ -37,10 +36,10 @@ class TForm1;
 class ChartView;
 class CopyingTableView;
 
-// The key that opens a group's companion from any of its fields.
-inline const QKeySequence kCompanionShortcut{QStringLiteral("Ctrl+T")};
+// The key that opens a group's companion from any of its fields (Strg+T).
+inline const QKeySequence kCompanionShortcut{Qt::CTRL | Qt::Key(kCompanionKey)};
 
-class CompanionWindow : public QDialog {
+class CompanionWindow : public QDialog, private CompanionView {
     Q_OBJECT
 
 public:
@@ -89,20 +88,17 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Work;
     void Build();
-    CompanionSnapshot::Question Asked() const;
-    // 1. A snapshot taken here, 2. the work that computes it, one at a time,
-    // 3. its parts shown here if still current.
-    void Submit(CompanionSnapshot snapshot);
-    void StartWaiting();
-    void Compute(Work& work) noexcept;
-    void WorkEnded();
-    void StopWork();
+    CompanionQuestion Asked() const;
     void RemakeChart();
-    void ShowAnswer(std::uint64_t generation, const CompanionAnswer& result);
-    void ShowTable(std::uint64_t generation, const CompanionTable& result);
-    void ShowWorking(bool working);
+    // The session's calls (CompanionView).
+    void Post(std::function<void()> call) override;
+    void StartWorkingNote() override;
+    void StopWorkingNote() override;
+    void ShowAnswer(const CompanionAnswer& result) override;
+    void ShowTable(const CompanionTable& result) override;
+    void ShowWorking(bool answerOwed, bool tableOwed) override;
+    void ShowNoThread() override;
     void ShowMessages();
     void AskCsvFile();
     void AskChartFile();
@@ -133,13 +129,10 @@ private:
     QLabel* saved = nullptr;           // where the last file went
     QTimer* workingNote = nullptr;
 
-    std::unique_ptr<Work> running;             // its thread, while it has not ended
-    std::optional<CompanionSnapshot> waiting;  // the newest snapshot, started once `running` ended
-    std::optional<CompanionSnapshot> last;     // the last full snapshot, for a chart of another size
-    std::uint64_t generation = 0;              // of the newest snapshot; older results are dropped
-    bool tableOwed = false;                    // a table was asked for and has not come yet
-    bool answerOwed = false;                   // the newest answer has not come yet
-    QString answerMessage, tableMessage;
+    std::string answerMessage, tableMessage;  // Windows-1252
+    // Last: it waits for its work as it goes, while the widgets are still
+    // there.
+    std::unique_ptr<CompanionSession> session;
 };
 
 // The group's companion, made on first use and kept; shown, raised and
@@ -150,8 +143,5 @@ CompanionWindow* OpenCompanion(TForm1& form, FieldGroup group);
 // menu, and its key in each group. Adds only: the window's controls, tab
 // chain and texts stay as they are.
 void AttachCompanions(TForm1& form);
-
-// The German window title, "Tabelle und Diagramm – Binomialverteilung".
-QString CompanionTitle(FieldGroup group);
 
 }  // namespace kalmira

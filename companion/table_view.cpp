@@ -5,12 +5,24 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace kalmira {
 
-CopyingTableView::CopyingTableView(QWidget* parent) : QTableView(parent)
+namespace {
+
+QString Utf8(const std::string& text)
 {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CopyingTableView::CopyingTableView(QStandardItemModel* model, QWidget* parent)
+    : QTableView(parent), model(model)
+{
+    setModel(model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -18,26 +30,31 @@ CopyingTableView::CopyingTableView(QWidget* parent) : QTableView(parent)
     verticalHeader()->setVisible(false);
 }
 
+void CopyingTableView::SetTable(CompanionTableText text)
+{
+    shown = std::move(text);
+    model->clear();
+    if (shown.columns.empty()) return;
+    QStringList captions;
+    for (const std::string& caption : shown.columns) captions << Utf8(caption);
+    model->setHorizontalHeaderLabels(captions);
+    for (const auto& row : shown.rows) {
+        QList<QStandardItem*> cells;
+        for (const std::string& cell : row) {
+            auto* item = new QStandardItem(Utf8(cell));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cells << item;
+        }
+        model->appendRow(cells);
+    }
+}
+
 QString CopyingTableView::SelectionText() const
 {
-    std::map<int, std::map<int, QString>> cells;
-    std::map<int, QString> captions;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        cells[index.row()][index.column()] = index.data().toString();
-        captions[index.column()] = model()->headerData(index.column(), Qt::Horizontal).toString();
-    }
-    if (cells.empty()) return {};
-    QString text;
-    if (!heading.isEmpty()) text += heading + '\n';
-    QStringList header;
-    for (const auto& [column, caption] : captions) header << caption;
-    text += header.join('\t') + '\n';
-    for (const auto& [row, columns] : cells) {
-        QStringList line;
-        for (const auto& [column, cell] : columns) line << cell;
-        text += line.join('\t') + '\n';
-    }
-    return text;
+    std::vector<std::pair<int, int>> selected;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        selected.emplace_back(index.row(), index.column());
+    return Utf8(kalmira::SelectionText(shown, selected));
 }
 
 void CopyingTableView::keyPressEvent(QKeyEvent* event)
@@ -48,35 +65,6 @@ void CopyingTableView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
-}
-
-namespace {
-
-QString CsvCell(QString cell)
-{
-    if (!cell.contains(';') && !cell.contains('"') && !cell.contains('\n') && !cell.contains('\r'))
-        return cell;
-    cell.replace("\"", "\"\"");
-    return '"' + cell + '"';
-}
-
-}  // namespace
-
-QString CsvText(const QString& heading, const QStandardItemModel& model)
-{
-    QString text;
-    if (!heading.isEmpty()) text += heading + "\r\n";
-    QStringList header;
-    for (int column = 0; column < model.columnCount(); ++column)
-        header << CsvCell(model.headerData(column, Qt::Horizontal).toString());
-    text += header.join(';') + "\r\n";
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList line;
-        for (int column = 0; column < model.columnCount(); ++column)
-            line << CsvCell(model.index(row, column).data().toString());
-        text += line.join(';') + "\r\n";
-    }
-    return text;
 }
 
 }  // namespace kalmira

@@ -30,7 +30,7 @@ for exe in "$windows" "$build/win32/kalmira.exe" "$build/tests/kalmira_core_test
   "$build/tests/kalmira_win32_window_tests.exe"; do
   while read -r dll; do
     case "${dll,,}" in
-      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | gdi32.dll | comctl32.dll | ws2_32.dll | bcrypt.dll | shell32.dll | \
+      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | ws2_32.dll | bcrypt.dll | shell32.dll | \
       ole32.dll | oleaut32.dll | oleacc.dll) ;;
       *) echo "test-windows: $exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac

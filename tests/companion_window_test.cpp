@@ -42,6 +42,7 @@
 #include "common/thread_start.h"
 #include "companion/chart_view.h"
 #include "companion/table_view.h"
+#include "companion_cases.h"
 #include "numbertext/decimal_separator.h"
 #include "window/UHauptfenster.h"
 #include "window/qt_text.h"
@@ -63,7 +64,7 @@ private:
     CompanionWindow* Companion(FieldGroup group) const
     {
         for (CompanionWindow* c : form->findChildren<CompanionWindow*>())
-            if (c->windowTitle() == CompanionTitle(group)) return c;
+            if (c->windowTitle() == QString::fromStdString(CompanionTitle(group))) return c;
         return nullptr;
     }
     template <class T>
@@ -244,6 +245,42 @@ private slots:
         // The chart stays, without an asked area.
         QVERIFY(c->Chart()->Current().has_value());
         for (const Bar& bar : c->Chart()->Current()->bars) QCOMPARE(bar.shaded, extended{0});
+        QVERIFY(boxes->errorBoxes.empty());
+        QVERIFY(boxes->meldungen.empty());
+    }
+
+    // The cases every companion answers alike, typed into this one and
+    // asked with its button (expected texts: tests/companion_cases.h).
+    void answersTheSharedCases_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < test::CompanionCases().size(); ++i)
+            QTest::newRow(test::CompanionCases()[i].name) << static_cast<int>(i);
+    }
+    void answersTheSharedCases()
+    {
+        QFETCH(int, index);
+        const test::CompanionCase& asked = test::CompanionCases()[static_cast<std::size_t>(index)];
+        for (const auto& [field, text] : asked.fields) form->Edit(field)->setText(QString::fromUtf8(text));
+        CompanionWindow* c = OpenCompanion(*form, asked.group);
+        QVERIFY(Settle(c));
+        const char* choice = asked.question == CompanionQuestion::Interval   ? "IntervalChoice"
+                             : asked.question == CompanionQuestion::Quantile ? "QuantileChoice"
+                                                                             : "UpperChoice";
+        Part<QRadioButton>(c, choice)->setChecked(true);
+        const std::pair<const char*, const std::string*> typed[] = {
+            {"A", &asked.typed.a},       {"B", &asked.typed.b},   {"Q", &asked.typed.q},
+            {"From", &asked.typed.from}, {"To", &asked.typed.to}, {"Step", &asked.typed.step}};
+        for (const auto& [name, text] : typed) Part<QLineEdit>(c, name)->setText(QStringFromCp1252(*text));
+        QTest::mouseClick(Part<QAbstractButton>(c, "Ask"), Qt::LeftButton);
+        QVERIFY(Settle(c));
+        QCOMPARE(c->AnswerText(), QString::fromUtf8(asked.answer));
+        QCOMPARE(c->MessageText(), QString::fromUtf8(asked.message));
+        if (asked.rows >= 0) QCOMPARE(c->TableModel()->rowCount(), asked.rows);
+        if (asked.rows > 0 && asked.firstRow[0] != nullptr)
+            for (int column = 0; column < 4; ++column)
+                QCOMPARE(c->TableModel()->item(0, column)->text(),
+                         QString::fromUtf8(asked.firstRow[static_cast<std::size_t>(column)]));
         QVERIFY(boxes->errorBoxes.empty());
         QVERIFY(boxes->meldungen.empty());
     }

@@ -312,7 +312,7 @@ private slots:
         CompanionWindow* companion = form->findChild<CompanionWindow*>();
         QVERIFY(companion != nullptr);
         QVERIFY(companion->isVisible());
-        QCOMPARE(companion->windowTitle(), CompanionTitle(FieldGroup::Poisson));
+        QCOMPARE(companion->windowTitle(), QString::fromStdString(CompanionTitle(FieldGroup::Poisson)));
         QVERIFY(QTest::qWaitFor([companion] { return !companion->Computing(); }, 60000));
         companion->close();
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/meldung.h"
+#include "companion_form/companion_form.h"
 #include "encoding/codepage.h"
 #include "encoding/cp1252_literal.h"
 #include "form/field_texts.h"
@@ -224,6 +225,8 @@ void MainWindow::BuildMenu()
             if (entry.separatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             std::string text(entry.text);
             if (!entry.key.empty()) text += "\t" + std::string(entry.key);
+            // "Tabelle und Diagramm" is offered once the companions are there
+            // (SetCompanionHooks).
             const UINT flags = MF_STRING | (entry.command == MenuCommand::Companion ? MF_GRAYED : 0);
             AppendMenuW(menu, flags, MenuId(entry.command), WideFromUtf8(text).c_str());
         }
@@ -569,6 +572,9 @@ void MainWindow::OnMenuCommand(MenuCommand command)
         return;
     }
     switch (command) {
+        case MenuCommand::Companion:
+            OpenCompanion(FocusedGroup().value_or(FieldGroup::Binomial));
+            break;
         case MenuCommand::CopyResults:
             CopyResults();
             break;
@@ -737,6 +743,11 @@ bool MainWindow::OnChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
 {
     switch (message) {
         case WM_COMMAND:
+            // A changed parameter field: its companion, if shown, follows.
+            if (HIWORD(wParam) == EN_CHANGE && companionHooks.fieldChanged)
+                for (const FieldFacts& facts : kParameterFields)
+                    if (Edit(facts.field) == reinterpret_cast<HWND>(lParam))
+                        RunEventHandler([&] { companionHooks.fieldChanged(facts.field); });
             if (reinterpret_cast<HWND>(lParam) == button && HIWORD(wParam) == BN_CLICKED) {
                 // The run itself goes on another thread, so that the window stays
                 // alive during long calculations.
@@ -802,6 +813,26 @@ LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPAR
         case WM_KILLFOCUS:
             InvalidateRect(window, nullptr, TRUE);
             return 0;
+        case WM_CONTEXTMENU:
+            // A right click on a group offers its "Tabelle und Diagramm".
+            for (const FieldGroup group : kCompanionGroups) {
+                if (GroupBoxOf(group) != window || !companionHooks.open) continue;
+                POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                if (at.x == -1 && at.y == -1) {  // from the keyboard: at the box
+                    at = {0, 0};
+                    ClientToScreen(window, &at);
+                }
+                const HMENU menu = CreatePopupMenu();
+                const std::string entry =
+                    std::string(kCompanionEntryText) + "\t" + std::string(kCompanionKeyText);
+                AppendMenuW(menu, MF_STRING, 1, WideFromUtf8(entry).c_str());
+                const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                                   at.y, 0, form, nullptr);
+                DestroyMenu(menu);
+                if (chosen == 1) OpenCompanion(group);
+                return 0;
+            }
+            break;
         case WM_KEYDOWN:
             // A group holds the focus only when the arrows on the button gave it.
             if (wParam == VK_TAB) {
@@ -1041,9 +1072,50 @@ void MainWindow::BringIntoView(HWND control)
     ScrollIntoView(form, client, control, ScaledToDpi(kFocusMargin, dpi));
 }
 
+void MainWindow::SetCompanionHooks(CompanionHooks hooks)
+{
+    companionHooks = std::move(hooks);
+    EnableMenuItem(menuBar, MenuId(MenuCommand::Companion),
+                   MF_BYCOMMAND | (companionHooks.open ? MF_ENABLED : MF_GRAYED));
+}
+
+HWND MainWindow::GroupBoxOf(FieldGroup group) const
+{
+    HWND box = GetParent(Edit(PointField(group)));
+    for (; box != nullptr && box != client; box = GetParent(box))
+        if (const ControlRecord* record = RecordOf(box);
+            record != nullptr && record->Is(ControlKind::GroupBox))
+            return box;
+    return nullptr;
+}
+
+std::optional<FieldGroup> MainWindow::FocusedGroup() const
+{
+    const HWND focus = GetFocus();
+    for (const FieldGroup group : kCompanionGroups) {
+        const HWND box = GroupBoxOf(group);
+        if (focus != nullptr && box != nullptr && (focus == box || IsChild(box, focus))) return group;
+    }
+    return std::nullopt;
+}
+
+void MainWindow::OpenCompanion(FieldGroup group)
+{
+    if (companionHooks.open) RunEventHandler([&] { companionHooks.open(group); });
+}
+
 bool MainWindow::PreTranslate(const MSG& message)
 {
     if (runner->HoldsBack(message)) return true;
+    if (companionHooks.preTranslate && companionHooks.preTranslate(const_cast<MSG&>(message))) return true;
+    // Strg+T in a group opens its companion.
+    if (message.message == WM_KEYDOWN && message.wParam == static_cast<WPARAM>(kCompanionKey) &&
+        Down(VK_CONTROL) && (message.hwnd == form || IsChild(form, message.hwnd))) {
+        if (const std::optional<FieldGroup> group = FocusedGroup()) {
+            OpenCompanion(*group);
+            return true;
+        }
+    }
     return menuKeys != nullptr && TranslateAcceleratorW(form, menuKeys, const_cast<MSG*>(&message)) != 0;
 }
 

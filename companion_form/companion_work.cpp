@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "companion/companion_work.h"
+#include "companion_form/companion_work.h"
 
 #include <atomic>
 #include <chrono>
