@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "accurate/fast_stage.h"
 #include "bounded/exponentials.h"
 #include "bounded/logarithms.h"
 #include "bounded/outward_sum.h"
@@ -108,6 +109,22 @@ Value BinomialSum(std::int32_t n, std::int32_t k, extended p)
         return static_cast<quad>(std::int64_t{n} - i) * rho / static_cast<quad>(i + 1);
     });
     return OneMinus(Scaled(BinomialTermWide(n, std::int64_t{k} + 1, pq), tail));
+}
+
+Value BinomialTerm(std::int32_t n, std::int32_t k, extended p, const Enough& enough)
+{
+    if (const auto fast = FastBinomialTerm(n, k, p); fast && enough(*fast)) return *fast;
+    return BinomialTerm(n, k, p);
+}
+
+// The ends the wide stage gives exactly at once stay with it; k = 0 is a
+// term.
+Value BinomialSum(std::int32_t n, std::int32_t k, extended p, const Enough& enough)
+{
+    if (k < 0 || k >= n || !(p > 0 && p < 1)) return BinomialSum(n, k, p);
+    if (k == 0) return BinomialTerm(n, 0, p, enough);
+    if (const auto fast = FastBinomialSum(n, k, p); fast && enough(*fast)) return *fast;
+    return BinomialSum(n, k, p);
 }
 
 Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)

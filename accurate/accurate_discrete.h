@@ -21,8 +21,13 @@
 // raises: a parameter outside the domain named below is the caller's to
 // avoid. Results that leave even the wide range come back with an infinite
 // bound (the caller then cannot decide anything from them).
+//
+// The binomial functions also come staged: the fast stage (fast_stage.h,
+// the x87 unit's arithmetic with its own proven bound) first, and the wide
+// stage only where the caller finds the fast value not enough.
 
 #include <cstdint>
+#include <functional>
 
 #include "bounded/wide.h"
 #include "x87/extended.h"
@@ -36,6 +41,11 @@ using bounded::Wide;
 // Term for 0 <= k <= n; sum for k >= 0 (1 from k >= n on).
 Value BinomialTerm(std::int32_t n, std::int32_t k, extended p);
 Value BinomialSum(std::int32_t n, std::int32_t k, extended p);
+// Staged: the fast stage's value where it has one and `enough` accepts it
+// (its interval decides what the caller needs), else the wide value above.
+using Enough = std::function<bool(const Value&)>;
+Value BinomialTerm(std::int32_t n, std::int32_t k, extended p, const Enough& enough);
+Value BinomialSum(std::int32_t n, std::int32_t k, extended p, const Enough& enough);
 
 // Hypergeometric, sample n from NGr items of which M are marked:
 // 0 <= M <= NGr, 0 <= n <= NGr. Term for any k (0 outside the support), sum

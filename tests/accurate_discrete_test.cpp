@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
 
+#include "accurate/fast_stage.h"
 #include "exact_reference.h"
+#include "numbertext/number_texts.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 namespace {
@@ -247,6 +252,128 @@ TEST_F(AccurateDiscrete, PoissonHypergeometricAndGeometricEnds)
                  "geo denormal sum");
     ExpectWithin(accurate::GeometricTerm(kMaxInt, 0.5L), exact::GeometricTerm(kMaxInt, 0.5L), "geo far tail");
     ExpectWithin(accurate::GeometricSum(kMaxInt, 0.999L), exact::GeometricSum(kMaxInt, 0.999L), "geo sum 1");
+}
+
+// The fast stage (accurate/fast_stage.h): where it gives a value, that value
+// lies within its bound of MPFR's; the bound is below maxRel (10^-13: enough
+// to settle nearly every 12-digit text). Long walks at n = 2^31 - 1 are where
+// the terms' accumulated error matters: a bound that left it out would be
+// about 10^-19 there and fail against the exact sums.
+void ExpectFastWithin(const std::optional<Value>& v, const Real& x, const std::string& what)
+{
+    ASSERT_TRUE(v.has_value()) << what << ": the fast stage gave nothing";
+    ExpectWithin(*v, x, what + " (fast)", 1e-13);
+}
+
+class FastStage : public AccurateDiscrete {
+protected:
+    void SetUp() override { EstablishFloatingPointSetting(); }
+};
+
+TEST_F(FastStage, BinomialTermsAndSumsOverTheRange)
+{
+    // Terms by the product: classroom sizes, tails, the limits of the path.
+    const BinomialCase terms[] = {
+        {20, 8, 0.7L},
+        {200, 100, 0.5L},
+        {200, 0, 0.999L},
+        {1000, 10, 0.5L},
+        {1000, 990, 0.5L},
+        {1048576, 512, 0.3L},
+        {1048576, 1048100, 0.999L},
+        {1000, 3, 1E-4000L},
+        {1048576, 1, 1E-12L},
+        {1, 0, 0.25L},
+        {63, 31, 0.5L},
+    };
+    for (const BinomialCase& c : terms)
+        ExpectFastWithin(accurate::FastBinomialTerm(c.n, c.k, c.p), exact::BinomialTerm(c.n, c.k, c.p),
+                         "binomial term " + std::to_string(c.n) + " " + std::to_string(c.k));
+    // Sums from 0 (MPFR adds every term).
+    const BinomialCase small[] = {{20, 8, 0.7L},      {20, 19, 0.7L},       {200, 100, 0.5L},
+                                  {200, 3, 0.5L},     {1000, 10, 0.5L},     {1000, 600, 0.5L},
+                                  {3000, 1, 1E-300L}, {5000, 4990, 0.999L}, {10, 3, 1E-4000L}};
+    for (const BinomialCase& c : small)
+        ExpectFastWithin(accurate::FastBinomialSum(c.n, c.k, c.p), exact::BinomialSum(c.n, c.k, c.p),
+                         "binomial sum " + std::to_string(c.n) + " " + std::to_string(c.k));
+    // Large sums (MPFR walks out from k): the mode, both tails, the ends.
+    const BinomialCase large[] = {
+        {1000000, 500000, 0.5L},           {1000000, 497000, 0.5L},     {100000000, 10000000, 0.1L},
+        {kMaxInt, 1073741824, 0.5L},       {kMaxInt, 1073741823, 0.5L}, {kMaxInt, 1073541824, 0.5L},
+        {kMaxInt, 1073941824, 0.5L},       {kMaxInt, 1000, 1E-6L},      {kMaxInt, 2200, 1E-6L},
+        {kMaxInt, 2147483000, 0.9999999L}, {kMaxInt, 1, 3.1E-9L},       {kMaxInt, 214748364, 0.1L}};
+    for (const BinomialCase& c : large)
+        ExpectFastWithin(accurate::FastBinomialSum(c.n, c.k, c.p), BinomialSumOutward(c.n, c.k, c.p),
+                         "binomial sum " + std::to_string(c.n) + " " + std::to_string(c.k));
+}
+
+// Outside what it can prove, the fast stage gives nothing and the wide stage
+// answers: p below 2^-16000, a coefficient too long for the product, and a
+// floating-point setting other than 64 bits rounded to nearest.
+TEST_F(FastStage, GivesNothingWhereItCannotProve)
+{
+    EXPECT_FALSE(accurate::FastBinomialTerm(10, 3, 0x1p-16001L));
+    EXPECT_FALSE(accurate::FastBinomialSum(10, 3, 0x1p-16001L));
+    EXPECT_FALSE(accurate::FastBinomialTerm(2000, 1000, 0.5L));
+    EXPECT_FALSE(accurate::FastBinomialTerm(2000000, 1, 0.5L));
+    const unsigned short upward = 0x0B7F;  // 64 bits, round up, all masked
+    asm volatile("fldcw %0" : : "m"(upward));
+    const bool term = accurate::FastBinomialTerm(20, 8, 0.7L).has_value();
+    const bool sum = accurate::FastBinomialSum(20, 8, 0.7L).has_value();
+    EstablishFloatingPointSetting();
+    EXPECT_FALSE(term);
+    EXPECT_FALSE(sum);
+}
+
+// A random sample from a fixed seed, classroom to extreme sizes: every fast
+// value within its bound of MPFR's; where the fast interval lies within one
+// 12-digit text, the wide stage's value gives that text too; and the fast
+// stage settles nearly all of them (it exists to spare the wide stage).
+TEST_F(FastStage, RandomSampleAgainstMpfrAndTheWideStage)
+{
+    std::mt19937_64 random(3301);
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(random);
+    };
+    const auto text = [](const Value& v) { return ReellAlsText(bounded::ToExtended(v.value), 12, 11); };
+    const auto oneText = [](const Value& v) {
+        return ReellAlsText(bounded::LowerExtended(v, 0, -HUGE_VAL), 12, 11) ==
+               ReellAlsText(bounded::UpperExtended(v, 0, -HUGE_VAL), 12, 11);
+    };
+    int values = 0, settled = 0;
+    for (int i = 0; i < 400; ++i) {
+        const bool large = i % 8 == 7;
+        const auto n =
+            static_cast<std::int32_t>(std::exp(uniform(0, std::log(large ? 2147483647.0 : 3000.0))));
+        const long double p = i % 2 == 0 ? std::pow(10.0L, static_cast<long double>(uniform(-12, 0)))
+                                         : static_cast<long double>(1 + random() % 999) / 1000;
+        const double mean = n * static_cast<double>(p), sd = std::sqrt(mean * (1 - static_cast<double>(p)));
+        const auto k = static_cast<std::int32_t>(
+            large ? std::clamp(std::round(mean + uniform(-12, 12) * sd), 0.0, double(n)) : uniform(0, n + 1));
+        const std::string what = "binomial " + std::to_string(n) + " " + std::to_string(k) + " " +
+                                 std::to_string(static_cast<double>(p));
+        const std::optional<Value> term = accurate::FastBinomialTerm(n, k, p);
+        const std::optional<Value> sum = k > 0 && k < n ? accurate::FastBinomialSum(n, k, p) : std::nullopt;
+        if (term) {
+            ExpectFastWithin(term, exact::BinomialTerm(n, k, p), what + " term");
+            ++values;
+            if (oneText(*term)) {
+                ++settled;
+                EXPECT_EQ(text(*term), text(accurate::BinomialTerm(n, k, p))) << what << " term";
+            }
+        }
+        if (sum) {
+            ExpectFastWithin(sum, large ? BinomialSumOutward(n, k, p) : exact::BinomialSum(n, k, p),
+                             what + " sum");
+            ++values;
+            if (oneText(*sum)) {
+                ++settled;
+                EXPECT_EQ(text(*sum), text(accurate::BinomialSum(n, k, p))) << what << " sum";
+            }
+        }
+    }
+    EXPECT_GE(values, 600);
+    EXPECT_GE(settled, values * 99 / 100);
 }
 
 }  // namespace

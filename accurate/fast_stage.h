@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The fast first stage of the accurate evaluator: the same exact values as
+// accurate_discrete.h, computed in the x87 unit's own extended arithmetic
+// (64-bit significand, round to nearest; no transcendental instruction) with
+// a running bound on the error that the code beside it proves. Its bounds
+// are wider than the wide stage's (about 10^-17 relative for classroom
+// sizes, up to about 10^-14 for sums at n near 2^31), which settles almost
+// every 12-digit text; the wide stage runs only where it does not.
+//
+// In fast_stage.cpp, in this order:
+//  1. The x87 setting the proofs assume (64 bits, round to nearest), and
+//     powers by the binary method with a separate exponent.
+//  2. The binomial term as a product, C(n, k') p^k (1 - p)^(n - k), where
+//     that is short (k' = min(k, n - k) <= 512, n <= 2^20).
+//  3. The binomial sum: the start term (2., or the wide stage's term), then
+//     the walk outward from it by the ratio recurrence in extended, summed
+//     with an error-free transformation (TwoSum), its error bounded at run
+//     time from the weighted sum of the terms; as the sum below k or 1 minus
+//     the sum above k, as the wide stage chooses.
+//
+// Each function gives nothing where it cannot prove its bound (another
+// floating-point setting, p below 2^-16000, a walk longer than expected, a
+// term too long for 2.); the caller then takes the wide stage.
+
+#include <cstdint>
+#include <optional>
+
+#include "bounded/wide.h"
+#include "x87/extended.h"
+
+namespace kalmira::accurate {
+
+// Binomial, 0 <= k <= n, 0 < p < 1.
+std::optional<bounded::Value> FastBinomialTerm(std::int32_t n, std::int32_t k, extended p);
+// Binomial P(X <= k), 0 < k < n, 0 < p < 1.
+std::optional<bounded::Value> FastBinomialSum(std::int32_t n, std::int32_t k, extended p);
+
+}  // namespace kalmira::accurate
