@@ -218,4 +218,22 @@ int DecidedBench(int samples)
     return 0;
 }
 
+int DecidedOne(const char* output, const char* n, const char* k, const char* p)
+{
+    EstablishFloatingPointSetting();
+    SetDecimalSeparator(',');
+    const auto nn = static_cast<std::int32_t>(std::atol(n)), kk = static_cast<std::int32_t>(std::atol(k));
+    const extended pp = ReellAusText(p);
+    const bool sum = std::string(output) == "sum";
+    const Decided d = sum ? DecideBinomVertSumme(nn, kk, pp, false) : DecideBinomVert(nn, kk, pp, false);
+    const char* by = d.by == DecidedBy::Loop           ? "loop needed"
+                     : d.by == DecidedBy::Outside      ? "outside"
+                     : d.by == DecidedBy::AccurateText ? "accurate text"
+                                                       : "loop's text, settled";
+    std::printf(
+        "%s: %s\n", by,
+        d.by == DecidedBy::Loop || d.by == DecidedBy::Outside ? "-" : ReellAlsText(d.value, 12, 11).c_str());
+    return 0;
+}
+
 }  // namespace kalmira::bench
