@@ -155,6 +155,23 @@ Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
     return OneMinus(Scaled(HypergeometricTermWide(n, NGr, M, std::int64_t{k} + 1), tail));
 }
 
+Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                         const Enough& enough)
+{
+    if (const auto fast = FastHypergeometricTerm(n, NGr, M, k); fast && enough(*fast)) return *fast;
+    return HypergeometricTerm(n, NGr, M, k);
+}
+
+Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                        const Enough& enough)
+{
+    const HypSupport s = Support(n, NGr, M);
+    if (k < s.low || k >= s.high) return HypergeometricSum(n, NGr, M, k);
+    if (k == s.low) return HypergeometricTerm(n, NGr, M, k, enough);
+    if (const auto fast = FastHypergeometricSum(n, NGr, M, k); fast && enough(*fast)) return *fast;
+    return HypergeometricSum(n, NGr, M, k);
+}
+
 Value PoissonTerm(std::int32_t k, extended mu)
 {
     return PoissonTermWide(k, static_cast<quad>(mu));
@@ -198,6 +215,18 @@ Value GeometricSum(std::int32_t k, extended p)
     const double ry = l.rel + kU;
     if (y >= quad(-0.5)) return OneMinusExpNegSmall(-y, ry);
     return OneMinus(Exp({y, ry * Mag(y)}));
+}
+
+Value GeometricTerm(std::int32_t k, extended p, const Enough& enough)
+{
+    if (const auto fast = FastGeometricTerm(k, p); fast && enough(*fast)) return *fast;
+    return GeometricTerm(k, p);
+}
+
+Value GeometricSum(std::int32_t k, extended p, const Enough& enough)
+{
+    if (const auto fast = FastGeometricSum(k, p); fast && enough(*fast)) return *fast;
+    return GeometricSum(k, p);
 }
 
 }  // namespace kalmira::accurate

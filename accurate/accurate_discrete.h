@@ -22,7 +22,7 @@
 // avoid. Results that leave even the wide range come back with an infinite
 // bound (the caller then cannot decide anything from them).
 //
-// The binomial functions also come staged: the fast stage (fast_stage.h,
+// The binomial, hypergeometric and geometric functions also come staged: the fast stage (fast_stage.h,
 // the x87 unit's arithmetic with its own proven bound) first, and the wide
 // stage only where the caller finds the fast value not enough.
 
@@ -52,6 +52,10 @@ Value BinomialSum(std::int32_t n, std::int32_t k, extended p, const Enough& enou
 // for any k.
 Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
 Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k);
+Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                         const Enough& enough);
+Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                        const Enough& enough);
 
 // Poisson with mean mu >= 0 (finite); k >= 0.
 Value PoissonTerm(std::int32_t k, extended mu);
@@ -60,5 +64,7 @@ Value PoissonSum(std::int32_t k, extended mu);
 // Geometric p (1 - p)^(k - 1), 0 <= p <= 1, k >= 1; the sum 1 - (1 - p)^k.
 Value GeometricTerm(std::int32_t k, extended p);
 Value GeometricSum(std::int32_t k, extended p);
+Value GeometricTerm(std::int32_t k, extended p, const Enough& enough);
+Value GeometricSum(std::int32_t k, extended p, const Enough& enough);
 
 }  // namespace kalmira::accurate

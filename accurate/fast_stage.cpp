@@ -111,42 +111,55 @@ extended CorrectionFactor(const OneMinusP& q, std::int64_t m)
     return 1.0L + static_cast<extended>(m) * (q.low / q.high);
 }
 
+// C(a, b) for 0 <= b <= a < 2^31 with the reduced b' = min(b, a - b) <= 512:
+// a (a - 1) ... (a - b' + 1) and 1 * 2 * ... * b' as two products (each at
+// least 1 and below 2^(31 * 512) = 2^15872: normal; the integers exact), and
+// their quotient, split exactly: (b' - 1) + (b' - 1) + 1 roundings for
+// b' >= 1, none for b' = 0.
+struct Coefficient {
+    Scaled value;
+    double roundings;
+};
+constexpr std::int64_t kLongestProduct = 512;
+Coefficient Choose(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t reduced = std::min(b, a - b);
+    extended numerator = 1.0L, denominator = 1.0L;
+    for (std::int64_t j = 0; j < reduced; ++j) {
+        numerator = numerator * static_cast<extended>(a - j);
+        denominator = denominator * static_cast<extended>(j + 1);
+    }
+    return {Split(numerator / denominator), reduced > 0 ? static_cast<double>(2 * reduced - 1) : 0.0};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // 2. The binomial term as a product.
 
-// C(n, k') as two products, n (n - 1) ... (n - k' + 1) and 1 * 2 * ... * k'
-// (each below 2^(20 * 512) = 2^10240 and at least 1: normal), and their
-// quotient: (k' - 1) + (k' - 1) + 1 roundings (the integers are exact).
-// p^k and qHigh^m by Power: (k - 1)+ and (m - 1)+ roundings; the correction
-// factor 1.01 u; the three products C * P * Q * F (C >= 1, P and Q in
-// [1/2, 1), F within 2^-32 of 1: normal) three more. So
-//   |ln(result / x)| <= Lambda = (2k' - 1 + (k - 1)+ + (m - 1)+ + 3) u' +
-//                                1.01 u (1 + 1.01 u)
-// and the relative error is at most e^Lambda - 1.
+// C(n, k) by Choose; p^k and qHigh^m by Power: (k - 1)+ and (m - 1)+
+// roundings; the correction factor 1.01 u; the three products C P Q F (the
+// split parts in [1/2, 1), F within 2^-32 of 1: at least 1/9, normal) three
+// more. So
+//   |ln(result / x)| <= Lambda = (roundings) u' + 1.01 u (1 + 1.01 u)
+// and the relative error is at most e^Lambda - 1. n <= 2^20 keeps the
+// powers' error (n - 1) u' below 10^-13.
 std::optional<Value> FastBinomialTerm(std::int32_t n, std::int32_t k, extended p)
 {
     if (!ExtendedRoundsToNearest()) return std::nullopt;
     if (!(p >= kSmallestParameter && p < 1.0L) || k < 0 || k > n) return std::nullopt;
     const std::int64_t m = std::int64_t{n} - k;
-    const std::int64_t reduced = std::min<std::int64_t>(k, m);
-    if (reduced > 512 || n > (1 << 20)) return std::nullopt;
-    extended numerator = 1.0L, denominator = 1.0L;
-    for (std::int64_t j = 0; j < reduced; ++j) {
-        numerator = numerator * static_cast<extended>(n - j);
-        denominator = denominator * static_cast<extended>(j + 1);
-    }
-    const extended coefficient = numerator / denominator;
+    if (std::min<std::int64_t>(k, m) > kLongestProduct || n > (1 << 20)) return std::nullopt;
+    const Coefficient C = Choose(n, k);
     const OneMinusP q = Complement(p);
     const Scaled P = Power(p, k), Q = Power(q.high, m);
     const extended F = CorrectionFactor(q, m);
-    const extended product = ((coefficient * P.f) * Q.f) * F;
-    const double roundings = static_cast<double>(2 * std::max<std::int64_t>(reduced, 1) - 1) +
-                             static_cast<double>(std::max<std::int64_t>(k - 1, 0)) +
+    const extended product = ((C.value.f * P.f) * Q.f) * F;
+    const double roundings = C.roundings + static_cast<double>(std::max<std::int64_t>(k - 1, 0)) +
                              static_cast<double>(std::max<std::int64_t>(m - 1, 0)) + 3;
     const double lambda = roundings * kUPrime + 1.01 * kU * (1 + 1.01 * kU);
-    return Value{bounded::Normalized(static_cast<quad>(product), P.e + Q.e), std::expm1(lambda) * kSlack};
+    return Value{bounded::Normalized(static_cast<quad>(product), C.value.e + P.e + Q.e),
+                 std::expm1(lambda) * kSlack};
 }
 
 // ---------------------------------------------------------------------------
@@ -275,6 +288,113 @@ std::optional<Value> FastBinomialSum(std::int32_t n, std::int32_t k, extended p)
     });
     if (!walk) return std::nullopt;
     return bounded::OneMinus(Times(StartTerm(n, k + 1, p), *walk));
+}
+
+// ---------------------------------------------------------------------------
+// 4. The hypergeometric term and sum.
+
+namespace {
+
+struct HypSupport {
+    std::int64_t low, high;
+};
+HypSupport Support(std::int64_t n, std::int64_t NGr, std::int64_t M)
+{
+    return {std::max<std::int64_t>(0, n - (NGr - M)), std::min(n, M)};
+}
+
+bool ShortProduct(std::int64_t a, std::int64_t b)
+{
+    return std::min(b, a - b) <= kLongestProduct;
+}
+
+}  // namespace
+
+// C(M, k) C(NGr - M, n - k) / C(NGr, n): the three coefficients by Choose,
+// their split parts multiplied and divided (the parts in [1/2, 1): the
+// result lies in [1/4, 2), normal) with two more roundings:
+// |ln(result / x)| <= (R1 + R2 + R3 + 2) u'.
+std::optional<Value> FastHypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    if (!ExtendedRoundsToNearest()) return std::nullopt;
+    const HypSupport s = Support(n, NGr, M);
+    if (k < s.low || k > s.high) return std::nullopt;
+    const std::int64_t rest = std::int64_t{NGr} - M;
+    if (!ShortProduct(M, k) || !ShortProduct(rest, std::int64_t{n} - k) || !ShortProduct(NGr, n))
+        return std::nullopt;
+    const Coefficient a = Choose(M, k), b = Choose(rest, std::int64_t{n} - k), c = Choose(NGr, n);
+    const extended v = (a.value.f * b.value.f) / c.value.f;
+    const double lambda = (a.roundings + b.roundings + c.roundings + 2) * kUPrime;
+    return Value{bounded::Normalized(static_cast<quad>(v), a.value.e + b.value.e - c.value.e),
+                 std::expm1(lambda) * kSlack};
+}
+
+// As the wide stage: down from k where the terms fall that way, else 1
+// minus the terms from k + 1 up. Each ratio is a quotient of two products
+// of integers below 2^31, exact in extended (below 2^62): within u. They
+// lie between 2^-62 and 2^62.
+std::optional<Value> FastHypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
+{
+    if (!ExtendedRoundsToNearest()) return std::nullopt;
+    const HypSupport s = Support(n, NGr, M);
+    if (k <= s.low || k >= s.high) return std::nullopt;
+    const std::int64_t rest = std::int64_t{NGr} - M - n;
+    const auto up = [&](std::int64_t i) {
+        return static_cast<extended>((M - i) * (n - i)) / static_cast<extended>((i + 1) * (rest + i + 1));
+    };
+    const auto down = [&](std::int64_t i) {
+        return static_cast<extended>(i * (rest + i)) / static_cast<extended>((M - i + 1) * (n - i + 1));
+    };
+    const auto start = [&](std::int64_t i) {
+        const auto j = static_cast<std::int32_t>(i);
+        if (const auto t = FastHypergeometricTerm(n, NGr, M, j)) return *t;
+        return HypergeometricTerm(n, NGr, M, j);
+    };
+    if (down(k) < 1.0L) {
+        const auto walk = Walk(k, s.low, -1, kU, down);
+        if (!walk) return std::nullopt;
+        return Times(start(k), *walk);
+    }
+    const auto walk = Walk(std::int64_t{k} + 1, s.high, 1, kU, up);
+    if (!walk) return std::nullopt;
+    return bounded::OneMinus(Times(start(std::int64_t{k} + 1), *walk));
+}
+
+// ---------------------------------------------------------------------------
+// 5. The geometric term and sum.
+
+// p qHigh^(k - 1) F: the power's (k - 2)+ roundings, F's 1.01 u and two
+// products (p >= 2^-16000 times parts in [1/2, 1) stays normal). k <= 2^20
+// keeps F's derivation and the power's error below 10^-13.
+std::optional<Value> FastGeometricTerm(std::int32_t k, extended p)
+{
+    if (!ExtendedRoundsToNearest()) return std::nullopt;
+    if (!(p >= kSmallestParameter && p < 1.0L) || k < 1 || k > (1 << 20)) return std::nullopt;
+    const std::int64_t m = std::int64_t{k} - 1;
+    const OneMinusP q = Complement(p);
+    const Scaled Q = Power(q.high, m);
+    const extended v = (p * Q.f) * CorrectionFactor(q, m);
+    const double lambda =
+        (static_cast<double>(std::max<std::int64_t>(m - 1, 0)) + 2) * kUPrime + 1.01 * kU * (1 + 1.01 * kU);
+    return Value{bounded::Normalized(static_cast<quad>(v), Q.e), std::expm1(lambda) * kSlack};
+}
+
+// 1 - (1 - p)^k: the power as in the term ((k - 1)+ roundings, F, one
+// product), then 1 minus it by the wide stage's OneMinus (its bound grows by
+// (1 - p)^k / (1 - (1 - p)^k) where they cancel: where k p is so small that
+// it exceeds 10^-6, nothing, and the wide stage's series takes over).
+std::optional<Value> FastGeometricSum(std::int32_t k, extended p)
+{
+    if (!ExtendedRoundsToNearest()) return std::nullopt;
+    if (!(p >= kSmallestParameter && p < 1.0L) || k < 1 || k > (1 << 20)) return std::nullopt;
+    const OneMinusP q = Complement(p);
+    const Scaled Q = Power(q.high, k);
+    const extended v = Q.f * CorrectionFactor(q, k);
+    const double lambda = (static_cast<double>(k - 1) + 1) * kUPrime + 1.01 * kU * (1 + 1.01 * kU);
+    const Value sum =
+        bounded::OneMinus({bounded::Normalized(static_cast<quad>(v), Q.e), std::expm1(lambda) * kSlack});
+    if (!(sum.relError < 1e-6)) return std::nullopt;
+    return sum;
 }
 
 }  // namespace kalmira::accurate

@@ -18,6 +18,11 @@
 //     with an error-free transformation (TwoSum), its error bounded at run
 //     time from the weighted sum of the terms; as the sum below k or 1 minus
 //     the sum above k, as the wide stage chooses.
+//  4. The hypergeometric term as three coefficients' products (each reduced
+//     count <= 512) and the sum by the same walk (its ratios are quotients
+//     of exact integers).
+//  5. The geometric term p (1 - p)^(k - 1) and sum 1 - (1 - p)^k by the
+//     binary power (k <= 2^20).
 //
 // Each function gives nothing where it cannot prove its bound (another
 // floating-point setting, p below 2^-16000, a walk longer than expected, a
@@ -35,5 +40,14 @@ namespace kalmira::accurate {
 std::optional<bounded::Value> FastBinomialTerm(std::int32_t n, std::int32_t k, extended p);
 // Binomial P(X <= k), 0 < k < n, 0 < p < 1.
 std::optional<bounded::Value> FastBinomialSum(std::int32_t n, std::int32_t k, extended p);
+// Hypergeometric, 0 <= M <= NGr, 0 <= n <= NGr; the term for k in the
+// support, the sum for k strictly inside it.
+std::optional<bounded::Value> FastHypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M,
+                                                     std::int32_t k);
+std::optional<bounded::Value> FastHypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M,
+                                                    std::int32_t k);
+// Geometric, k >= 1, 0 < p < 1.
+std::optional<bounded::Value> FastGeometricTerm(std::int32_t k, extended p);
+std::optional<bounded::Value> FastGeometricSum(std::int32_t k, extended p);
 
 }  // namespace kalmira::accurate

@@ -345,12 +345,6 @@ Decided Decide(const Evaluate& evaluate, const LoopBound& b, const Loop& loop)
     return {outcome->value, outcome->by};
 }
 
-// The evaluators without a first stage.
-auto Unstaged(const accurate::Value& a)
-{
-    return [a](const auto&) { return a; };
-}
-
 }  // namespace
 
 Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop)
@@ -387,7 +381,9 @@ Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
         ClearFaultFlags();
         return {loop(), DecidedBy::Outside};
     }
-    return Decide(Unstaged(accurate::HypergeometricTerm(n, NGr, M, k)), HypGeoVertBound(n, NGr, M, k), loop);
+    return Decide(
+        [&](const accurate::Enough& enough) { return accurate::HypergeometricTerm(n, NGr, M, k, enough); },
+        HypGeoVertBound(n, NGr, M, k), loop);
 }
 
 Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
@@ -409,15 +405,17 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
         ClearFaultFlags();
         return {loop(), DecidedBy::Outside};
     }
-    return Decide(Unstaged(accurate::HypergeometricSum(n, NGr, M, k)), HypGeoVertSummeBound(n, NGr, M, k),
-                  loop);
+    return Decide(
+        [&](const accurate::Enough& enough) { return accurate::HypergeometricSum(n, NGr, M, k, enough); },
+        HypGeoVertSummeBound(n, NGr, M, k), loop);
 }
 
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
 {
     const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
-    return Decide(Unstaged(accurate::GeometricTerm(k, p)), GeoVertBound(k, p), loop);
+    return Decide([&](const accurate::Enough& enough) { return accurate::GeometricTerm(k, p, enough); },
+                  GeoVertBound(k, p), loop);
 }
 
 Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
@@ -426,7 +424,8 @@ Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
         return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN();
     };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
-    return Decide(Unstaged(accurate::GeometricSum(k, p)), GeoVertSummeBound(k, p), loop);
+    return Decide([&](const accurate::Enough& enough) { return accurate::GeometricSum(k, p, enough); },
+                  GeoVertSummeBound(k, p), loop);
 }
 
 }  // namespace kalmira

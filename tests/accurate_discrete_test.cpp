@@ -307,6 +307,49 @@ TEST_F(FastStage, BinomialTermsAndSumsOverTheRange)
                          "binomial sum " + std::to_string(c.n) + " " + std::to_string(c.k));
 }
 
+TEST_F(FastStage, HypergeometricAndGeometricOverTheRange)
+{
+    struct Hyp {
+        std::int32_t n, NGr, M, k;
+    };
+    const Hyp hyp[] = {{10, 50, 20, 4},
+                       {10, 50, 20, 0},
+                       {10, 50, 20, 10},
+                       {100, 200, 100, 50},
+                       {100, 200, 100, 20},
+                       {512, 1024, 512, 256},
+                       {3000, 20000, 10000, 1400},
+                       {500, 100000, 50000, 250},
+                       {40, 2000000000, 1000, 1},
+                       {300, 1000, 900, 280}};
+    for (const Hyp& c : hyp) {
+        const std::string what = "hypergeometric " + std::to_string(c.n) + " " + std::to_string(c.NGr) + " " +
+                                 std::to_string(c.M) + " " + std::to_string(c.k);
+        if (std::min(c.n, c.NGr - c.n) <= 512)
+            ExpectFastWithin(accurate::FastHypergeometricTerm(c.n, c.NGr, c.M, c.k),
+                             exact::HypergeometricTerm(c.n, c.NGr, c.M, c.k), what + " term");
+        if (c.k > std::max(0, c.n - (c.NGr - c.M)) && c.k < std::min(c.n, c.M))
+            ExpectFastWithin(accurate::FastHypergeometricSum(c.n, c.NGr, c.M, c.k),
+                             exact::HypergeometricSum(c.n, c.NGr, c.M, c.k), what + " sum");
+    }
+    struct Geo {
+        std::int32_t k;
+        long double p;
+    };
+    const Geo geo[] = {{1, 0.5L},       {7, 0.3L},     {200, 0.001L},     {1048576, 1E-6L},
+                       {1048576, 0.5L}, {3, 1E-4000L}, {1000, 0.999999L}, {100, 1 - 1E-19L}};
+    for (const Geo& c : geo) {
+        const std::string what = "geometric " + std::to_string(c.k) + " " + std::to_string(double(c.p));
+        ExpectFastWithin(accurate::FastGeometricTerm(c.k, c.p), exact::GeometricTerm(c.k, c.p),
+                         what + " term");
+        // 1 - (1 - p)^k cancels where k p is tiny: there the fast stage
+        // gives nothing (k = 3, p = 10^-4000).
+        const std::optional<Value> sum = accurate::FastGeometricSum(c.k, c.p);
+        EXPECT_EQ(sum.has_value(), c.p > 1E-3000L) << what;
+        if (sum) ExpectWithin(*sum, exact::GeometricSum(c.k, c.p), what + " sum (fast)", 1e-6);
+    }
+}
+
 // Outside what it can prove, the fast stage gives nothing and the wide stage
 // answers: p below 2^-16000, a coefficient too long for the product, and a
 // floating-point setting other than 64 bits rounded to nearest.
@@ -372,7 +415,53 @@ TEST_F(FastStage, RandomSampleAgainstMpfrAndTheWideStage)
             }
         }
     }
-    EXPECT_GE(values, 600);
+    for (int i = 0; i < 200; ++i) {
+        const auto NGr = static_cast<std::int32_t>(std::exp(uniform(0, std::log(4000.0))));
+        const auto M = static_cast<std::int32_t>(uniform(0, NGr + 1));
+        const auto n = static_cast<std::int32_t>(uniform(0, NGr + 1));
+        const std::int32_t low = std::max(0, n - (NGr - M)), high = std::min(n, M);
+        const auto k = static_cast<std::int32_t>(uniform(low, high + 1));
+        const std::string what = "hypergeometric " + std::to_string(n) + " " + std::to_string(NGr) + " " +
+                                 std::to_string(M) + " " + std::to_string(k);
+        const std::optional<Value> term = accurate::FastHypergeometricTerm(n, NGr, M, k);
+        const std::optional<Value> sum = accurate::FastHypergeometricSum(n, NGr, M, k);
+        if (term) {
+            ExpectFastWithin(term, exact::HypergeometricTerm(n, NGr, M, k), what + " term");
+            ++values;
+            if (oneText(*term)) {
+                ++settled;
+                EXPECT_EQ(text(*term), text(accurate::HypergeometricTerm(n, NGr, M, k))) << what << " term";
+            }
+        }
+        if (sum) {
+            ExpectFastWithin(sum, exact::HypergeometricSum(n, NGr, M, k), what + " sum");
+            ++values;
+            if (oneText(*sum)) {
+                ++settled;
+                EXPECT_EQ(text(*sum), text(accurate::HypergeometricSum(n, NGr, M, k))) << what << " sum";
+            }
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        const long double p = i % 2 == 0 ? std::pow(10.0L, static_cast<long double>(uniform(-12, 0)))
+                                         : static_cast<long double>(1 + random() % 999) / 1000;
+        const auto k = static_cast<std::int32_t>(std::exp(uniform(0, std::log(1048576.0))));
+        const std::string what = "geometric " + std::to_string(k) + " " + std::to_string(double(p));
+        const std::optional<Value> term = accurate::FastGeometricTerm(k, p);
+        ExpectFastWithin(term, exact::GeometricTerm(k, p), what + " term");
+        ++values;
+        if (term && oneText(*term)) {
+            ++settled;
+            EXPECT_EQ(text(*term), text(accurate::GeometricTerm(k, p))) << what << " term";
+        }
+        // The sum's bound may reach 10^-6 where k p is tiny (see above); it
+        // must still hold, and its text agree where it settles one.
+        const std::optional<Value> sum = accurate::FastGeometricSum(k, p);
+        if (!sum) continue;
+        ExpectWithin(*sum, exact::GeometricSum(k, p), what + " sum (fast)", 1e-6);
+        if (oneText(*sum)) EXPECT_EQ(text(*sum), text(accurate::GeometricSum(k, p))) << what << " sum";
+    }
+    EXPECT_GE(values, 900);
     EXPECT_GE(settled, values * 99 / 100);
 }
 
