@@ -215,11 +215,17 @@ constexpr double kGuardSafeLog10 = 4932.04;
 // Whether no guard of BinomKoeff(a, b) can refuse: before each pass, v times
 // the factor is i C(a - b' + i, i) <= b' C(a, b') for the reduced b'. So if
 // log10(b' C(a, b')) stays below the limit, so does the rounded sum of the
-// two logarithms the guard compares.
+// two logarithms the guard compares. Up to a = 16000 that holds without
+// the logarithms (which cost more than the rest of a small decision):
+// C(a, b') <= 2^a and b' <= a / 2 give log10(b' C(a, b')) <= 16000 log10 2 +
+// log10 8000 < 4821.
+// The same bound, 4816.5 < 4931, answers QuotientNormal there.
+constexpr std::int64_t kCoefficientsSurelyInRange = 16000;
+
 bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
 {
     const std::int64_t reduced = std::min(b, a - b);
-    if (reduced < 2) return true;
+    if (reduced < 2 || a <= kCoefficientsSurelyInRange) return true;
     const double lnProduct =
         bounded::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
     return lnProduct / kLn10 < kGuardSafeLog10;
@@ -228,6 +234,7 @@ bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
 // b = C(NGr, n) at most 10^4931, so that a / b (a >= 1) is normal.
 bool QuotientNormal(std::int64_t NGr, std::int64_t n)
 {
+    if (NGr <= kCoefficientsSurelyInRange) return true;
     return bounded::LnChooseUpper(NGr, n) / kLn10 < 4931.0;
 }
 
