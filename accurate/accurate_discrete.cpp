@@ -67,6 +67,21 @@ Value HypergeometricTermWide(std::int64_t n, std::int64_t NGr, std::int64_t M, s
     return Exp(Sub(Add(LnChoose(M, k), LnChoose(NGr - M, n - k)), LnChoose(NGr, n)));
 }
 
+// The staged entries' counts.
+thread_local StageCounts stageCounts;
+
+Value FromFast(const Value& v)
+{
+    ++stageCounts.fast;
+    return v;
+}
+
+Value FromWide(const Value& v)
+{
+    ++stageCounts.wide;
+    return v;
+}
+
 // ---------------------------------------------------------------------------
 // 2. Sums.
 
@@ -113,8 +128,8 @@ Value BinomialSum(std::int32_t n, std::int32_t k, extended p)
 
 Value BinomialTerm(std::int32_t n, std::int32_t k, extended p, const Enough& enough)
 {
-    if (const auto fast = FastBinomialTerm(n, k, p); fast && enough(*fast)) return *fast;
-    return BinomialTerm(n, k, p);
+    if (const auto fast = FastBinomialTerm(n, k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(BinomialTerm(n, k, p));
 }
 
 // The ends the wide stage gives exactly at once stay with it; k = 0 is a
@@ -123,8 +138,8 @@ Value BinomialSum(std::int32_t n, std::int32_t k, extended p, const Enough& enou
 {
     if (k < 0 || k >= n || !(p > 0 && p < 1)) return BinomialSum(n, k, p);
     if (k == 0) return BinomialTerm(n, 0, p, enough);
-    if (const auto fast = FastBinomialSum(n, k, p); fast && enough(*fast)) return *fast;
-    return BinomialSum(n, k, p);
+    if (const auto fast = FastBinomialSum(n, k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(BinomialSum(n, k, p));
 }
 
 Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
@@ -158,8 +173,8 @@ Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
 Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
                          const Enough& enough)
 {
-    if (const auto fast = FastHypergeometricTerm(n, NGr, M, k); fast && enough(*fast)) return *fast;
-    return HypergeometricTerm(n, NGr, M, k);
+    if (const auto fast = FastHypergeometricTerm(n, NGr, M, k); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(HypergeometricTerm(n, NGr, M, k));
 }
 
 Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
@@ -168,8 +183,8 @@ Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
     const HypSupport s = Support(n, NGr, M);
     if (k < s.low || k >= s.high) return HypergeometricSum(n, NGr, M, k);
     if (k == s.low) return HypergeometricTerm(n, NGr, M, k, enough);
-    if (const auto fast = FastHypergeometricSum(n, NGr, M, k); fast && enough(*fast)) return *fast;
-    return HypergeometricSum(n, NGr, M, k);
+    if (const auto fast = FastHypergeometricSum(n, NGr, M, k); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(HypergeometricSum(n, NGr, M, k));
 }
 
 Value PoissonTerm(std::int32_t k, extended mu)
@@ -219,14 +234,19 @@ Value GeometricSum(std::int32_t k, extended p)
 
 Value GeometricTerm(std::int32_t k, extended p, const Enough& enough)
 {
-    if (const auto fast = FastGeometricTerm(k, p); fast && enough(*fast)) return *fast;
-    return GeometricTerm(k, p);
+    if (const auto fast = FastGeometricTerm(k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(GeometricTerm(k, p));
 }
 
 Value GeometricSum(std::int32_t k, extended p, const Enough& enough)
 {
-    if (const auto fast = FastGeometricSum(k, p); fast && enough(*fast)) return *fast;
-    return GeometricSum(k, p);
+    if (const auto fast = FastGeometricSum(k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(GeometricSum(k, p));
+}
+
+StageCounts& ThisThreadsStageCounts()
+{
+    return stageCounts;
 }
 
 }  // namespace kalmira::accurate

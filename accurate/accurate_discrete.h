@@ -67,4 +67,12 @@ Value GeometricSum(std::int32_t k, extended p);
 Value GeometricTerm(std::int32_t k, extended p, const Enough& enough);
 Value GeometricSum(std::int32_t k, extended p, const Enough& enough);
 
+// How often this thread's staged calls ended in each stage (for the
+// benchmark's shares; nothing else reads them).
+struct StageCounts {
+    std::uint64_t fast = 0;  // the fast stage's value was enough
+    std::uint64_t wide = 0;  // the wide stage ran
+};
+StageCounts& ThisThreadsStageCounts();
+
 }  // namespace kalmira::accurate
