@@ -18,7 +18,8 @@
 // and kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
 // --only=TEXT keeps the cases whose key or name contains TEXT. --decided
 // [SAMPLES] times the decision per result instead (bench/decided_bench.cpp);
-// --decided-one term|sum N K P decides one binomial result (for callgrind).
+// --decided-one term|sum|wide-sum N K P decides one binomial result (for
+// callgrind).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

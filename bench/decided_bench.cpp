@@ -224,10 +224,20 @@ int DecidedBench(int samples)
 
 // The counted call, apart so that callgrind can count it alone
 // (--toggle-collect='*DecideCounted*'), after a first call has bound the
-// dynamic symbols and touched the code.
-[[gnu::noinline]] Decided DecideCounted(bool sum, std::int32_t n, std::int32_t k, extended p)
+// dynamic symbols and touched the code. "wide-sum" is the wide stage's sum
+// alone.
+Decided DecideOnce(const std::string& output, std::int32_t n, std::int32_t k, extended p)
 {
-    return sum ? DecideBinomVertSumme(n, k, p, false) : DecideBinomVert(n, k, p, false);
+    if (output == "wide-sum") {
+        const accurate::Value v = accurate::BinomialSum(n, k, p);
+        return {bounded::ToExtended(v.value), DecidedBy::AccurateText};
+    }
+    return output == "sum" ? DecideBinomVertSumme(n, k, p, false) : DecideBinomVert(n, k, p, false);
+}
+
+[[gnu::noinline]] Decided DecideCounted(const std::string& output, std::int32_t n, std::int32_t k, extended p)
+{
+    return DecideOnce(output, n, k, p);
 }
 
 int DecidedOne(const char* output, const char* n, const char* k, const char* p)
@@ -236,9 +246,8 @@ int DecidedOne(const char* output, const char* n, const char* k, const char* p)
     SetDecimalSeparator(',');
     const auto nn = static_cast<std::int32_t>(std::atol(n)), kk = static_cast<std::int32_t>(std::atol(k));
     const extended pp = ReellAusText(p);
-    const bool sum = std::string(output) == "sum";
-    (void)(sum ? DecideBinomVertSumme(nn, kk, pp, false) : DecideBinomVert(nn, kk, pp, false));
-    const Decided d = DecideCounted(sum, nn, kk, pp);
+    (void)DecideOnce(output, nn, kk, pp);
+    const Decided d = DecideCounted(output, nn, kk, pp);
     const char* by = d.by == DecidedBy::Loop           ? "loop needed"
                      : d.by == DecidedBy::Outside      ? "outside"
                      : d.by == DecidedBy::AccurateText ? "accurate text"
