@@ -208,6 +208,12 @@ Value PoissonSum(std::int32_t k, extended mu)
     return OneMinus(Scaled(PoissonTermWide(std::int64_t{k} + 1, m), tail));
 }
 
+Value PoissonSum(std::int32_t k, extended mu, const Enough& enough)
+{
+    if (const auto fast = FastPoissonSum(k, mu); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(PoissonSum(k, mu));
+}
+
 Value GeometricTerm(std::int32_t k, extended p)
 {
     if (k <= 0 || p == 0) return Exact({});

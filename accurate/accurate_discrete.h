@@ -22,7 +22,8 @@
 // avoid. Results that leave even the wide range come back with an infinite
 // bound (the caller then cannot decide anything from them).
 //
-// The binomial, hypergeometric and geometric functions also come staged: the fast stage (fast_stage.h,
+// The binomial, hypergeometric and geometric functions and the Poisson sum
+// also come staged: the fast stage (fast_stage.h,
 // the x87 unit's arithmetic with its own proven bound) first, and the wide
 // stage only where the caller finds the fast value not enough.
 
@@ -60,6 +61,7 @@ Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
 // Poisson with mean mu >= 0 (finite); k >= 0.
 Value PoissonTerm(std::int32_t k, extended mu);
 Value PoissonSum(std::int32_t k, extended mu);
+Value PoissonSum(std::int32_t k, extended mu, const Enough& enough);
 
 // Geometric p (1 - p)^(k - 1), 0 <= p <= 1, k >= 1; the sum 1 - (1 - p)^k.
 Value GeometricTerm(std::int32_t k, extended p);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "accurate/accurate_discrete.h"
 #include "x87/instructions.h"
@@ -395,6 +396,29 @@ std::optional<Value> FastGeometricSum(std::int32_t k, extended p)
         bounded::OneMinus({bounded::Normalized(static_cast<quad>(v), Q.e), std::expm1(lambda) * kSlack});
     if (!(sum.relError < 1e-6)) return std::nullopt;
     return sum;
+}
+
+// ---------------------------------------------------------------------------
+// 6. The Poisson sum.
+
+// As the wide stage: down from k where k < mu (ratio t(i - 1) / t(i) =
+// i / mu), else 1 minus the terms from k + 1 up (mu / (i + 1)); each ratio
+// one rounded quotient of exact numbers, within u, between 2^-71 and 2^16031
+// for mu in [2^-16000, 2^40]. The start term is the wide stage's: its
+// exponential has no fast counterpart here.
+std::optional<Value> FastPoissonSum(std::int32_t k, extended mu)
+{
+    if (!ExtendedRoundsToNearest()) return std::nullopt;
+    if (!(mu >= kSmallestParameter && mu <= 0x1p40L) || k < 1) return std::nullopt;
+    if (static_cast<extended>(k) < mu) {
+        const auto walk = Walk(k, 0, -1, kU, [&](std::int64_t i) { return static_cast<extended>(i) / mu; });
+        if (!walk) return std::nullopt;
+        return Times(PoissonTerm(k, mu), *walk);
+    }
+    const auto walk = Walk(std::int64_t{k} + 1, std::numeric_limits<std::int64_t>::max(), 1, kU,
+                           [&](std::int64_t i) { return mu / static_cast<extended>(i + 1); });
+    if (!walk) return std::nullopt;
+    return bounded::OneMinus(Times(PoissonTerm(k + 1, mu), *walk));
 }
 
 }  // namespace kalmira::accurate

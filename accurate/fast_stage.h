@@ -23,6 +23,8 @@
 //     of exact integers).
 //  5. The geometric term p (1 - p)^(k - 1) and sum 1 - (1 - p)^k by the
 //     binary power (k <= 2^20).
+//  6. The Poisson sum: the wide stage's start term (an exponential), the
+//     walk by the ratios i / mu or mu / (i + 1) in extended.
 //
 // Each function gives nothing where it cannot prove its bound (another
 // floating-point setting, p below 2^-16000, a walk longer than expected, a
@@ -49,5 +51,7 @@ std::optional<bounded::Value> FastHypergeometricSum(std::int32_t n, std::int32_t
 // Geometric, k >= 1, 0 < p < 1.
 std::optional<bounded::Value> FastGeometricTerm(std::int32_t k, extended p);
 std::optional<bounded::Value> FastGeometricSum(std::int32_t k, extended p);
+// Poisson P(X <= k), k >= 1, 2^-16000 <= mu <= 2^40.
+std::optional<bounded::Value> FastPoissonSum(std::int32_t k, extended mu);
 
 }  // namespace kalmira::accurate

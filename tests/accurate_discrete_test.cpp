@@ -350,6 +350,24 @@ TEST_F(FastStage, HypergeometricAndGeometricOverTheRange)
     }
 }
 
+TEST_F(FastStage, PoissonSumsOverTheRange)
+{
+    struct Poisson {
+        std::int32_t k;
+        long double mu;
+    };
+    // Below and above the mean, the far tails, tiny and large means (up to
+    // 10^5 MPFR adds every term from 0).
+    const Poisson cases[] = {{3, 2.5L},       {1, 1E-12L},   {1754, 1500.0L},     {1400, 1500.0L},
+                             {1000, 1500.0L}, {1754, 10.0L}, {100000, 100000.0L}, {99000, 100000.0L},
+                             {5, 1E-4000L},   {20, 1E4L}};
+    for (const Poisson& c : cases)
+        ExpectFastWithin(accurate::FastPoissonSum(c.k, c.mu), exact::PoissonSum(c.k, c.mu),
+                         "Poisson sum " + std::to_string(c.k) + " " + std::to_string(double(c.mu)));
+    EXPECT_FALSE(accurate::FastPoissonSum(3, 0x1p41L));
+    EXPECT_FALSE(accurate::FastPoissonSum(0, 2.0L));
+}
+
 // Outside what it can prove, the fast stage gives nothing and the wide stage
 // answers: p below 2^-16000, a coefficient too long for the product, and a
 // floating-point setting other than 64 bits rounded to nearest.
@@ -461,7 +479,19 @@ TEST_F(FastStage, RandomSampleAgainstMpfrAndTheWideStage)
         ExpectWithin(*sum, exact::GeometricSum(k, p), what + " sum (fast)", 1e-6);
         if (oneText(*sum)) EXPECT_EQ(text(*sum), text(accurate::GeometricSum(k, p))) << what << " sum";
     }
-    EXPECT_GE(values, 900);
+    for (int i = 0; i < 150; ++i) {
+        const long double mu = std::pow(10.0L, static_cast<long double>(uniform(-12, 4)));
+        const auto k = static_cast<std::int32_t>(uniform(1, 3 * static_cast<double>(mu) + 20));
+        const std::string what = "Poisson " + std::to_string(k) + " " + std::to_string(double(mu));
+        const std::optional<Value> sum = accurate::FastPoissonSum(k, mu);
+        ExpectFastWithin(sum, exact::PoissonSum(k, mu), what + " sum");
+        ++values;
+        if (sum && oneText(*sum)) {
+            ++settled;
+            EXPECT_EQ(text(*sum), text(accurate::PoissonSum(k, mu))) << what << " sum";
+        }
+    }
+    EXPECT_GE(values, 1050);
     EXPECT_GE(settled, values * 99 / 100);
 }
 
