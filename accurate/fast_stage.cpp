@@ -194,6 +194,8 @@ namespace {
 //  - Relative to the exact sum, which is at least S less the terms' error:
 //    rel = ((u + gamma^2)(1 + 2u) + 1.0003 e W / s + 2 R / s) /
 //          (1 - u - gamma^2 - 1.0003 e W / s), s the computed sum.
+//    (A rest below the double range counts as 0 there: it is below 10^-300
+//    of the sum, far inside the 10^-12 of u the final slack adds.)
 // A term is only formed when it is above 2^-72 * 2^-20 of the sum (a smaller
 // one stops the walk first), and the ratios are normal (the caller's
 // parameters keep them between 2^-16031 and 2^16031), so nothing leaves the
