@@ -23,9 +23,9 @@
 // bound (the caller then cannot decide anything from them).
 //
 // The binomial, hypergeometric and geometric functions and the Poisson sum
-// also come staged: the fast stage (fast_stage.h,
-// the x87 unit's arithmetic with its own proven bound) first, and the wide
-// stage only where the caller finds the fast value not enough.
+// also come staged: the fast stage (fast_stage.h, the x87 unit's arithmetic
+// with its own proven bound) first, and the wide stage only where the caller
+// finds the fast value not enough.
 
 #include <cstdint>
 #include <functional>
