@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "accurate/fast_stage.h"
 #include "bounded/exponentials.h"
 #include "bounded/logarithms.h"
 #include "bounded/outward_sum.h"
@@ -66,6 +67,21 @@ Value HypergeometricTermWide(std::int64_t n, std::int64_t NGr, std::int64_t M, s
     return Exp(Sub(Add(LnChoose(M, k), LnChoose(NGr - M, n - k)), LnChoose(NGr, n)));
 }
 
+// The staged entries' counts.
+thread_local StageCounts stageCounts;
+
+Value FromFast(const Value& v)
+{
+    ++stageCounts.fast;
+    return v;
+}
+
+Value FromWide(const Value& v)
+{
+    ++stageCounts.wide;
+    return v;
+}
+
 // ---------------------------------------------------------------------------
 // 2. Sums.
 
@@ -110,6 +126,22 @@ Value BinomialSum(std::int32_t n, std::int32_t k, extended p)
     return OneMinus(Scaled(BinomialTermWide(n, std::int64_t{k} + 1, pq), tail));
 }
 
+Value BinomialTerm(std::int32_t n, std::int32_t k, extended p, const Enough& enough)
+{
+    if (const auto fast = FastBinomialTerm(n, k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(BinomialTerm(n, k, p));
+}
+
+// The ends the wide stage gives exactly at once stay with it; k = 0 is a
+// term.
+Value BinomialSum(std::int32_t n, std::int32_t k, extended p, const Enough& enough)
+{
+    if (k < 0 || k >= n || !(p > 0 && p < 1)) return BinomialSum(n, k, p);
+    if (k == 0) return BinomialTerm(n, 0, p, enough);
+    if (const auto fast = FastBinomialSum(n, k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(BinomialSum(n, k, p));
+}
+
 Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k)
 {
     return HypergeometricTermWide(n, NGr, M, k);
@@ -138,6 +170,23 @@ Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::i
     return OneMinus(Scaled(HypergeometricTermWide(n, NGr, M, std::int64_t{k} + 1), tail));
 }
 
+Value HypergeometricTerm(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                         const Enough& enough)
+{
+    if (const auto fast = FastHypergeometricTerm(n, NGr, M, k); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(HypergeometricTerm(n, NGr, M, k));
+}
+
+Value HypergeometricSum(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k,
+                        const Enough& enough)
+{
+    const HypSupport s = Support(n, NGr, M);
+    if (k < s.low || k >= s.high) return HypergeometricSum(n, NGr, M, k);
+    if (k == s.low) return HypergeometricTerm(n, NGr, M, k, enough);
+    if (const auto fast = FastHypergeometricSum(n, NGr, M, k); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(HypergeometricSum(n, NGr, M, k));
+}
+
 Value PoissonTerm(std::int32_t k, extended mu)
 {
     return PoissonTermWide(k, static_cast<quad>(mu));
@@ -157,6 +206,12 @@ Value PoissonSum(std::int32_t k, extended mu)
     const Walk tail = SumOutward(std::int64_t{k} + 1, std::numeric_limits<std::int64_t>::max(), 1, kU,
                                  [&](std::int64_t i) { return m / static_cast<quad>(i + 1); });
     return OneMinus(Scaled(PoissonTermWide(std::int64_t{k} + 1, m), tail));
+}
+
+Value PoissonSum(std::int32_t k, extended mu, const Enough& enough)
+{
+    if (const auto fast = FastPoissonSum(k, mu); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(PoissonSum(k, mu));
 }
 
 Value GeometricTerm(std::int32_t k, extended p)
@@ -181,6 +236,23 @@ Value GeometricSum(std::int32_t k, extended p)
     const double ry = l.rel + kU;
     if (y >= quad(-0.5)) return OneMinusExpNegSmall(-y, ry);
     return OneMinus(Exp({y, ry * Mag(y)}));
+}
+
+Value GeometricTerm(std::int32_t k, extended p, const Enough& enough)
+{
+    if (const auto fast = FastGeometricTerm(k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(GeometricTerm(k, p));
+}
+
+Value GeometricSum(std::int32_t k, extended p, const Enough& enough)
+{
+    if (const auto fast = FastGeometricSum(k, p); fast && enough(*fast)) return FromFast(*fast);
+    return FromWide(GeometricSum(k, p));
+}
+
+StageCounts& ThisThreadsStageCounts()
+{
+    return stageCounts;
 }
 
 }  // namespace kalmira::accurate

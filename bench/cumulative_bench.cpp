@@ -17,7 +17,9 @@
 // Modes for scripts/bench-processes.sh: --list prints each case's key, name
 // and kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
 // --only=TEXT keeps the cases whose key or name contains TEXT. --decided
-// [SAMPLES] times the decision per result instead (bench/decided_bench.cpp).
+// [SAMPLES] times the decision per result instead (bench/decided_bench.cpp);
+// --decided-one term|sum|wide-sum N K P decides one binomial result (for
+// callgrind).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -171,6 +173,8 @@ int main(int argc, char** argv)
     // The decision per result (bench/decided_bench.cpp).
     if (argc >= 2 && std::strcmp(argv[1], "--decided") == 0)
         return DecidedBench(argc >= 3 ? std::atoi(argv[2]) : 300);
+    if (argc == 6 && std::strcmp(argv[1], "--decided-one") == 0)
+        return DecidedOne(argv[2], argv[3], argv[4], argv[5]);
 
     // The modes that run one case.
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {

@@ -5,7 +5,8 @@
 // share of results that still need the loop (and of those outside the
 // evaluator's domain, whose loop shows its boxes or errors), over a random sample per range
 // from a fixed seed; then the named large cases. A result that needs the
-// loop is counted, not run (the loop's own times are the kernel tables').
+// loop is counted, not run (the loop's own times are the kernel tables');
+// and how many needed the wide stage after the fast one.
 #include "bench/decided_bench.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "accurate/accurate_discrete.h"
 #include "numbertext/decimal_separator.h"
 #include "numbertext/number_texts.h"
 #include "run/decided_results.h"
@@ -34,7 +36,7 @@ struct Sample {
 
 struct Figures {
     double medianUs = 0, worstUs = 0;
-    int loops = 0, accurate = 0, settled = 0, outside = 0;
+    int loops = 0, accurate = 0, settled = 0, outside = 0, wide = 0;
     std::string worstCase;
 };
 
@@ -43,10 +45,12 @@ Figures Measure(const std::vector<Sample>& samples)
     Figures f;
     std::vector<double> times;
     for (const Sample& s : samples) {
+        const std::uint64_t wideBefore = accurate::ThisThreadsStageCounts().wide;
         const auto start = std::chrono::steady_clock::now();
         const Decided d = s.decide();
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (accurate::ThisThreadsStageCounts().wide != wideBefore) ++f.wide;
         times.push_back(us);
         if (us >= f.worstUs) {
             f.worstUs = us;
@@ -74,9 +78,9 @@ std::string Time(double us)
 
 void Row(const char* output, const char* range, const Figures& f, int n)
 {
-    std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range,
+    std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range,
                 Time(f.medianUs).c_str(), Time(f.worstUs).c_str(), f.settled, n, f.accurate, n, f.loops, n,
-                f.outside, n);
+                f.outside, n, f.wide, n);
     std::fflush(stdout);
 }
 
@@ -103,8 +107,8 @@ int DecidedBench(int samples)
     };
     std::printf(
         "| Output | Range | median | worst | settled from the interval | accurate text | loop needed | "
-        "outside (the loop as it is) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+        "outside (the loop as it is) | wide stage ran |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (int range = 0; range < 2; ++range) {
         const bool extreme = range == 1;
         const char* name = extreme ? "extreme" : "typical";
@@ -215,6 +219,42 @@ int DecidedBench(int samples)
                         : (": " + ReellAlsText(d.value, 12, 11)).c_str());
         std::fflush(stdout);
     }
+    return 0;
+}
+
+// The counted call, apart so that callgrind can count it alone
+// (--toggle-collect='*DecideCounted*'), after a first call has bound the
+// dynamic symbols and touched the code. "wide-sum" is the wide stage's sum
+// alone.
+Decided DecideOnce(const std::string& output, std::int32_t n, std::int32_t k, extended p)
+{
+    if (output == "wide-sum") {
+        const accurate::Value v = accurate::BinomialSum(n, k, p);
+        return {bounded::ToExtended(v.value), DecidedBy::AccurateText};
+    }
+    return output == "sum" ? DecideBinomVertSumme(n, k, p, false) : DecideBinomVert(n, k, p, false);
+}
+
+[[gnu::noinline]] Decided DecideCounted(const std::string& output, std::int32_t n, std::int32_t k, extended p)
+{
+    return DecideOnce(output, n, k, p);
+}
+
+int DecidedOne(const char* output, const char* n, const char* k, const char* p)
+{
+    EstablishFloatingPointSetting();
+    SetDecimalSeparator(',');
+    const auto nn = static_cast<std::int32_t>(std::atol(n)), kk = static_cast<std::int32_t>(std::atol(k));
+    const extended pp = ReellAusText(p);
+    (void)DecideOnce(output, nn, kk, pp);
+    const Decided d = DecideCounted(output, nn, kk, pp);
+    const char* by = d.by == DecidedBy::Loop           ? "loop needed"
+                     : d.by == DecidedBy::Outside      ? "outside"
+                     : d.by == DecidedBy::AccurateText ? "accurate text"
+                                                       : "loop's text, settled";
+    std::printf(
+        "%s: %s\n", by,
+        d.by == DecidedBy::Loop || d.by == DecidedBy::Outside ? "-" : ReellAlsText(d.value, 12, 11).c_str());
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "bounded/exponentials.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "bounded/constants.h"
@@ -30,9 +31,13 @@ Value Exp(Logarithm L)
     const quad r = (L.v - kq * kLn2Hi) - kq * kLn2Lo;
     const double rErr = kU * (Mag(kq) * 0x1p-65 + 1.0) + std::fabs(static_cast<double>(k)) * 0x1p-128;
     const quad y = r * Pow2(-8);
-    quad inverseFactorial[13];
-    inverseFactorial[0] = 1;
-    for (int j = 1; j <= 12; ++j) inverseFactorial[j] = inverseFactorial[j - 1] / quad(j);
+    // The rounded 1/j!, each the quotient of the one before by j, made once.
+    static const std::array<quad, 13> inverseFactorial = [] {
+        std::array<quad, 13> f{};
+        f[0] = 1;
+        for (int j = 1; j <= 12; ++j) f[j] = f[j - 1] / quad(j);
+        return f;
+    }();
     quad p = inverseFactorial[12];
     for (int j = 11; j >= 0; --j) p = p * y + inverseFactorial[j];
     for (int i = 0; i < 8; ++i) p = p * p;

@@ -2,6 +2,7 @@
 // Logarithms with proven bounds; the header lists the parts in order.
 #include "bounded/logarithms.h"
 
+#include <array>
 #include <cmath>
 
 #include "bounded/constants.h"
@@ -36,11 +37,25 @@ Logarithm Times(std::int64_t c, Logarithm a)
 // powers' errors count at most 0.03 of the sum, so the sum is within 70u; the
 // product 2 s * sum adds u and s's own error (2u, from its quotient) 2u:
 // relative error below 74u, taken as 96u.
+// The rounded coefficients 1/(2j + 1), j = 0 .. 22, made once (each the
+// same rounded quotient every call would make; the divisions cost more than
+// the rest of the series).
+const quad* AtanhCoefficients()
+{
+    static const std::array<quad, 23> coefficients = [] {
+        std::array<quad, 23> c{};
+        for (int j = 0; j <= 22; ++j) c[j] = quad(1) / quad(2 * j + 1);
+        return c;
+    }();
+    return coefficients.data();
+}
+
 quad TwoAtanh(quad s)
 {
+    const quad* c = AtanhCoefficients();
     const quad z = s * s;
-    quad a = quad(1) / quad(45);
-    for (int j = 21; j >= 0; --j) a = quad(1) / quad(2 * j + 1) + z * a;
+    quad a = c[22];
+    for (int j = 21; j >= 0; --j) a = c[j] + z * a;
     return (s + s) * a;
 }
 

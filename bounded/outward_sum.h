@@ -40,7 +40,13 @@ Walk SumOutward(std::int64_t i, std::int64_t end, int step, double ratioRel, con
     while (i != end) {
         PollCancelEvery(polls);
         const quad r = ratio(i);
-        if (r < 1) {
+        // The rest is bounded only every 16th step (it costs as much as the
+        // step itself; the bound holds wherever it is taken, a later stop
+        // only adds terms), and at every step where r < 10^-3, so that no
+        // term formed after a missed stop can fall out of the quad's normal
+        // range (15 such steps lose at most 10^-45 against the stopping
+        // term, itself at least 10^-30 of the sum times (1 - r) / r).
+        if (r < 1 && ((steps & 15) == 0 || r < quad(1e-3))) {
             const quad rest = t * r / (1 - r);
             if (rest <= tolerance * s) {
                 truncation = 2 * Mag(rest / s);

@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "x87/instructions.h"
+
 namespace kalmira::bounded {
 
 // ---------------------------------------------------------------------------
@@ -123,16 +125,48 @@ extended Outward(const Wide& w, quad factor, double log2Eta, int dir)
     return r;
 }
 
+// The same ends in the x87 unit's arithmetic, for the wide intervals of the
+// fast stage and the loop's bounds (rel + widen at least 2^-60, values well
+// inside the normal range, eta below 2^-16000 and so below 2^-1000 of the
+// value), where the quad's soft operations cost more than the rest of a
+// decision. Under 64-bit rounding to nearest (checked in the control word):
+// the significand rounded to 64 bits (u = 2^-64), the factor (1 -/+ rel)
+// (1 -/+ widen) formed in three roundings, their product one more and the
+// scaling by 2^e exact: within 5.0001 u of the end. Multiplying by 1 -/+
+// 2^-61 (8u, rounded: within u) moves it outward past the end with 2u to
+// spare, and past eta. The interval comes out wider by at most 10u of the
+// value a side (its half-width is at least 16u).
+extended ExtendedEnd(const Wide& w, double rel, double widen, double log2Eta, int dir, bool& done)
+{
+    done = false;
+    if (w.m == 0 || w.e < -15000 || w.e > 15000 || !(log2Eta <= -16000) || !(rel + widen >= 0x1p-60) ||
+        !(rel < 0.5 && widen < 0.5))
+        return 0;
+    if ((ControlWord() & 0x0F00) != 0x0300) return 0;
+    const extended m = static_cast<extended>(w.m);
+    const extended r = rel, s = widen;  // exact: doubles
+    const extended f = dir < 0 ? (1.0L - r) * (1.0L - s) : (1.0L + r) * (1.0L + s);
+    const extended x = std::ldexp(m * f, static_cast<int>(w.e));
+    done = true;
+    return x * (dir < 0 ? 1.0L - 0x1p-61L : 1.0L + 0x1p-61L);
+}
+
 }  // namespace
 
 extended LowerExtended(const Value& v, double widen, double log2Eta)
 {
     if (v.relError >= 1 || widen >= 1) return Outward(v.value, 0, log2Eta, -1);
+    bool done = false;
+    const extended end = ExtendedEnd(v.value, v.relError, widen, log2Eta, -1, done);
+    if (done) return end;
     return Outward(v.value, (1 - quad(v.relError)) * (1 - quad(widen)), log2Eta, -1);
 }
 
 extended UpperExtended(const Value& v, double widen, double log2Eta)
 {
+    bool done = false;
+    const extended end = ExtendedEnd(v.value, v.relError, widen, log2Eta, 1, done);
+    if (done) return end;
     return Outward(v.value, (1 + quad(v.relError)) * (1 + quad(widen)), log2Eta, 1);
 }
 

@@ -124,11 +124,31 @@ ChartRequest Bounded(const ChartRequest& request)
     return bounded;
 }
 
-// A chart's message, broken at blanks into lines that fit the plot's width
-// (about 7 units a character).
+// Texts are 12 units high; a character is about 7 units wide.
+constexpr double kCharacterWidth = 7;
+
+std::size_t Characters(const std::string& utf8)
+{
+    // Counted by their lead bytes.
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// A tick on the horizontal axis, unless its label, centred below it, would
+// run past the chart's edge and be cut off there (a long number near the
+// right end of the axis).
+void AddXTick(Chart& chart, extended value, double position)
+{
+    std::string label = TickLabel(value);
+    const double half = kCharacterWidth * static_cast<double>(Characters(label)) / 2;
+    if (position - half < 0 || position + half > chart.width) return;
+    chart.xTicks.push_back({value, position, std::move(label)});
+}
+
+// A chart's message, broken at blanks into lines that fit the plot's width.
 std::vector<std::string> MessageLines(const std::string& message, double width)
 {
-    const auto most = static_cast<std::size_t>(std::max(20.0, width / 7));
+    const auto most = static_cast<std::size_t>(std::max(20.0, width / kCharacterWidth));
     std::vector<std::string> lines{""};
     std::size_t length = 0;  // of the last line, in characters (UTF-8 lead bytes)
     std::size_t start = 0;
@@ -136,8 +156,7 @@ std::vector<std::string> MessageLines(const std::string& message, double width)
         std::size_t end = message.find(' ', start);
         if (end == std::string::npos) end = message.size();
         const std::string word = message.substr(start, end - start);
-        const auto characters = static_cast<std::size_t>(
-            std::count_if(word.begin(), word.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        const std::size_t characters = Characters(word);
         if (length > 0 && length + 1 + characters > most) {
             lines.emplace_back();
             length = 0;
@@ -260,7 +279,12 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& given)
     std::int64_t to = std::min(highest, source.Quantile(1 - kNegligibleBars / 2));
     // Only the ends a question names count: a quantile's area starts at the
     // lowest k and an upper tail ends at the highest, which must not undo
-    // the clipping.
+    // the clipping. An end widens the range by at most the width of the
+    // values that hold the probability, so that these keep a third of the
+    // plot at least: an upper tail from k = 8 of a Poisson distribution with
+    // a mean of 10^9 would otherwise squeeze all its bars into one line at
+    // the right. The shaded bars and the answer above the chart still say
+    // what was asked.
     const AskedRanges asked = AskedRangesOf(source, request.area);
     std::vector<std::int64_t> named;
     if (request.area.kind == AreaKind::Tails) {
@@ -272,10 +296,12 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& given)
         if (request.area.kind != AreaKind::Quantile) named.push_back(asked.first.first);
         if (request.area.kind != AreaKind::Upper) named.push_back(asked.first.last);
     }
+    const std::int64_t massFrom = from, massTo = to;
+    const std::int64_t widest = massTo - massFrom + 1;
     for (const std::int64_t end : named) {
         const std::int64_t inside = std::clamp(end, lowest, highest);
-        from = std::min(from, inside);
-        to = std::max(to, inside);
+        if (inside < massFrom && massFrom - inside <= widest) from = std::min(from, inside);
+        if (inside > massTo && inside - massTo <= widest) to = std::max(to, inside);
     }
     chart.shownFrom = static_cast<extended>(from);
     chart.shownTo = static_cast<extended>(to);
@@ -350,7 +376,7 @@ Chart DiscreteChart(const DiscreteSource& source, const ChartRequest& given)
     const int mostX = std::max(2, static_cast<int>(plot.width / kTickSpacingX) + 1);
     for (const extended k :
          TicksOf(static_cast<extended>(from), static_cast<extended>(to), mostX, true).values)
-        chart.xTicks.push_back({k, xOf(k), TickLabel(k)});
+        AddXTick(chart, k, xOf(k));
 
     // 7. Names and notes.
     AddLabels(chart, request, "k", g > 1 ? "P(X = k), je Balken summiert" : "P(X = k)", notes);
@@ -474,7 +500,7 @@ Chart ContinuousChart(const ContinuousSource& source, const ChartRequest& given)
     };
     for (std::size_t i = 0; i < xs.size(); ++i)
         chart.curve.push_back({xOf(xs[i]), YOf(densities[i], scale, plot)});
-    for (const extended x : xTicks.values) chart.xTicks.push_back({x, xOf(x), TickLabel(x)});
+    for (const extended x : xTicks.values) AddXTick(chart, x, xOf(x));
 
     // 5. The asked area: down from the curve between its ends (within the
     // shown x) to the axis.

@@ -149,7 +149,7 @@ kalmira_layer(bounded
   bounded/error_function.cpp
 )
 
-kalmira_layer(accurate accurate/accurate_discrete.cpp)
+kalmira_layer(accurate accurate/accurate_discrete.cpp accurate/fast_stage.cpp)
 
 kalmira_layer(input input/UZahlenEditfeldCheck.cpp)
 

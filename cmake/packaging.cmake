@@ -63,8 +63,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window needs Qt's X11 platform plugin, the fonts it is drawn with and
 # Qt's German translation (its edit menus and dialogs); none of them shows in
-# the libraries the programs link.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, qt6-translations-l10n")
+# the libraries the programs link. The fonts: Liberation for the form's faces
+# (window/look.cpp), DejaVu for the toolkit's sans-serif face and the glyphs
+# Liberation lacks (the chart's superscript digits and minus); the test
+# drawn_glyphs checks every character the program draws against them.
+set(KALMIRA_FONT_PACKAGES fonts-liberation fonts-dejavu-core)
+list(JOIN KALMIRA_FONT_PACKAGES ", " font_depends)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ${font_depends}, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

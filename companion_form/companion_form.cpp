@@ -142,6 +142,12 @@ bool OffersTasks(FieldGroup group)
     return group == FieldGroup::Binomial;
 }
 
+bool IsTaskControl(CompanionControl control)
+{
+    return control == CompanionControl::TaskChoice || control == CompanionControl::TaskList ||
+           control == CompanionControl::TaskInput;
+}
+
 std::string TaskInputCaption(const tasks::TaskInput& input)
 {
     return input.caption + ":";

@@ -79,7 +79,7 @@ enum class CompanionControl {
     SaveCsv,    // offered only while there is a table
     SaveChart,  // offered only while there is a chart
     Saved,      // where the last file went
-    Close,
+    Close,      // stays last: the windows count the controls by it
 };
 
 enum class CompanionControlKind { Label, Button, Choice, Field, Chart, Table, List };
@@ -107,6 +107,10 @@ std::string CaptionOf(CompanionControl control, FieldGroup group);
 // Whether the group's window offers the school's tasks (tasks/): the
 // binomial distribution's.
 bool OffersTasks(FieldGroup group);
+
+// The controls of the tasks (TaskChoice, TaskList, TaskInput): a window
+// that does not offer the tasks leaves them out.
+bool IsTaskControl(CompanionControl control);
 
 // The most inputs a task has: the window keeps so many, each shown with
 // its caption while the chosen task has it.

@@ -397,4 +397,42 @@ const FormDescription& MainForm()
     return kMainForm;
 }
 
+std::string CaptionAsShown(std::string_view caption, const Font& font)
+{
+    std::string shown;
+    for (const char c : caption) {
+        if (font.face != "Symbol") {
+            shown += c;
+            continue;
+        }
+        switch (c) {
+            case 'm':
+                shown += "μ";
+                break;
+            case 's':
+                shown += "σ";
+                break;
+            case 'l':
+                shown += "λ";
+                break;
+            case 'j':
+                shown += "φ";  // the open form, as the Symbol face draws it
+                break;
+            case 'F':
+                shown += "Φ";
+                break;
+            default:
+                shown += c;
+                break;
+        }
+    }
+    return shown;
+}
+
+std::string SpokenNameOf(const Control& control)
+{
+    if (!control.accessibleName.empty()) return std::string(control.accessibleName);
+    return CaptionAsShown(control.caption, control.font);
+}
+
 }  // namespace kalmira

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "input/UZahlenEditfeldCheck.h"
@@ -108,6 +109,14 @@ struct FormDescription {
 };
 
 const FormDescription& MainForm();
+
+// A caption as it shows on the screen (UTF-8): in the Symbol face the letters
+// stored for μ, σ, λ, φ and Φ are those Greek letters.
+std::string CaptionAsShown(std::string_view caption, const Font& font);
+
+// What a screen reader says for the control (UTF-8): its accessible name,
+// or for a caption, which has none, the caption as it shows.
+std::string SpokenNameOf(const Control& control);
 
 // The dialog a long run shows: its text and the caption of its one button
 // (UTF-8).

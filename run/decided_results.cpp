@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "accurate/accurate_discrete.h"
@@ -214,11 +215,17 @@ constexpr double kGuardSafeLog10 = 4932.04;
 // Whether no guard of BinomKoeff(a, b) can refuse: before each pass, v times
 // the factor is i C(a - b' + i, i) <= b' C(a, b') for the reduced b'. So if
 // log10(b' C(a, b')) stays below the limit, so does the rounded sum of the
-// two logarithms the guard compares.
+// two logarithms the guard compares. Up to a = 16000 that holds without
+// the logarithms (which cost more than the rest of a small decision):
+// C(a, b') <= 2^a and b' <= a / 2 give log10(b' C(a, b')) <= 16000 log10 2 +
+// log10 8000 < 4821.
+// The same bound, 4816.5 < 4931, answers QuotientNormal there.
+constexpr std::int64_t kCoefficientsSurelyInRange = 16000;
+
 bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
 {
     const std::int64_t reduced = std::min(b, a - b);
-    if (reduced < 2) return true;
+    if (reduced < 2 || a <= kCoefficientsSurelyInRange) return true;
     const double lnProduct =
         bounded::LnChooseUpper(a, reduced) + std::log(static_cast<double>(reduced)) * (1 + 1e-15);
     return lnProduct / kLn10 < kGuardSafeLog10;
@@ -227,6 +234,7 @@ bool CoefficientGuardSilent(std::int64_t a, std::int64_t b)
 // b = C(NGr, n) at most 10^4931, so that a / b (a >= 1) is normal.
 bool QuotientNormal(std::int64_t NGr, std::int64_t n)
 {
+    if (NGr <= kCoefficientsSurelyInRange) return true;
     return bounded::LnChooseUpper(NGr, n) / kLn10 < 4931.0;
 }
 
@@ -293,8 +301,17 @@ bool LoopBoundProvesText(const accurate::Value& a, const LoopBound& b)
 
 namespace {
 
-template <class Loop>
-Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
+// What one accurate value decides (steps 1 to 3), or nothing where a value
+// of the fast stage is not enough. A fast value settles the loop's text
+// (1.), or gives the accurate text (3.) where its own interval shows the
+// loop unsound and lies within that one text; where it would run the loop
+// (2.), the wide value is asked first, whose narrower interval may settle
+// the text without it. The last stage's value always decides.
+struct Outcome {
+    DecidedBy by;
+    extended value;
+};
+std::optional<Outcome> DecideFrom(const accurate::Value& a, const LoopBound& b, bool last)
 {
     // The wide arithmetic may leave x87 flags behind (libgcc raises some
     // through the x87 status word); none of them is a fault of the run.
@@ -303,14 +320,36 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
         const extended lo = bounded::LowerExtended(a, b.rel, b.log2Eta);
         const extended hi = bounded::UpperExtended(a, b.rel, b.log2Eta);
         ClearFaultFlags();
-        if (Text(lo) == Text(hi)) return {lo, DecidedBy::LoopText};
+        if (Text(lo) == Text(hi)) return Outcome{DecidedBy::LoopText, lo};
     }
     const bool sound = LoopBoundProvesText(a, b);
     ClearFaultFlags();
-    if (sound || !(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
+    if (!last && (sound || !(a.relError < 1e-6))) return std::nullopt;
+    if (sound || !(a.relError < 1e-6)) return Outcome{DecidedBy::Loop, 0};
+    if (!last) {
+        const extended lo = bounded::LowerExtended(a, 0, -kInf);
+        const extended hi = bounded::UpperExtended(a, 0, -kInf);
+        ClearFaultFlags();
+        if (Text(lo) != Text(hi)) return std::nullopt;
+    }
     const extended v = bounded::ToExtended(a.value);
     ClearFaultFlags();
-    return {v, DecidedBy::AccurateText};
+    return Outcome{DecidedBy::AccurateText, v};
+}
+
+// evaluate(enough) gives the accurate value, staged where the evaluator has
+// stages: `enough` tells it whether a first stage's value decides.
+template <class Evaluate, class Loop>
+Decided Decide(const Evaluate& evaluate, const LoopBound& b, const Loop& loop)
+{
+    std::optional<Outcome> outcome;
+    const accurate::Value a = evaluate([&](const accurate::Value& v) {
+        outcome = DecideFrom(v, b, false);
+        return outcome.has_value();
+    });
+    if (!outcome) outcome = DecideFrom(a, b, true);
+    if (outcome->by == DecidedBy::Loop) return {loop(), DecidedBy::Loop};
+    return {outcome->value, outcome->by};
 }
 
 }  // namespace
@@ -321,7 +360,8 @@ Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop
         return runLoop ? BinomVert(n, k, p) : std::numeric_limits<extended>::quiet_NaN();
     };
     if (!InUnitInterval(p) || k < 0 || k > n) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::BinomialTerm(n, k, p), BinomVertBound(n, k, p), loop);
+    return Decide([&](const accurate::Enough& enough) { return accurate::BinomialTerm(n, k, p, enough); },
+                  BinomVertBound(n, k, p), loop);
 }
 
 Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop)
@@ -330,7 +370,8 @@ Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool ru
         return runLoop ? BinomVertSumme(n, k, p) : std::numeric_limits<extended>::quiet_NaN();
     };
     if (!InUnitInterval(p) || k < 0 || n < 0) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), loop);
+    return Decide([&](const accurate::Enough& enough) { return accurate::BinomialSum(n, k, p, enough); },
+                  BinomVertSummeBound(n, k, p), loop);
 }
 
 Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
@@ -347,7 +388,9 @@ Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
         ClearFaultFlags();
         return {loop(), DecidedBy::Outside};
     }
-    return Decide(accurate::HypergeometricTerm(n, NGr, M, k), HypGeoVertBound(n, NGr, M, k), loop);
+    return Decide(
+        [&](const accurate::Enough& enough) { return accurate::HypergeometricTerm(n, NGr, M, k, enough); },
+        HypGeoVertBound(n, NGr, M, k), loop);
 }
 
 Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
@@ -369,14 +412,17 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
         ClearFaultFlags();
         return {loop(), DecidedBy::Outside};
     }
-    return Decide(accurate::HypergeometricSum(n, NGr, M, k), HypGeoVertSummeBound(n, NGr, M, k), loop);
+    return Decide(
+        [&](const accurate::Enough& enough) { return accurate::HypergeometricSum(n, NGr, M, k, enough); },
+        HypGeoVertSummeBound(n, NGr, M, k), loop);
 }
 
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
 {
     const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::GeometricTerm(k, p), GeoVertBound(k, p), loop);
+    return Decide([&](const accurate::Enough& enough) { return accurate::GeometricTerm(k, p, enough); },
+                  GeoVertBound(k, p), loop);
 }
 
 Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
@@ -385,7 +431,8 @@ Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
         return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN();
     };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::GeometricSum(k, p), GeoVertSummeBound(k, p), loop);
+    return Decide([&](const accurate::Enough& enough) { return accurate::GeometricSum(k, p, enough); },
+                  GeoVertSummeBound(k, p), loop);
 }
 
 }  // namespace kalmira

@@ -18,6 +18,9 @@
 //     end of I, so that no value the loop can give is written with finer
 //     digits), the loop is sound and runs as today: its text, bit for bit.
 //  3. Otherwise the loop may show wrong digits: the accurate value's text.
+// The accurate value comes in two stages (accurate_discrete.h): the steps
+// apply to the fast stage's value where its interval decides them, else to
+// the wide stage's (see DecideFrom in the source).
 // Parameters outside the evaluator's domain (p outside [0, 1] or not a
 // number, k outside the support of a term, k < 0 or n < 0 for the binomial
 // sum, k < 1 for the geometric functions; for the hypergeometric functions

@@ -21,17 +21,18 @@ for option in "$@"; do
 done
 
 # Building and running: the compiler, Qt 6, Qt's German translation (the
-# fields' edit menu, the file dialogs) and the free fonts the window's faces
-# map to.
-packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-liberation)
+# fields' edit menu, the file dialogs) and the fonts the Debian package
+# depends on (cmake/packaging.cmake): Liberation, the faces the form asks
+# for, and DejaVu, the toolkit's sans-serif face, which has the rest of what
+# the program draws (the chart's "10⁻¹²"; tests/drawn_glyphs_check.py).
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-liberation fonts-dejavu-core)
 if $tests; then
   packages+=(
     libgtest-dev libbenchmark-dev
     # the accuracy tests' exact reference (tests only, the program does not use it)
     libmpfr-dev pkg-config
-    # the desktop tests: a real X server, a window manager, a hand on the keys,
-    # and the fonts the committed screenshot was drawn with
-    xvfb openbox xdotool x11-utils xclip imagemagick fonts-dejavu-core
+    # the desktop tests: a real X server, a window manager, a hand on the keys
+    xvfb openbox xdotool x11-utils xclip imagemagick
     # the window read through the desktop's accessibility bus, as a screen
     # reader reads it
     at-spi2-core dbus-daemon python3-pyatspi
@@ -48,9 +49,11 @@ fi
 # do without it.
 if $windows; then
   packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    # Wine's own faces: Symbol and MS Sans Serif, which the window asks for
+    # Wine's own faces: its symbol.ttf goes into the test prefix
+    # (tests/windows/prefix_fonts.sh), as Windows has Symbol
     fonts-wine
-    # the installer (wixl builds it, msiinfo reads it back)
+    # the installer (wixl builds it, msibuild sets its language, msiinfo
+    # reads it back)
     msitools wixl)
 fi
 

@@ -30,7 +30,8 @@ for exe in "$windows" "$build/win32/kalmira.exe" "$build/tests/kalmira_core_test
   "$build/tests/kalmira_win32_window_tests.exe"; do
   while read -r dll; do
     case "${dll,,}" in
-      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | gdi32.dll | comctl32.dll | ws2_32.dll | bcrypt.dll | shell32.dll) ;;
+      kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | ws2_32.dll | bcrypt.dll | shell32.dll | \
+      ole32.dll | oleaut32.dll | oleacc.dll) ;;
       *) echo "test-windows: $exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
   done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
@@ -55,6 +56,14 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Wine's own services start with the first program and outlive it; started
 # here, they hold none of the pipes that ctest and the comparison read to
 # their end.
+wineboot </dev/null >/dev/null 2>&1
+# The Symbol face the window's Greek captions are drawn with, which Wine on
+# Debian leaves out of a new prefix; a fresh server loads it, and the
+# services start again here.
+bash tests/windows/prefix_fonts.sh
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wineserver -p || true
 wineboot </dev/null >/dev/null 2>&1
 
 ctest --test-dir "$build" --output-on-failure

@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
 
+#include "accurate/fast_stage.h"
 #include "exact_reference.h"
+#include "numbertext/number_texts.h"
+#include "x87/fpu_setting.h"
 
 namespace kalmira {
 namespace {
@@ -247,6 +252,247 @@ TEST_F(AccurateDiscrete, PoissonHypergeometricAndGeometricEnds)
                  "geo denormal sum");
     ExpectWithin(accurate::GeometricTerm(kMaxInt, 0.5L), exact::GeometricTerm(kMaxInt, 0.5L), "geo far tail");
     ExpectWithin(accurate::GeometricSum(kMaxInt, 0.999L), exact::GeometricSum(kMaxInt, 0.999L), "geo sum 1");
+}
+
+// The fast stage (accurate/fast_stage.h): where it gives a value, that value
+// lies within its bound of MPFR's; the bound is below maxRel (10^-13: enough
+// to settle nearly every 12-digit text). Long walks at n = 2^31 - 1 are where
+// the terms' accumulated error matters: a bound that left it out would be
+// about 10^-19 there and fail against the exact sums.
+void ExpectFastWithin(const std::optional<Value>& v, const Real& x, const std::string& what)
+{
+    ASSERT_TRUE(v.has_value()) << what << ": the fast stage gave nothing";
+    ExpectWithin(*v, x, what + " (fast)", 1e-13);
+}
+
+class FastStage : public AccurateDiscrete {
+protected:
+    void SetUp() override { EstablishFloatingPointSetting(); }
+};
+
+TEST_F(FastStage, BinomialTermsAndSumsOverTheRange)
+{
+    // Terms by the product: classroom sizes, tails, the limits of the path.
+    const BinomialCase terms[] = {
+        {20, 8, 0.7L},
+        {200, 100, 0.5L},
+        {200, 0, 0.999L},
+        {1000, 10, 0.5L},
+        {1000, 990, 0.5L},
+        {1048576, 512, 0.3L},
+        {1048576, 1048100, 0.999L},
+        {1000, 3, 1E-4000L},
+        {1048576, 1, 1E-12L},
+        {1, 0, 0.25L},
+        {63, 31, 0.5L},
+    };
+    for (const BinomialCase& c : terms)
+        ExpectFastWithin(accurate::FastBinomialTerm(c.n, c.k, c.p), exact::BinomialTerm(c.n, c.k, c.p),
+                         "binomial term " + std::to_string(c.n) + " " + std::to_string(c.k));
+    // Sums from 0 (MPFR adds every term).
+    const BinomialCase small[] = {{20, 8, 0.7L},      {20, 19, 0.7L},       {200, 100, 0.5L},
+                                  {200, 3, 0.5L},     {1000, 10, 0.5L},     {1000, 600, 0.5L},
+                                  {3000, 1, 1E-300L}, {5000, 4990, 0.999L}, {10, 3, 1E-4000L}};
+    for (const BinomialCase& c : small)
+        ExpectFastWithin(accurate::FastBinomialSum(c.n, c.k, c.p), exact::BinomialSum(c.n, c.k, c.p),
+                         "binomial sum " + std::to_string(c.n) + " " + std::to_string(c.k));
+    // Large sums (MPFR walks out from k): the mode, both tails, the ends.
+    const BinomialCase large[] = {
+        {1000000, 500000, 0.5L},           {1000000, 497000, 0.5L},     {100000000, 10000000, 0.1L},
+        {kMaxInt, 1073741824, 0.5L},       {kMaxInt, 1073741823, 0.5L}, {kMaxInt, 1073541824, 0.5L},
+        {kMaxInt, 1073941824, 0.5L},       {kMaxInt, 1000, 1E-6L},      {kMaxInt, 2200, 1E-6L},
+        {kMaxInt, 2147483000, 0.9999999L}, {kMaxInt, 1, 3.1E-9L},       {kMaxInt, 214748364, 0.1L}};
+    for (const BinomialCase& c : large)
+        ExpectFastWithin(accurate::FastBinomialSum(c.n, c.k, c.p), BinomialSumOutward(c.n, c.k, c.p),
+                         "binomial sum " + std::to_string(c.n) + " " + std::to_string(c.k));
+}
+
+TEST_F(FastStage, HypergeometricAndGeometricOverTheRange)
+{
+    struct Hyp {
+        std::int32_t n, NGr, M, k;
+    };
+    const Hyp hyp[] = {{10, 50, 20, 4},
+                       {10, 50, 20, 0},
+                       {10, 50, 20, 10},
+                       {100, 200, 100, 50},
+                       {100, 200, 100, 20},
+                       {512, 1024, 512, 256},
+                       {3000, 20000, 10000, 1400},
+                       {500, 100000, 50000, 250},
+                       {40, 2000000000, 1000, 1},
+                       {300, 1000, 900, 280}};
+    for (const Hyp& c : hyp) {
+        const std::string what = "hypergeometric " + std::to_string(c.n) + " " + std::to_string(c.NGr) + " " +
+                                 std::to_string(c.M) + " " + std::to_string(c.k);
+        if (std::min(c.n, c.NGr - c.n) <= 512)
+            ExpectFastWithin(accurate::FastHypergeometricTerm(c.n, c.NGr, c.M, c.k),
+                             exact::HypergeometricTerm(c.n, c.NGr, c.M, c.k), what + " term");
+        if (c.k > std::max(0, c.n - (c.NGr - c.M)) && c.k < std::min(c.n, c.M))
+            ExpectFastWithin(accurate::FastHypergeometricSum(c.n, c.NGr, c.M, c.k),
+                             exact::HypergeometricSum(c.n, c.NGr, c.M, c.k), what + " sum");
+    }
+    struct Geo {
+        std::int32_t k;
+        long double p;
+    };
+    const Geo geo[] = {{1, 0.5L},       {7, 0.3L},     {200, 0.001L},     {1048576, 1E-6L},
+                       {1048576, 0.5L}, {3, 1E-4000L}, {1000, 0.999999L}, {100, 1 - 1E-19L}};
+    for (const Geo& c : geo) {
+        const std::string what = "geometric " + std::to_string(c.k) + " " + std::to_string(double(c.p));
+        ExpectFastWithin(accurate::FastGeometricTerm(c.k, c.p), exact::GeometricTerm(c.k, c.p),
+                         what + " term");
+        // 1 - (1 - p)^k cancels where k p is tiny: there the fast stage
+        // gives nothing (k = 3, p = 10^-4000).
+        const std::optional<Value> sum = accurate::FastGeometricSum(c.k, c.p);
+        EXPECT_EQ(sum.has_value(), c.p > 1E-3000L) << what;
+        if (sum) ExpectWithin(*sum, exact::GeometricSum(c.k, c.p), what + " sum (fast)", 1e-6);
+    }
+}
+
+TEST_F(FastStage, PoissonSumsOverTheRange)
+{
+    struct Poisson {
+        std::int32_t k;
+        long double mu;
+    };
+    // Below and above the mean, the far tails, tiny and large means (up to
+    // 10^5 MPFR adds every term from 0).
+    const Poisson cases[] = {{3, 2.5L},       {1, 1E-12L},   {1754, 1500.0L},     {1400, 1500.0L},
+                             {1000, 1500.0L}, {1754, 10.0L}, {100000, 100000.0L}, {99000, 100000.0L},
+                             {5, 1E-4000L},   {20, 1E4L}};
+    for (const Poisson& c : cases)
+        ExpectFastWithin(accurate::FastPoissonSum(c.k, c.mu), exact::PoissonSum(c.k, c.mu),
+                         "Poisson sum " + std::to_string(c.k) + " " + std::to_string(double(c.mu)));
+    EXPECT_FALSE(accurate::FastPoissonSum(3, 0x1p41L));
+    EXPECT_FALSE(accurate::FastPoissonSum(0, 2.0L));
+}
+
+// Outside what it can prove, the fast stage gives nothing and the wide stage
+// answers: p below 2^-16000, a coefficient too long for the product, and a
+// floating-point setting other than 64 bits rounded to nearest.
+TEST_F(FastStage, GivesNothingWhereItCannotProve)
+{
+    EXPECT_FALSE(accurate::FastBinomialTerm(10, 3, 0x1p-16001L));
+    EXPECT_FALSE(accurate::FastBinomialSum(10, 3, 0x1p-16001L));
+    EXPECT_FALSE(accurate::FastBinomialTerm(2000, 1000, 0.5L));
+    EXPECT_FALSE(accurate::FastBinomialTerm(2000000, 1, 0.5L));
+    const unsigned short upward = 0x0B7F;  // 64 bits, round up, all masked
+    asm volatile("fldcw %0" : : "m"(upward));
+    const bool term = accurate::FastBinomialTerm(20, 8, 0.7L).has_value();
+    const bool sum = accurate::FastBinomialSum(20, 8, 0.7L).has_value();
+    EstablishFloatingPointSetting();
+    EXPECT_FALSE(term);
+    EXPECT_FALSE(sum);
+}
+
+// A random sample from a fixed seed, classroom to extreme sizes: every fast
+// value within its bound of MPFR's; where the fast interval lies within one
+// 12-digit text, the wide stage's value gives that text too; and the fast
+// stage settles nearly all of them (it exists to spare the wide stage).
+TEST_F(FastStage, RandomSampleAgainstMpfrAndTheWideStage)
+{
+    std::mt19937_64 random(3301);
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(random);
+    };
+    const auto text = [](const Value& v) { return ReellAlsText(bounded::ToExtended(v.value), 12, 11); };
+    const auto oneText = [](const Value& v) {
+        return ReellAlsText(bounded::LowerExtended(v, 0, -HUGE_VAL), 12, 11) ==
+               ReellAlsText(bounded::UpperExtended(v, 0, -HUGE_VAL), 12, 11);
+    };
+    int values = 0, settled = 0;
+    for (int i = 0; i < 400; ++i) {
+        const bool large = i % 8 == 7;
+        const auto n =
+            static_cast<std::int32_t>(std::exp(uniform(0, std::log(large ? 2147483647.0 : 3000.0))));
+        const long double p = i % 2 == 0 ? std::pow(10.0L, static_cast<long double>(uniform(-12, 0)))
+                                         : static_cast<long double>(1 + random() % 999) / 1000;
+        const double mean = n * static_cast<double>(p), sd = std::sqrt(mean * (1 - static_cast<double>(p)));
+        const auto k = static_cast<std::int32_t>(
+            large ? std::clamp(std::round(mean + uniform(-12, 12) * sd), 0.0, double(n)) : uniform(0, n + 1));
+        const std::string what = "binomial " + std::to_string(n) + " " + std::to_string(k) + " " +
+                                 std::to_string(static_cast<double>(p));
+        const std::optional<Value> term = accurate::FastBinomialTerm(n, k, p);
+        const std::optional<Value> sum = k > 0 && k < n ? accurate::FastBinomialSum(n, k, p) : std::nullopt;
+        if (term) {
+            ExpectFastWithin(term, exact::BinomialTerm(n, k, p), what + " term");
+            ++values;
+            if (oneText(*term)) {
+                ++settled;
+                EXPECT_EQ(text(*term), text(accurate::BinomialTerm(n, k, p))) << what << " term";
+            }
+        }
+        if (sum) {
+            ExpectFastWithin(sum, large ? BinomialSumOutward(n, k, p) : exact::BinomialSum(n, k, p),
+                             what + " sum");
+            ++values;
+            if (oneText(*sum)) {
+                ++settled;
+                EXPECT_EQ(text(*sum), text(accurate::BinomialSum(n, k, p))) << what << " sum";
+            }
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        const auto NGr = static_cast<std::int32_t>(std::exp(uniform(0, std::log(4000.0))));
+        const auto M = static_cast<std::int32_t>(uniform(0, NGr + 1));
+        const auto n = static_cast<std::int32_t>(uniform(0, NGr + 1));
+        const std::int32_t low = std::max(0, n - (NGr - M)), high = std::min(n, M);
+        const auto k = static_cast<std::int32_t>(uniform(low, high + 1));
+        const std::string what = "hypergeometric " + std::to_string(n) + " " + std::to_string(NGr) + " " +
+                                 std::to_string(M) + " " + std::to_string(k);
+        const std::optional<Value> term = accurate::FastHypergeometricTerm(n, NGr, M, k);
+        const std::optional<Value> sum = accurate::FastHypergeometricSum(n, NGr, M, k);
+        if (term) {
+            ExpectFastWithin(term, exact::HypergeometricTerm(n, NGr, M, k), what + " term");
+            ++values;
+            if (oneText(*term)) {
+                ++settled;
+                EXPECT_EQ(text(*term), text(accurate::HypergeometricTerm(n, NGr, M, k))) << what << " term";
+            }
+        }
+        if (sum) {
+            ExpectFastWithin(sum, exact::HypergeometricSum(n, NGr, M, k), what + " sum");
+            ++values;
+            if (oneText(*sum)) {
+                ++settled;
+                EXPECT_EQ(text(*sum), text(accurate::HypergeometricSum(n, NGr, M, k))) << what << " sum";
+            }
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        const long double p = i % 2 == 0 ? std::pow(10.0L, static_cast<long double>(uniform(-12, 0)))
+                                         : static_cast<long double>(1 + random() % 999) / 1000;
+        const auto k = static_cast<std::int32_t>(std::exp(uniform(0, std::log(1048576.0))));
+        const std::string what = "geometric " + std::to_string(k) + " " + std::to_string(double(p));
+        const std::optional<Value> term = accurate::FastGeometricTerm(k, p);
+        ExpectFastWithin(term, exact::GeometricTerm(k, p), what + " term");
+        ++values;
+        if (term && oneText(*term)) {
+            ++settled;
+            EXPECT_EQ(text(*term), text(accurate::GeometricTerm(k, p))) << what << " term";
+        }
+        // The sum's bound may reach 10^-6 where k p is tiny (see above); it
+        // must still hold, and its text agree where it settles one.
+        const std::optional<Value> sum = accurate::FastGeometricSum(k, p);
+        if (!sum) continue;
+        ExpectWithin(*sum, exact::GeometricSum(k, p), what + " sum (fast)", 1e-6);
+        if (oneText(*sum)) EXPECT_EQ(text(*sum), text(accurate::GeometricSum(k, p))) << what << " sum";
+    }
+    for (int i = 0; i < 150; ++i) {
+        const long double mu = std::pow(10.0L, static_cast<long double>(uniform(-12, 4)));
+        const auto k = static_cast<std::int32_t>(uniform(1, 3 * static_cast<double>(mu) + 20));
+        const std::string what = "Poisson " + std::to_string(k) + " " + std::to_string(double(mu));
+        const std::optional<Value> sum = accurate::FastPoissonSum(k, mu);
+        ExpectFastWithin(sum, exact::PoissonSum(k, mu), what + " sum");
+        ++values;
+        if (sum && oneText(*sum)) {
+            ++settled;
+            EXPECT_EQ(text(*sum), text(accurate::PoissonSum(k, mu))) << what << " sum";
+        }
+    }
+    EXPECT_GE(values, 1050);
+    EXPECT_GE(settled, values * 99 / 100);
 }
 
 }  // namespace

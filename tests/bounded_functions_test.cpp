@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,50 @@ TEST_F(BoundedFunctions, OutwardEndsHoldTheInterval)
     EXPECT_EQ(bounded::LowerExtended(zero, 0.1, -16440), 0.0L);
     EXPECT_GT(bounded::UpperExtended(zero, 0.1, -16440), 0.0L);
     EXPECT_LT(bounded::UpperExtended(zero, 0.1, -16440), 0x1p-16430L);
+}
+
+// The ends of wide intervals (relative width at least 2^-60) come from the
+// x87 unit's arithmetic: each end lies outside the exact end (MPFR), but
+// within 2^-59 of it, over random significands, exponents and widths.
+TEST_F(BoundedFunctions, OutwardEndsOfWideIntervalsAgainstMpfr)
+{
+    std::mt19937_64 random(77);
+    for (int i = 0; i < 2000; ++i) {
+        const quad m = quad(0.5) + quad(std::ldexp(static_cast<double>(random() >> 11), -54)) +
+                       quad(std::ldexp(static_cast<double>(random() >> 11), -107));
+        const auto e = static_cast<std::int64_t>(random() % 30001) - 15000;
+        const double rel =
+            std::ldexp(1.0 + static_cast<double>(random() % 1000) / 1000, -20 - int(random() % 41));
+        const double widen = i % 3 == 0 ? 0.0 : std::ldexp(1.0, -30 - int(random() % 31));
+        const Value v{{m, e}, rel};
+        const long double lo = bounded::LowerExtended(v, widen, -16446);
+        const long double hi = bounded::UpperExtended(v, widen, -16446);
+        // The exact ends x (1 - rel)(1 - widen) and x (1 + rel)(1 + widen)
+        // (256 bits hold them exactly).
+        Real x = FromWide(v.value), low, high, factor;
+        const auto times = [&](Real& r, double d, int sign) {
+            mpfr_set_d(factor.get(), d, MPFR_RNDN);
+            if (sign < 0)
+                mpfr_ui_sub(factor.get(), 1, factor.get(), MPFR_RNDN);
+            else
+                mpfr_add_ui(factor.get(), factor.get(), 1, MPFR_RNDN);
+            mpfr_mul(r.get(), r.get(), factor.get(), MPFR_RNDN);
+        };
+        low = x;
+        times(low, rel, -1);
+        times(low, widen, -1);
+        high = x;
+        times(high, rel, 1);
+        times(high, widen, 1);
+        const std::string what = "e " + std::to_string(e) + " rel " + std::to_string(rel);
+        EXPECT_GE(mpfr_cmp_ld(low.get(), lo), 0) << what;
+        EXPECT_LE(mpfr_cmp_ld(high.get(), hi), 0) << what;
+        // Not wider than 2^-59 of the value beyond each end.
+        times(low, 0x1p-59, -1);
+        times(high, 0x1p-59, 1);
+        EXPECT_LE(mpfr_cmp_ld(low.get(), lo), 0) << what;
+        EXPECT_GE(mpfr_cmp_ld(high.get(), hi), 0) << what;
+    }
 }
 
 // The top binade of extended, [2^16383, 2^16384), whose values have the

@@ -178,6 +178,7 @@ const std::vector<ExtremeRow> kDiscrete = {
      true},
     {"hypergeometric, N 0", Hypergeometric(0, 0, 0), {}, "", true},
     {"Poisson, the largest mu", Poisson(1e9L), Interval(0, kLargestWhole), "", true},
+    {"Poisson, the largest mu, upper tail from 8", Poisson(1e9L), Upper(8), "", true},
     {"Poisson, mu 0", Poisson(0), {}, BarNote("0", "0"), true},
     {"Poisson, the smallest mu", Poisson(kSmallest), {}, BarNote("0", "0"), true},
     {"geometric, p 1", Geometric(1), {}, BarNote("1", "1"), true},
@@ -197,6 +198,17 @@ std::vector<std::string> Texts(const Chart& chart)
 bool Has(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// How wide a tick label is drawn at the chart's 12 units, in the widths of
+// Helvetica's font metrics, which Arial and Liberation Sans share (per 1000
+// units of the size): digits 556, "," 278, "-" 333, "E" 667.
+double LabelWidth(const std::string& label)
+{
+    double width = 0;
+    for (const char c : label)
+        width += (c == ',' ? 278 : c == '-' ? 333 : c == 'E' ? 667 : 556) * 12.0 / 1000;
+    return width;
 }
 
 void ExpectInside(const Chart& chart, double x, double y, const char* what)
@@ -244,6 +256,9 @@ void CheckChart(const ExtremeRow& row)
     for (const Tick& tick : chart.xTicks) {
         EXPECT_GE(tick.position, plot.left - 1e-9) << tick.label;
         EXPECT_LE(tick.position, plot.left + plot.width + 1e-9) << tick.label;
+        // Centred below its tick, the label is not cut off at an edge.
+        EXPECT_GE(tick.position - LabelWidth(tick.label) / 2, 0) << tick.label;
+        EXPECT_LE(tick.position + LabelWidth(tick.label) / 2, chart.width) << tick.label;
     }
     for (const Tick& tick : chart.yTicks) {
         EXPECT_GE(tick.position, plot.top - 1e-9) << tick.label;
@@ -284,6 +299,30 @@ TEST(ChartExtremes, BarsAtTheLargestAndSmallestParameters)
 {
     SetDecimalSeparator(',');
     for (const ExtremeRow& row : kDiscrete) CheckChart(row);
+}
+
+// A Poisson distribution with a mean of 10^9 has its mass within about 7.13
+// standard deviations (sqrt(10^9) = 31623) of the mean, where the tails
+// beyond hold 5 * 10^-13 each (the normal tail, by hand): about 451000
+// values, within 10^6 of the mean. An upper tail asked from k = 8 shades
+// all of them but does not stretch the axis to 8, which left the bars one
+// line wide at its right end; 451000 values over 536 bars (the plot's width
+// 640 - 80 - 24) take 1000 a bar (841 rounded up to 1, 2, 5 * 10^n).
+TEST(ChartExtremes, AFarAskedEndLeavesTheBarsWhereTheMassIs)
+{
+    SetDecimalSeparator(',');
+    ChartRequest request;
+    request.area = Upper(8);
+    const Chart chart = QuestionChart(Poisson(1e9L), request);
+    EXPECT_GE(chart.shownFrom, 999000000);
+    EXPECT_LE(chart.shownFrom, 1000000000);
+    EXPECT_GE(chart.shownTo, 1000000000);
+    EXPECT_LE(chart.shownTo, 1001000000);
+    EXPECT_EQ(chart.valuesPerBar, 1000);
+    ASSERT_FALSE(chart.bars.empty());
+    for (const Bar& bar : chart.bars) EXPECT_EQ(bar.shaded, bar.probability) << bar.first;
+    // At least three ticks, 100000 apart, between the ends.
+    EXPECT_GE(chart.xTicks.size(), 3u);
 }
 
 // The table's range where none is typed: the chart's, at about 20 round

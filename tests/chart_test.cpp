@@ -129,6 +129,16 @@ WeightedSource Tailed()
     return WeightedSource(0, weights);
 }
 
+// 10000 values: weight 2^50 on 5000..5099, 1 on the others. The tails hold
+// 5000 / W and 4900 / W < 4.5 * 10^-14 each (W > 100 * 2^50), below half of
+// 10^-12, so the chart shows k = 5000 .. 5099 unless asked otherwise.
+WeightedSource Peaked()
+{
+    std::vector<std::uint64_t> weights(10000, 1);
+    for (std::size_t k = 5000; k < 5100; ++k) weights[k] = std::uint64_t{1} << 50;
+    return WeightedSource(0, weights);
+}
+
 // A source made by `make`, kept behind a pointer so that rows can hold
 // sources of other kinds too.
 std::function<std::unique_ptr<WeightedSource>()> Whole(std::function<WeightedSource()> make)
@@ -252,6 +262,64 @@ const std::vector<BarRow> kBarRows = {
      425,
      {"gezeigt: k von 50 bis 899; außerhalb zusammen < 10⁻¹²",
       "je 2 Werte von k zu einem Balken zusammengefasst"}},
+    // An asked end widens the range by at most the width of the values that
+    // hold the mass, 5000..5099, 100 of them: up to 4900 and 5199, not to
+    // 4899, 5200 or 10. One k a bar.
+    {"far tails clipped, asked from 100 before the mass",
+     Whole(Peaked),
+     Interval(4900, 4910),
+     4900,
+     4910,
+     4900,
+     5099,
+     true,
+     1,
+     200,
+     {"gezeigt: k von 4900 bis 5099; außerhalb zusammen < 10⁻¹²"}},
+    {"far tails clipped, asked 200 to 101 before the mass",
+     Whole(Peaked),
+     Interval(4800, 4899),
+     4800,
+     4899,
+     5000,
+     5099,
+     true,
+     1,
+     100,
+     {"gezeigt: k von 5000 bis 5099; außerhalb zusammen < 10⁻¹²"}},
+    {"far tails clipped, asked up to 100 after the mass",
+     Whole(Peaked),
+     Interval(5050, 5199),
+     5050,
+     5199,
+     5000,
+     5199,
+     true,
+     1,
+     200,
+     {"gezeigt: k von 5000 bis 5199; außerhalb zusammen < 10⁻¹²"}},
+    {"far tails clipped, asked up to 101 after the mass",
+     Whole(Peaked),
+     Interval(5050, 5200),
+     5050,
+     5200,
+     5000,
+     5099,
+     true,
+     1,
+     100,
+     {"gezeigt: k von 5000 bis 5099; außerhalb zusammen < 10⁻¹²"}},
+    {"far tails clipped, upper tail from 10",
+     Whole(Peaked),
+     Upper(10),
+     10,
+     9999,
+     5000,
+     5099,
+     true,
+     1,
+     100,
+     {"gezeigt: k von 5000 bis 5099; außerhalb zusammen < 10⁻¹²"}},
     // 1000 values of weight 1 of which only 0..599 are admitted: 400/1000
     // lies beyond, and the note says so; 600 values, two a bar.
     {"the largest admitted k cuts off 0,4",
@@ -336,7 +404,7 @@ TEST(ChartBars, ShownRangeBarsAndShadedParts)
         EXPECT_EQ(weights, source.WeightOf(row.from, row.to));
         const std::int64_t shadedFrom = std::max(row.askedFirst, row.from);
         const std::int64_t shadedTo = std::min(row.askedLast, row.to);
-        EXPECT_EQ(shadedWeights, source.WeightOf(shadedFrom, shadedTo));
+        EXPECT_EQ(shadedWeights, shadedFrom <= shadedTo ? source.WeightOf(shadedFrom, shadedTo) : 0);
         // The probabilities, each rounded once, add up to the shown range's
         // within one rounding per bar.
         const extended shown = static_cast<extended>(weights) / static_cast<extended>(source.Total());
@@ -389,6 +457,31 @@ TEST(ChartBars, BothTailsShaded)
                 << "bar " << bar.first << ".." << bar.last;
         }
     }
+}
+
+// 1000 values from k = 999999001 to 1000000000: a plot 536 wide takes
+// 536 / 70 + 1 = 8 ticks at most, 999 / 7 = 142.7 asks for a step of 200:
+// 999999200, 999999400, 999999600, 999999800 and 1000000000. The last lies
+// at 80 + 536 * 999.5 / 1000 = 615.7, where its ten digits, 66.7 units wide
+// (556 per 1000 of the 12 units each, Helvetica's digits, as Arial's and
+// Liberation Sans'), would end at 649, beyond the chart's 640: it is left
+// out, the others are kept.
+TEST(ChartBars, TickLabelsAreNotCutOffAtTheEdge)
+{
+    SetDecimalSeparator(',');
+    const WeightedSource source(999999001, std::vector<std::uint64_t>(1000, 1));
+    ChartRequest request;
+    request.width = 640;
+    request.height = 400;
+    const Chart chart = DiscreteChart(source, request);
+    std::vector<std::string> labels;
+    for (const Tick& tick : chart.xTicks) {
+        labels.push_back(tick.label);
+        const double half = 6.672 * static_cast<double>(tick.label.size()) / 2;
+        EXPECT_GE(tick.position - half, 0) << tick.label;
+        EXPECT_LE(tick.position + half, chart.width) << tick.label;
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"999999200", "999999400", "999999600", "999999800"}));
 }
 
 TEST(ChartBars, AxisNames)

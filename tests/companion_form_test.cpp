@@ -268,9 +268,12 @@ TEST(CompanionForm, SavesThroughAFileBesideItOrSaysWhyNot)
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "tabelle.csv").string();
     EXPECT_EQ(SaveFile(path, "k;P\r\n"), std::nullopt);
-    std::ifstream file(path, std::ios::binary);
     std::stringstream read;
-    read << file.rdbuf();
+    {
+        // Closed before the folder goes: Windows removes no open file.
+        std::ifstream file(path, std::ios::binary);
+        read << file.rdbuf();
+    }
     EXPECT_EQ(read.str(), "k;P\r\n");
     EXPECT_EQ(
         std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);

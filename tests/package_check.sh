@@ -48,6 +48,10 @@ check_built_package() {
   grep -q libqt6widgets6 <<<"$depends" || fail "no dependency on Qt Widgets: $depends"
   grep -q qt6-qpa-plugins <<<"$depends" || fail "no dependency on Qt's X11 plugin: $depends"
   grep -q qt6-translations-l10n <<<"$depends" || fail "no dependency on Qt's German texts: $depends"
+  # The fonts whose glyphs the program draws (the test drawn_glyphs).
+  for fonts in fonts-liberation fonts-dejavu-core; do
+    grep -q "$fonts" <<<"$depends" || fail "no dependency on $fonts: $depends"
+  done
 
   check_lintian "$deb" "$out/lintian.txt"
 

@@ -760,7 +760,8 @@ TEST_F(Win32WindowTest, MenuBarAboveTheForm)
                            L"&Rückgängig\tStrg+Z", L"&Ausschneiden\tStrg+X", L"&Kopieren\tStrg+C",
                            L"&Einfügen\tStrg+V", L"&Löschen\tEntf", L"Alles &auswählen\tStrg+A",
                            L"&Hilfe\tF1", L"Ü&ber Kalmira"}));
-    // This window has no "Tabelle und Diagramm" yet.
+    // A window without its companions (none hooked in here) does not offer
+    // "Tabelle und Diagramm".
     EXPECT_TRUE(GetMenuState(GetSubMenu(bar, 0), MainWindow::MenuId(MenuCommand::Companion), MF_BYCOMMAND) &
                 MF_GRAYED);
 }

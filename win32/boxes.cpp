@@ -4,6 +4,7 @@
 #include "common/meldung.h"
 #include "run/run_life_cycle.h"
 #include "win32/application_title.h"
+#include "win32/meldung_box.h"
 #include "win32/native_text.h"
 #include "window/event_handler.h"
 
@@ -11,21 +12,21 @@ namespace kalmira {
 
 namespace {
 
-void ShowBox(const std::wstring& title, HWND owner, const std::string& text, UINT icon)
+void ShowBox(const std::wstring& title, HWND owner, const std::string& text, BoxIcon icon)
 {
     if (ShowingBoxOfARun() && owner != nullptr) {
         // The box disables its owner before its own message loop starts; this
         // arrives in that loop and undoes it.
         PostMessageW(owner, kEnableAgain, 0, 0);
     }
-    MessageBoxW(owner, WideFromCp1252(text).c_str(), title.c_str(), MB_OK | icon);
+    ShowMeldungBox(owner, title, WideFromCp1252(text), icon);
 }
 
 BOOL CALLBACK CloseIfOwnedBy(HWND window, LPARAM owner)
 {
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
-    // Message boxes are dialogs of the system's dialog class.
+    // The boxes are dialogs of the system's dialog class.
     if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && std::wstring(className) == L"#32770")
         PostMessageW(window, WM_COMMAND, IDOK, 0);
     return TRUE;
@@ -36,8 +37,8 @@ BOOL CALLBACK CloseIfOwnedBy(HWND window, LPARAM owner)
 void InstallMessageBoxes(HWND owner)
 {
     const std::wstring title = ApplicationTitle();
-    SetMeldungSink([title, owner](const std::string& text) { ShowBox(title, owner, text, 0); });
-    SetErrorBoxSink([title, owner](const std::string& text) { ShowBox(title, owner, text, MB_ICONSTOP); });
+    SetMeldungSink([title, owner](const std::string& text) { ShowBox(title, owner, text, BoxIcon::None); });
+    SetErrorBoxSink([title, owner](const std::string& text) { ShowBox(title, owner, text, BoxIcon::Stop); });
 }
 
 void CloseBoxesOwnedBy(HWND owner)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The two boxes through which the program speaks, as the system's message
-// boxes: Meldung's plain box and the error box with the stop icon, both with
-// one OK button and captioned with the application title.
+// The two boxes through which the program speaks (win32/meldung_box.h):
+// Meldung's plain box and the error box with the stop icon, both with one OK
+// button and captioned with the application title.
 //
 // A box shown for a running calculation leaves the window enabled: the run
 // keeps the window from input itself (CalculationRunner), and the window must

@@ -17,6 +17,7 @@
 #include "run/fields.h"
 #include "win32/boxes.h"
 #include "win32/calculation_runner.h"
+#include "win32/companion_window.h"
 #include "win32/main_window.h"
 #include "win32/native_text.h"
 #include "x87/fpu_setting.h"
@@ -71,8 +72,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
     SetDecimalSeparator(kWindowSeparator);
     // 2. The system's controls the window uses beside its own.
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+                                        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
+    // COM for the screen readers' requests (win32/accessibility.h) and the
+    // shell's; without it the window works, unheard.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 
     // 3. The window, 4. the boxes owned by it.
     std::unique_ptr<MainWindow> window;
@@ -85,11 +89,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
     }
     InstallMessageBoxes(window->Handle());
     WriteReadOutsOnClose(*window);
+    // "Tabelle und Diagramm" of each group, made when first opened.
+    auto companions = std::make_unique<Companions>(*window);
+    window->SetCompanionHooks({[&companions](FieldGroup group) { companions->Open(group); },
+                               [&companions](Field field) { companions->FieldChanged(field); },
+                               [&companions](MSG& message) { return companions->PreTranslate(message); }});
 
     // 5. Shown with the focus on "S t a r t", 6. the message loop; closing the
     // window ends it, and a run still going is stopped before the window goes.
     window->Show(RequestedShowCommand(showCommand));
     const int code = RunMessageLoop(*window);
+    window->SetCompanionHooks({});
+    companions.reset();
     window.reset();
+    if (com) CoUninitialize();
     return code;
 }

@@ -10,14 +10,17 @@
 #include <stdexcept>
 
 #include "common/meldung.h"
+#include "companion_form/companion_form.h"
 #include "encoding/codepage.h"
 #include "encoding/cp1252_literal.h"
 #include "form/field_texts.h"
 #include "form/window_placement.h"
 #include "run/error_box_text.h"
+#include "win32/accessibility.h"
 #include "win32/boxes.h"
 #include "win32/look.h"
 #include "win32/native_text.h"
+#include "win32/scrolling.h"
 #include "window/event_handler.h"
 
 namespace kalmira {
@@ -29,6 +32,9 @@ constexpr wchar_t kContainerClass[] = L"KalmiraContainer";
 // The most characters a field holds, as in the window on Linux.
 constexpr WPARAM kMaxFieldLength = 8192;
 constexpr int kScrollLine = 16;
+// The room left round a control the focus scrolls into view, as the Qt
+// window's scroll area leaves it.
+constexpr int kFocusMargin = 50;
 
 bool Down(int key)
 {
@@ -219,6 +225,8 @@ void MainWindow::BuildMenu()
             if (entry.separatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             std::string text(entry.text);
             if (!entry.key.empty()) text += "\t" + std::string(entry.key);
+            // "Tabelle und Diagramm" is offered once the companions are there
+            // (SetCompanionHooks).
             const UINT flags = MF_STRING | (entry.command == MenuCommand::Companion ? MF_GRAYED : 0);
             AppendMenuW(menu, flags, MenuId(entry.command), WideFromUtf8(text).c_str());
         }
@@ -312,6 +320,7 @@ void MainWindow::BuildControls()
             record->systemProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
         if (control.kind == ControlKind::Edit) SendMessageW(handle, EM_LIMITTEXT, kMaxFieldLength, 0);
+        AnswerScreenReaders(handle, SpokenControlOf(control));
         if (control.field) {
             record->handlers = HandlersFor(Facts(*control.field).kind);
             edits[static_cast<std::size_t>(*control.field)] = handle;
@@ -563,6 +572,9 @@ void MainWindow::OnMenuCommand(MenuCommand command)
         return;
     }
     switch (command) {
+        case MenuCommand::Companion:
+            OpenCompanion(FocusedGroup().value_or(FieldGroup::Binomial));
+            break;
         case MenuCommand::CopyResults:
             CopyResults();
             break;
@@ -693,6 +705,12 @@ LRESULT MainWindow::OnFormMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_VSCROLL:
             Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
             return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+            // Turned over any control: the fields and the button hand it on
+            // here, the others pass it to their containers.
+            ScrollByWheel(form, message, wParam, ScaledToDpi(kScrollLine, dpi));
+            return 0;
         case WM_ERASEBKGND: {
             RECT area;
             GetClientRect(form, &area);
@@ -725,6 +743,11 @@ bool MainWindow::OnChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
 {
     switch (message) {
         case WM_COMMAND:
+            // A changed parameter field: its companion, if shown, follows.
+            if (HIWORD(wParam) == EN_CHANGE && companionHooks.fieldChanged)
+                for (const FieldFacts& facts : kParameterFields)
+                    if (Edit(facts.field) == reinterpret_cast<HWND>(lParam))
+                        RunEventHandler([&] { companionHooks.fieldChanged(facts.field); });
             if (reinterpret_cast<HWND>(lParam) == button && HIWORD(wParam) == BN_CLICKED) {
                 // The run itself goes on another thread, so that the window stays
                 // alive during long calculations.
@@ -784,11 +807,32 @@ LRESULT MainWindow::OnContainerMessage(ControlRecord* record, UINT message, WPAR
             break;
         case WM_SETFOCUS:
             lastFocus = window;
+            BringIntoView(window);
             InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_KILLFOCUS:
             InvalidateRect(window, nullptr, TRUE);
             return 0;
+        case WM_CONTEXTMENU:
+            // A right click on a group offers its "Tabelle und Diagramm".
+            for (const FieldGroup group : kCompanionGroups) {
+                if (GroupBoxOf(group) != window || !companionHooks.open) continue;
+                POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                if (at.x == -1 && at.y == -1) {  // from the keyboard: at the box
+                    at = {0, 0};
+                    ClientToScreen(window, &at);
+                }
+                const HMENU menu = CreatePopupMenu();
+                const std::string entry =
+                    std::string(kCompanionEntryText) + "\t" + std::string(kCompanionKeyText);
+                AppendMenuW(menu, MF_STRING, 1, WideFromUtf8(entry).c_str());
+                const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                                   at.y, 0, form, nullptr);
+                DestroyMenu(menu);
+                if (chosen == 1) OpenCompanion(group);
+                return 0;
+            }
+            break;
         case WM_KEYDOWN:
             // A group holds the focus only when the arrows on the button gave it.
             if (wParam == VK_TAB) {
@@ -859,7 +903,13 @@ LRESULT MainWindow::OnControlMessage(ControlRecord& control, UINT message, WPARA
     switch (message) {
         case WM_SETFOCUS:
             lastFocus = control.handle;
+            BringIntoView(control.handle);
             break;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+            // An edit may keep the wheel to itself (Wine's does); the form
+            // scrolls by it.
+            return SendMessageW(form, message, wParam, lParam);
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
@@ -1017,9 +1067,55 @@ void MainWindow::Scroll(int bar, WORD request)
     SetWindowPos(client, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void MainWindow::BringIntoView(HWND control)
+{
+    ScrollIntoView(form, client, control, ScaledToDpi(kFocusMargin, dpi));
+}
+
+void MainWindow::SetCompanionHooks(CompanionHooks hooks)
+{
+    companionHooks = std::move(hooks);
+    EnableMenuItem(menuBar, MenuId(MenuCommand::Companion),
+                   MF_BYCOMMAND | (companionHooks.open ? MF_ENABLED : MF_GRAYED));
+}
+
+HWND MainWindow::GroupBoxOf(FieldGroup group) const
+{
+    HWND box = GetParent(Edit(PointField(group)));
+    for (; box != nullptr && box != client; box = GetParent(box))
+        if (const ControlRecord* record = RecordOf(box);
+            record != nullptr && record->Is(ControlKind::GroupBox))
+            return box;
+    return nullptr;
+}
+
+std::optional<FieldGroup> MainWindow::FocusedGroup() const
+{
+    const HWND focus = GetFocus();
+    for (const FieldGroup group : kCompanionGroups) {
+        const HWND box = GroupBoxOf(group);
+        if (focus != nullptr && box != nullptr && (focus == box || IsChild(box, focus))) return group;
+    }
+    return std::nullopt;
+}
+
+void MainWindow::OpenCompanion(FieldGroup group)
+{
+    if (companionHooks.open) RunEventHandler([&] { companionHooks.open(group); });
+}
+
 bool MainWindow::PreTranslate(const MSG& message)
 {
     if (runner->HoldsBack(message)) return true;
+    if (companionHooks.preTranslate && companionHooks.preTranslate(const_cast<MSG&>(message))) return true;
+    // Strg+T in a group opens its companion.
+    if (message.message == WM_KEYDOWN && message.wParam == static_cast<WPARAM>(kCompanionKey) &&
+        Down(VK_CONTROL) && (message.hwnd == form || IsChild(form, message.hwnd))) {
+        if (const std::optional<FieldGroup> group = FocusedGroup()) {
+            OpenCompanion(*group);
+            return true;
+        }
+    }
     return menuKeys != nullptr && TranslateAcceleratorW(form, menuKeys, const_cast<MSG*>(&message)) != 0;
 }
 

@@ -2,8 +2,10 @@
 #pragma once
 // The main window as native Win32 controls, built from the main form's
 // description: the form with a client area of fixed size (scroll bars when
-// the window is smaller), group boxes drawn here, panels and labels as static
-// controls, the fields as edit controls and "S t a r t" as a push button.
+// the window is smaller, which the wheel and the focus move too), group boxes
+// drawn here, panels and labels as static controls, the fields as edit
+// controls and "S t a r t" as a push button. Every control tells screen
+// readers the form's name for it (win32/accessibility.h).
 //
 // The focus moves of the window give the field being left its exit check
 // before the new control gets the focus: Tab, Shift+Tab, Enter (SelectNext)
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +85,21 @@ public:
     // system's browser unless set otherwise (a test records the path).
     void SetHelpOpener(std::function<void(const std::wstring& path)> opener) { openHelp = std::move(opener); }
 
+    // What opens "Tabelle und Diagramm" (win32/companion_window.h), set by
+    // whoever makes the companions: a group's to open (Strg+T in the group,
+    // Datei > Tabelle und Diagramm …, a right click on a group), a parameter
+    // field that changed, and the companions' keys, looked at before the
+    // window's own.
+    struct CompanionHooks {
+        std::function<void(FieldGroup)> open;
+        std::function<void(Field)> fieldChanged;
+        std::function<bool(MSG&)> preTranslate;
+    };
+    // Offers the menu's entry while `hooks.open` is set.
+    void SetCompanionHooks(CompanionHooks hooks);
+    // The group the focus is in, if it is in one.
+    std::optional<FieldGroup> FocusedGroup() const;
+
     struct ControlRecord;
 
 private:
@@ -112,6 +130,9 @@ private:
     LRESULT OnContainerMessage(ControlRecord* container, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnControlMessage(ControlRecord& control, UINT message, WPARAM wParam, LPARAM lParam);
     void PaintGroupBox(ControlRecord& box);
+    // The group box a group's fields lie in.
+    HWND GroupBoxOf(FieldGroup group) const;
+    void OpenCompanion(FieldGroup group);
 
     // Runs the exit check of the focused field, if it has one; false if the
     // focus must stay.
@@ -126,6 +147,8 @@ private:
     void FocusLast();
     void UpdateScrollBars();
     void Scroll(int bar, WORD request);
+    // Scrolls the form so that the control, getting the focus, shows.
+    void BringIntoView(HWND control);
     ControlRecord* RecordOf(HWND control) const;
 
     HWND form = nullptr;
@@ -144,6 +167,7 @@ private:
     std::vector<HWND> groups;
     std::unique_ptr<CalculationRunner> runner;
     std::function<void()> onDestroy;
+    CompanionHooks companionHooks;
 };
 
 // Dispatches the thread's messages until the window is closed; the exit code.

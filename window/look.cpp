@@ -5,24 +5,6 @@
 
 namespace kalmira {
 
-namespace {
-
-QString FromSymbolFont(const QString& stored)
-{
-    static const QHash<QChar, QChar> kGreek = {
-        {QChar('m'), QChar(0x03BC)},  // μ
-        {QChar('s'), QChar(0x03C3)},  // σ
-        {QChar('l'), QChar(0x03BB)},  // λ
-        {QChar('j'), QChar(0x03C6)},  // φ, the open form
-        {QChar('F'), QChar(0x03A6)},  // Φ
-    };
-    QString shown = stored;
-    for (QChar& c : shown) c = kGreek.value(c, c);
-    return shown;
-}
-
-}  // namespace
-
 QString LayoutText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -54,8 +36,7 @@ QColor LayoutColour(Colour colour, const QColor& desktopBase)
 
 QString LayoutCaption(std::string_view caption, const Font& font)
 {
-    const QString text = LayoutText(caption);
-    return font.face == "Symbol" ? FromSymbolFont(text) : text;
+    return LayoutText(CaptionAsShown(caption, font));
 }
 
 }  // namespace kalmira

@@ -23,6 +23,15 @@ cp "$build/kalmira-$version.msi" "$out/kalmira.msi"
 newer="${version%.*}.$((${version##*.} + 1))"
 wixl -a x64 -D Version="$newer" -D Files="$build/msi-files" -o "$out/kalmira-newer.msi" \
   packaging/windows/kalmira.wxs 2>"$out/wixl.log"
+msibuild "$out/kalmira-newer.msi" -s "Kalmira: Wahrscheinlichkeitsverteilungen" Kalmira "x64;1031"
+
+# 0. German: the summary information's language is the product's, 1031, and
+# its texts are German.
+summary=$(msiinfo suminfo "$out/kalmira.msi")
+grep -qx 'Template: x64;1031' <<<"$summary" || fail "the installer's language is not German (1031): $(grep Template <<<"$summary")"
+[ "$(msiinfo export "$out/kalmira.msi" Property | awk '$1 == "ProductLanguage" { print $2 }' | tr -d '\r')" = 1031 ] ||
+  fail "the product language is not 1031"
+grep -q '^Comments: Dieses Installationsprogramm' <<<"$summary" || fail "the installer's comments are not German"
 
 product_code() { msiinfo export "$1" Property | awk '$1 == "ProductCode" { print $2 }' | tr -d '\r'; }
 uninstall_key() { echo "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1"; }

@@ -5,7 +5,8 @@
 # read-outs must equal the Linux kalmira-calc's on the same inputs, the
 # window started maximized and minimized, a long run stopped with Escape and
 # with Abbrechen, and the window closed over a box of a run and during a long
-# run (exit code 0 both times). The window writes its read-outs as it closes
+# run (exit code 0 both times), and "Tabelle und Diagramm" opened with
+# Strg+T and closed with Escape. The window writes its read-outs as it closes
 # (KALMIRA_READOUTS).
 # Expects WINEPREFIX set and no wineserver of that prefix running.
 # Usage: window_e2e.sh KALMIRA_EXE LINUX_KALMIRA_CALC OUTPUT_FOLDER
@@ -286,4 +287,26 @@ wait_for_window "^Rechner$" >/dev/null || fail "no progress dialog the second ti
 wait_until "the main window did not come over the progress dialog" main_window_active
 xdotool key alt+F4
 expect_ended_with_0 "Alt+F4 during a run"
+
+# "Tabelle und Diagramm": Strg+T in a field of the binomial group opens it
+# beside the window with its answer; Escape closes it, and the program ends
+# as always.
+start readouts-4.txt
+window=$(wait_for_window "Kalmira 2019") || fail "the window did not appear for the companion"
+activate
+xdotool key Tab                     # to n, in the binomial group
+xdotool key ctrl+t
+companion=$(wait_for_window "Tabelle und Diagramm") || fail "Strg+T opened no companion"
+caption=$(xdotool getwindowname "$companion")
+[ "$caption" = "Tabelle und Diagramm – Binomialverteilung" ] || fail "the companion's caption is '$caption'"
+companion_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$companion" ]; }
+xdotool windowactivate --sync "$companion" >/dev/null 2>&1 || true
+wait_until "the companion did not get the keyboard focus" companion_focused
+shot 09-companion
+xdotool key Escape
+companion_closed() { ! xdotool search --onlyvisible --name "Tabelle und Diagramm" >/dev/null 2>&1; }
+wait_until "Escape did not close the companion" companion_closed
+activate
+xdotool key alt+F4
+expect_ended_with_0 "Alt+F4 after the companion"
 echo "window-e2e: passed"
