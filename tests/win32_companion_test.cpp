@@ -287,6 +287,8 @@ TEST_F(Win32CompanionTest, AnswersTheSharedCases)
 {
     for (const test::CompanionCase& asked : test::CompanionCases()) {
         SCOPED_TRACE(asked.name);
+        // The school's tasks are offered in the Qt window only so far.
+        if (asked.question == CompanionQuestion::Task) continue;
         for (const auto& [field, text] : asked.fields) SetMain(field, text);
         CompanionWindow& c = companions->Open(asked.group);
         ASSERT_TRUE(Settle(c));
