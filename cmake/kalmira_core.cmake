@@ -152,6 +152,7 @@ kalmira_layer(run
   run/fields.cpp
   run/calculation_run.cpp
   run/decided_results.cpp
+  run/loop_work.cpp
   run/error_box_text.cpp
   run/window_calls.cpp
   run/run_life_cycle.cpp

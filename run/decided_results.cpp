@@ -12,8 +12,10 @@
 #include "bounded/wide.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/hypergeometric_refusals.h"
+#include "distributions/poisson_term.h"
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/number_texts.h"
+#include "run/loop_work.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -157,6 +159,44 @@ LoopBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
     return {(e + g * (1 + e)) * (1 + 1e-12), std::log2(m + 1) + kLog2HalfDenormal};
 }
 
+// The Poisson term: PoissonVert = RoundedValue((g * w) / f), g 2^u = e^(-mu)
+// as Exp forms it, w = mu^k by the binary method, f = k! by its loop. Against
+// x = e^(-mu) mu^k / k! at the extended mu (0 <= mu < 2^32, 0 <= k <= 1754):
+//  - e^(-mu): y = fl(-mu * L) with L = log2(e) as fldl2e loads it, within
+//    2^-64 (1 + 2^-66) of it absolutely (the constant is held to 66 bits and
+//    rounded to nearest), so within u relatively; so ln 2 |y + mu log2(e)| <=
+//    mu (2u + u^2). f = y - round(y) is exact (|f| <= 1/2, a multiple of
+//    y's last place). f2xm1 gives 2^f - 1 within one unit in the last place
+//    of the exact value, that is within |2^f - 1| 2^-63 (Intel 64 and IA-32
+//    Architectures Software Developer's Manual, vol. 1, 8.3.10,
+//    "Transcendental Instruction Accuracy": less than 1 ulp when rounding to
+//    nearest, on the Pentium and later processors; checked against MPFR in
+//    tests/x87_exponential_test.cpp). Added to 1 that is within
+//    |1 - 2^-f| 2^-63 <= (sqrt(2) - 1) 2^-63 < 0.83 u of 2^f, and the
+//    addition rounds within u more: g = 2^f (1 + d), |ln(1 + d)| < 2 u'. The
+//    scaling by 2^u is exact.
+//  - w: the binary method's k - 1 roundings (as for GeoVert's power; mu^0 = 1
+//    and mu^1 = mu exactly); f: k - 2 roundings (2! is exact); the product
+//    and the quotient: 2 more.
+//   |ln(loop / x)| <= Lambda = 2 mu u (1 + u) + (2 + 2 (k - 1)+ + 2) u'.
+// The result rounds once into extended: eta = 2^-16446.
+LoopBound PoissonVertBound(std::int32_t k, extended mu)
+{
+    const double m = static_cast<double>(mu) * (1 + 1e-15);
+    const double rest = 4 + 2 * std::max(0.0, static_cast<double>(k) - 1);
+    return {ExpBound(2 * m * kU * (1 + kU) * (1 + 1e-15) + rest * kUPrime), kLog2HalfDenormal};
+}
+
+// The Poisson sum adds the terms i = 0 .. k in order (its kernel gives the
+// same bits); Lambda_i grows with i, so every term is within Lambda_k, and
+// the in-order sum of k + 1 terms within gamma_k: as the binomial sum.
+LoopBound PoissonVertSummeBound(std::int32_t k, extended mu)
+{
+    const double e = PoissonVertBound(k, mu).rel;
+    const double g = Gamma(static_cast<double>(k));
+    return {(e + g * (1 + e)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 2) + kLog2HalfDenormal};
+}
+
 // The geometric term: GeoVert = Power(Q, k - 1) * p with Q = fl(1 - p). The
 // binary method for Q^m (m = k - 1) makes squarings X_(j+1) = X_j^2 and
 // products into the result; X_j carries 2^j - 1 roundings and the result
@@ -293,8 +333,17 @@ bool LoopBoundProvesText(const accurate::Value& a, const LoopBound& b)
 
 namespace {
 
+// The text the loop gives where it is sound, without running it: the
+// correctly rounded text of the exact value.
+// TODO(rounding): until the correctly rounded text from the accurate interval
+// is in, the accurate value's text, as step 3 writes it.
+extended RoundedText(const accurate::Value& a)
+{
+    return bounded::ToExtended(a.value);
+}
+
 template <class Loop>
-Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
+Decided Decide(const accurate::Value& a, const LoopBound& b, double work, const Loop& loop)
 {
     // The wide arithmetic may leave x87 flags behind (libgcc raises some
     // through the x87 status word); none of them is a fault of the run.
@@ -307,7 +356,13 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
     }
     const bool sound = LoopBoundProvesText(a, b);
     ClearFaultFlags();
-    if (sound || !(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
+    if (!(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
+    if (sound && work <= kLoopWorkLimit) return {loop(), DecidedBy::Loop};
+    if (sound) {
+        const extended v = RoundedText(a);
+        ClearFaultFlags();
+        return {v, DecidedBy::RoundedText};
+    }
     const extended v = bounded::ToExtended(a.value);
     ClearFaultFlags();
     return {v, DecidedBy::AccurateText};
@@ -321,7 +376,7 @@ Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop
         return runLoop ? BinomVert(n, k, p) : std::numeric_limits<extended>::quiet_NaN();
     };
     if (!InUnitInterval(p) || k < 0 || k > n) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::BinomialTerm(n, k, p), BinomVertBound(n, k, p), loop);
+    return Decide(accurate::BinomialTerm(n, k, p), BinomVertBound(n, k, p), BinomVertWork(n, k), loop);
 }
 
 Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop)
@@ -330,7 +385,8 @@ Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool ru
         return runLoop ? BinomVertSumme(n, k, p) : std::numeric_limits<extended>::quiet_NaN();
     };
     if (!InUnitInterval(p) || k < 0 || n < 0) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), loop);
+    return Decide(accurate::BinomialSum(n, k, p), BinomVertSummeBound(n, k, p), BinomVertSummeWork(n, k),
+                  loop);
 }
 
 Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
@@ -347,7 +403,8 @@ Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
         ClearFaultFlags();
         return {loop(), DecidedBy::Outside};
     }
-    return Decide(accurate::HypergeometricTerm(n, NGr, M, k), HypGeoVertBound(n, NGr, M, k), loop);
+    return Decide(accurate::HypergeometricTerm(n, NGr, M, k), HypGeoVertBound(n, NGr, M, k),
+                  HypGeoVertWork(n, NGr, M, k), loop);
 }
 
 Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
@@ -369,14 +426,45 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
         ClearFaultFlags();
         return {loop(), DecidedBy::Outside};
     }
-    return Decide(accurate::HypergeometricSum(n, NGr, M, k), HypGeoVertSummeBound(n, NGr, M, k), loop);
+    return Decide(accurate::HypergeometricSum(n, NGr, M, k), HypGeoVertSummeBound(n, NGr, M, k),
+                  HypGeoVertSummeWork(n, NGr, M, k), loop);
+}
+
+namespace {
+
+// The Poisson domain: no refused mean, a mean below the loop's shortcut to 0
+// (2^32, where the exact value is far below the denormals as well), and no
+// refused factorial (k <= 1754).
+bool InPoissonDomain(std::int32_t k, extended mu)
+{
+    return mu >= 0.0L && mu < kPoissonNegligibleMu && k >= 0 && k <= 1754;
+}
+
+}  // namespace
+
+Decided DecidePoissonVert(std::int32_t k, extended mu, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? PoissonVert(k, mu) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    if (!InPoissonDomain(k, mu)) return {loop(), DecidedBy::Outside};
+    return Decide(accurate::PoissonTerm(k, mu), PoissonVertBound(k, mu), PoissonVertWork(k), loop);
+}
+
+Decided DecidePoissonVertSumme(std::int32_t k, extended mu, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? PoissonVertSumme(k, mu) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    if (!InPoissonDomain(k, mu)) return {loop(), DecidedBy::Outside};
+    return Decide(accurate::PoissonSum(k, mu), PoissonVertSummeBound(k, mu), PoissonVertSummeWork(k), loop);
 }
 
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
 {
     const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::GeometricTerm(k, p), GeoVertBound(k, p), loop);
+    return Decide(accurate::GeometricTerm(k, p), GeoVertBound(k, p), GeoVertWork(k), loop);
 }
 
 Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
@@ -385,7 +473,7 @@ Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
         return runLoop ? GeoVertSumme(k, p) : std::numeric_limits<extended>::quiet_NaN();
     };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
-    return Decide(accurate::GeometricSum(k, p), GeoVertSummeBound(k, p), loop);
+    return Decide(accurate::GeometricSum(k, p), GeoVertSummeBound(k, p), GeoVertSummeWork(k), loop);
 }
 
 }  // namespace kalmira

@@ -27,6 +27,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "exact_reference.h"
 #include "numbertext/number_texts.h"
+#include "run/loop_work.h"
 #include "test_support.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
@@ -102,20 +103,51 @@ protected:
         return static_cast<std::int32_t>(std::exp(Uniform(0, std::log(top + 1))) - 1);
     }
 
-    int accurateTexts = 0, settledTexts = 0, loops = 0;
+    int accurateTexts = 0, settledTexts = 0, loops = 0, roundedTexts = 0;
     void Count(DecidedBy by)
     {
-        (by == DecidedBy::AccurateText ? accurateTexts : by == DecidedBy::LoopText ? settledTexts : loops)++;
+        (by == DecidedBy::AccurateText  ? accurateTexts
+         : by == DecidedBy::LoopText    ? settledTexts
+         : by == DecidedBy::RoundedText ? roundedTexts
+                                        : loops)++;
     }
 };
 
-// Fails on a text that differs from the loop's unless the accurate text was
-// taken; the accurate text must then be right while the bound does not prove
-// the loop's right.
+// A 12-digit text correctly rounded: within half a unit of its last digit,
+// the unit taken in the exact value's decade (a value just below a power of
+// ten may round up to it). Empty when right, else why not.
+std::string CheckCorrectlyRounded(std::string text, const Real& x)
+{
+    std::replace(text.begin(), text.end(), ',', '.');
+    Real v, d, unit, e;
+    mpfr_set_str(v.get(), text.c_str(), 10, MPFR_RNDN);
+    if (mpfr_zero_p(x.get())) return mpfr_zero_p(v.get()) ? "" : "0 shown as " + text;
+    mpfr_sub(d.get(), v.get(), x.get(), MPFR_RNDN);
+    mpfr_abs(d.get(), d.get(), MPFR_RNDN);
+    mpfr_abs(e.get(), x.get(), MPFR_RNDN);
+    mpfr_log10(e.get(), e.get(), MPFR_RNDD);
+    mpfr_floor(e.get(), e.get());
+    mpfr_set_ui(unit.get(), 10, MPFR_RNDN);
+    mpfr_pow_si(unit.get(), unit.get(), mpfr_get_si(e.get(), MPFR_RNDN) - 11, MPFR_RNDN);
+    mpfr_div_2ui(unit.get(), unit.get(), 1, MPFR_RNDN);
+    if (mpfr_cmp(d.get(), unit.get()) <= 0) return "";
+    return text + " is not " + x.Decimal(25) + " rounded";
+}
+
+// Fails on a text that differs from the loop's unless the accurate or the
+// correctly rounded text was taken: the accurate text must then be right
+// while the bound does not prove the loop's right; the rounded one (the
+// loop sound but too long) correctly rounded, and the loop's text, which its
+// bound proves right, within one unit of its last digit of it.
 void ExpectSame(const Decided& d, extended loop, const Real& x, const LoopBound& b, const std::string& what)
 {
     std::string why;
     EXPECT_TRUE(WithinBound(loop, x, b, why)) << what << ": " << why;
+    if (d.by == DecidedBy::RoundedText) {
+        EXPECT_EQ(CheckCorrectlyRounded(Text(d.value), x), "") << what;
+        EXPECT_EQ(exact::CheckText(Text(loop), x, 12), "") << what;
+        return;
+    }
     if (d.by != DecidedBy::AccurateText) {
         EXPECT_EQ(Text(d.value), Text(loop)) << what;
         return;
@@ -153,6 +185,47 @@ TEST_F(DecidedResults, BinomialDifferential)
     // k = 1, p = 1E-21 gives 0 by the loop).
     EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
     std::printf("binomial: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
+                accurateTexts, loops);
+}
+
+// The Poisson results: means as the field gives them (short decimal texts,
+// powers of ten, up to 10^6) and k over the whole range the factorial
+// allows, mostly near the mean.
+TEST_F(DecidedResults, PoissonDifferential)
+{
+    for (int i = 0; i < Sets(); ++i) {
+        extended mu;
+        switch (i % 4) {
+            case 0:
+                mu = ReellAusText(std::to_string(random() % 60) + "," + std::to_string(random() % 1000));
+                break;
+            case 1:
+                mu = ReellAusText(std::to_string(1 + random() % 9) + "E" +
+                                  std::to_string(static_cast<int>(random() % 16) - 9));
+                break;
+            case 2:
+                mu = static_cast<extended>(Uniform(0, 1800));
+                break;
+            default:
+                mu = static_cast<extended>(std::exp(Uniform(std::log(1e3), std::log(1e6))));
+        }
+        const double m = static_cast<double>(mu);
+        std::int32_t k = i % 3 == 0
+                             ? static_cast<std::int32_t>(Uniform(0, 1755))
+                             : static_cast<std::int32_t>(std::round(m + Uniform(-8, 8) * std::sqrt(m)));
+        k = std::clamp<std::int32_t>(k, 0, 1754);
+        const std::string what = "k=" + std::to_string(k) + " mu=" + ReellKurzText(mu);
+        const Decided term = DecidePoissonVert(k, mu);
+        const Decided sum = DecidePoissonVertSumme(k, mu);
+        Count(term.by);
+        Count(sum.by);
+        ExpectSame(term, PoissonVert(k, mu), exact::PoissonTerm(k, mu), PoissonVertBound(k, mu),
+                   what + " term");
+        ExpectSame(sum, PoissonVertSumme(k, mu), exact::PoissonSum(k, mu), PoissonVertSummeBound(k, mu),
+                   what + " sum");
+    }
+    EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
+    std::printf("Poisson: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
                 accurateTexts, loops);
 }
 
@@ -288,6 +361,16 @@ TEST_F(DecidedResults, OutsideTheDomainTheLoopRuns)
     EXPECT_EQ(DecideBinomVertSumme(20, -1, 0.7L).by, DecidedBy::Outside);
     EXPECT_EQ(DecideBinomVertSumme(20, 5, 1.5L).by, DecidedBy::Outside);
     EXPECT_EQ(DecideGeoVert(0, 0.5L).by, DecidedBy::Outside);
+    // The Poisson mean's refusal, once per function, and the factorial's
+    // (1755! is too large), whose division by 0 then ends the call.
+    EXPECT_EQ(DecidePoissonVert(3, -2.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecidePoissonVertSumme(3, -2.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(meldungen.texts.size(), 4u);
+    EXPECT_EQ(DecidePoissonVert(-1, 2.0L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecidePoissonVert(5, 0x1p40L).by, DecidedBy::Outside);
+    EXPECT_THROW(DecidePoissonVert(1755, 2.0L), Exception);
+    EstablishFloatingPointSetting();
+    EXPECT_EQ(meldungen.texts.size(), 5u);
 }
 
 // The rows once wrong at scale: the bound does not prove the loop right, the accurate
@@ -434,6 +517,69 @@ TEST_F(DecidedResults, LargeSumsJustBelowOneAreWrittenWithoutTheLoop)
         EXPECT_NE(d.by, DecidedBy::Loop);
         EXPECT_EQ(Text(d.value), "1");
     }
+}
+
+// Results whose loop the bound proves right but whose accurate interval
+// straddles a rounding boundary of the text, at n = 10^7 to 4.3 * 10^7, where
+// the loop takes minutes to hours: its work (counted from the parameters) is
+// above the limit, so the loop does not run (runLoop false is the seam: a
+// result that needs the loop would come back as a NaN with DecidedBy::Loop)
+// and the text is the correctly rounded one, against MPFR at 256 bits. The
+// first two rows are the sum that once ran for minutes and its term (both
+// decided without the loop, the accurate text).
+TEST_F(DecidedResults, LongLoopsGiveWayToTheCorrectlyRoundedText)
+{
+    struct Row {
+        bool sum;
+        std::int32_t n, k;
+        const char* p;
+        bool rounded;  // the loop would be needed; else the accurate text
+    };
+    const Row rows[] = {
+        {true, 41285866, 90517, "2E-3", false},   {false, 41285866, 90517, "2E-3", false},
+        {true, 40375449, 78778, "0,002", true},   {true, 38344754, 1663, "5E-5", true},
+        {true, 11929384, 1191756, "0,1", true},   {false, 10094543, 101399, "0,01", true},
+        {false, 43243904, 38930850, "0,9", true}, {false, 11475720, 625, "5E-5", true},
+        {false, 11436447, 3424206, "0,3", true},
+    };
+    for (const Row& row : rows) {
+        const std::string what = std::string(row.sum ? "sum" : "term") + " n=" + std::to_string(row.n) +
+                                 " k=" + std::to_string(row.k) + " p=" + row.p;
+        SCOPED_TRACE(what);
+        const extended p = ReellAusText(row.p);
+        const double work = row.sum ? BinomVertSummeWork(row.n, row.k) : BinomVertWork(row.n, row.k);
+        EXPECT_GT(work, kLoopWorkLimit);
+        const Decided d =
+            row.sum ? DecideBinomVertSumme(row.n, row.k, p, false) : DecideBinomVert(row.n, row.k, p, false);
+        EXPECT_EQ(d.by, row.rounded ? DecidedBy::RoundedText : DecidedBy::AccurateText);
+        ASSERT_FALSE(std::isnan(d.value));
+        const Real x = row.sum ? exact::BinomialSum(row.n, row.k, p) : exact::BinomialTerm(row.n, row.k, p);
+        EXPECT_EQ(CheckCorrectlyRounded(Text(d.value), x), "");
+        if (row.rounded) {
+            // Sound: the loop's bound is at most half a unit of the text's digit.
+            const LoopBound b =
+                row.sum ? BinomVertSummeBound(row.n, row.k, p) : BinomVertBound(row.n, row.k, p);
+            const accurate::Value a =
+                row.sum ? accurate::BinomialSum(row.n, row.k, p) : accurate::BinomialTerm(row.n, row.k, p);
+            EXPECT_TRUE(LoopBoundProvesText(a, b));
+        }
+    }
+}
+
+// Below the limit the loop still runs where it is needed: the Poisson sums
+// (at most about 1755 * 1800 counted operations, some 3 * 10^6) and the
+// classroom binomial sums never reach it.
+TEST_F(DecidedResults, ShortLoopsStayBelowTheWorkLimit)
+{
+    EXPECT_LT(PoissonVertSummeWork(1754), kLoopWorkLimit);
+    EXPECT_LT(BinomVertSummeWork(1000, 1000), kLoopWorkLimit);
+    EXPECT_LT(HypGeoVertSummeWork(500, 1000, 500, 500), kLoopWorkLimit);
+    EXPECT_LT(GeoVertSummeWork(100000), kLoopWorkLimit);
+    // BinomVertSumme(n, k) adds the terms 0 .. k, term i costing
+    // n + 2 min(i, n - i) + 1 and its addition: by hand for n = 4, k = 3,
+    // (4 + 0 + 1) + (4 + 2 + 1) + (4 + 4 + 1) + (4 + 2 + 1) + 3 additions = 31.
+    EXPECT_EQ(BinomVertSummeWork(4, 3), 31.0);
+    EXPECT_EQ(BinomVertSummeWork(5, 5), (5 + 1) * 6 + 2 * (0 + 1 + 2 + 2 + 1 + 0) + 5);
 }
 
 // P(X <= k) monotone in k, within [0, 1], never below P(X = k), over the
