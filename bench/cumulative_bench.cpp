@@ -17,7 +17,9 @@
 // Modes for scripts/bench-processes.sh: --list prints each case's key, name
 // and kalmira-calc fields; --process plain KEY (or fast KEY) runs one case once.
 // --only=TEXT keeps the cases whose key or name contains TEXT. --decided
-// [SAMPLES] times the decision per result instead (bench/decided_bench.cpp).
+// [SAMPLES] times the decision per result instead (bench/decided_bench.cpp),
+// --outputs [SAMPLES] every output and question beside R's
+// (bench/outputs_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include "bench/decided_bench.h"
 #include "bench/machine_floor.h"
 #include "bench/needed_work.h"
+#include "bench/outputs_bench.h"
 #include "bench/thread_cpu_time.h"
 #include "bench/x87_speed.h"
 #include "common/meldung.h"
@@ -171,6 +174,9 @@ int main(int argc, char** argv)
     // The decision per result (bench/decided_bench.cpp).
     if (argc >= 2 && std::strcmp(argv[1], "--decided") == 0)
         return DecidedBench(argc >= 3 ? std::atoi(argv[2]) : 300);
+    // Every output and question beside R's (bench/outputs_bench.cpp).
+    if (argc >= 2 && std::strcmp(argv[1], "--outputs") == 0)
+        return OutputsBench(argc >= 3 ? std::atoi(argv[2]) : 300);
 
     // The modes that run one case.
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
