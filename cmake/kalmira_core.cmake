@@ -142,6 +142,7 @@ kalmira_layer(bounded
   bounded/logarithms.cpp
   bounded/exponentials.cpp
   bounded/error_function.cpp
+  bounded/natural.cpp
 )
 
 kalmira_layer(accurate accurate/accurate_discrete.cpp)
@@ -152,6 +153,7 @@ kalmira_layer(run
   run/fields.cpp
   run/calculation_run.cpp
   run/decided_results.cpp
+  run/accurate_text.cpp
   run/error_box_text.cpp
   run/window_calls.cpp
   run/run_life_cycle.cpp

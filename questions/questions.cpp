@@ -13,6 +13,7 @@
 #include "numbertext/number_texts.h"
 #include "questions/continuous_ranges.h"
 #include "questions/discrete_ranges.h"
+#include "run/accurate_text.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira::questions {
@@ -51,40 +52,19 @@ std::string Real(extended value)
 // ---------------------------------------------------------------------------
 // Proven texts.
 
-// The text of a value known within its bound: that of both ends of the
-// bound, rounded outward to extended (ReellAlsText is monotone in the value,
-// so every extended between them, the exact value's nearest among them, has
-// it). Below the smallest normal extended, where the window's own value is
-// the exact one rounded to a denormal, the text of that denormal once both
-// ends round to it. A value below 2^(-2^40) rounds to 0.
+// The text of a value known within its bound, rounded once from the exact
+// value's digits (run/accurate_text.h): that of every value within the
+// bound, where they all have the same.
 std::optional<std::string> TextOf(const Value& v)
 {
-    if (bounded::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
-    if (!(v.relError < 1e-3)) return std::nullopt;
-    const extended lo = bounded::LowerExtended(v, 0.0, -16480);
-    const extended hi = bounded::UpperExtended(v, 0.0, -16480);
-    const std::string text = ReellAlsText(lo, 12, 11);
-    if (ReellAlsText(hi, 12, 11) == text) return text;
-    if (hi < LDBL_MIN) {
-        const quad r = v.relError;
-        const extended a = bounded::ToExtended(bounded::Normalized(v.value.m * (1 - 2 * r), v.value.e));
-        const extended b = bounded::ToExtended(bounded::Normalized(v.value.m * (1 + 2 * r), v.value.e));
-        if (a == b) return ReellAlsText(a, 12, 11);
-    }
+    if (const std::optional<AccurateText> t = CorrectlyRoundedText(v)) return t->text;
     return std::nullopt;
 }
 
-// The text of an exact value: its own where it is an extended (or, below
-// the smallest normal extended, that of the denormal it rounds to, as the
-// window's values do), else that of its two extended neighbours where they
-// agree.
+// The text of an exact value.
 std::optional<std::string> TextOfExact(quad x)
 {
-    const extended e = static_cast<extended>(x);
-    if (static_cast<quad>(e) == x || std::fabs(e) < LDBL_MIN) return ReellAlsText(e, 12, 11);
-    const extended other = static_cast<quad>(e) < x ? std::nextafter(e, LDBL_MAX) : std::nextafter(e, 0.0L);
-    const std::string text = ReellAlsText(e, 12, 11);
-    if (ReellAlsText(other, 12, 11) == text) return text;
+    if (const std::optional<AccurateText> t = ExactText(bounded::FromQuad(x).value)) return t->text;
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "accurate/accurate_discrete.h"
@@ -14,6 +15,7 @@
 #include "distributions/hypergeometric_refusals.h"
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/number_texts.h"
+#include "run/accurate_text.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -308,9 +310,15 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, const Loop& loop)
     const bool sound = LoopBoundProvesText(a, b);
     ClearFaultFlags();
     if (sound || !(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
-    const extended v = bounded::ToExtended(a.value);
+    // The accurate value's text, rounded once from the exact value's digits
+    // (not through ReellAlsText's 18 digits, which can move a value just
+    // below a tie point up).
+    const std::optional<AccurateText> text = CorrectlyRoundedText(a);
     ClearFaultFlags();
-    return {v, DecidedBy::AccurateText};
+    if (text) return {text->value, DecidedBy::AccurateText};
+    // A tie point of the text within the accurate bound, and the loop not
+    // provably right: the loop's own text (see the docs' limits).
+    return {loop(), DecidedBy::Loop};
 }
 
 }  // namespace
