@@ -55,6 +55,13 @@ Natural& Natural::MulU64(std::uint64_t f)
     return *this;
 }
 
+Natural& Natural::MulWide(unsigned __int128 f)
+{
+    if (f >> 64 == 0) return MulU64(static_cast<std::uint64_t>(f));
+    *this = *this * Natural(f);
+    return *this;
+}
+
 Natural& Natural::MulPow5(std::int64_t q)
 {
     constexpr std::uint32_t kPow5_13 = 1220703125;  // 5^13, the largest in 32 bits
@@ -143,6 +150,19 @@ std::uint32_t Natural::DivSmall(std::uint32_t d)
     }
     Trim();
     return static_cast<std::uint32_t>(rest);
+}
+
+// The remainder stays below d < 2^96, so rest 2^32 + word fits in 128 bits.
+unsigned __int128 Natural::DivWide(unsigned __int128 d)
+{
+    unsigned __int128 rest = 0;
+    for (std::size_t i = words.size(); i-- > 0;) {
+        const unsigned __int128 t = (rest << 32) | words[i];
+        words[i] = static_cast<std::uint32_t>(t / d);
+        rest = t % d;
+    }
+    Trim();
+    return rest;
 }
 
 // ---------------------------------------------------------------------------

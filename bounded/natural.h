@@ -29,6 +29,7 @@ public:
     // 2.
     Natural& MulSmall(std::uint32_t f);
     Natural& MulU64(std::uint64_t f);
+    Natural& MulWide(unsigned __int128 f);
     Natural& MulPow5(std::int64_t q);
     Natural& ShiftLeft(std::int64_t bits);
     friend Natural operator*(const Natural& a, const Natural& b);
@@ -40,6 +41,8 @@ public:
 
     // 4. *this / d for d > 0; gives the remainder (0 where it divides).
     std::uint32_t DivSmall(std::uint32_t d);
+    // The same for 0 < d < 2^96.
+    unsigned __int128 DivWide(unsigned __int128 d);
 
     // 5.
     friend int Compare(const Natural& a, const Natural& b);

@@ -145,7 +145,7 @@ kalmira_layer(bounded
   bounded/natural.cpp
 )
 
-kalmira_layer(accurate accurate/accurate_discrete.cpp)
+kalmira_layer(accurate accurate/accurate_discrete.cpp accurate/exact_discrete.cpp)
 
 kalmira_layer(input input/UZahlenEditfeldCheck.cpp)
 

@@ -68,9 +68,20 @@ std::optional<std::string> TextOfExact(quad x)
     return std::nullopt;
 }
 
-// The answer for a value, with the exact sum asked for only where the bound
-// does not settle the text.
-Probability Prove(const Value& v, const std::function<std::optional<quad>()>& exact = {})
+// The text of P(a <= X <= b) from its exact value: the plain sum where every
+// step of it is exact in __float128 (quick), else the exact fraction where
+// its integers stay small enough.
+std::optional<std::string> ExactRangeText(const Parameters& parameters, std::int64_t a, std::int64_t b)
+{
+    if (const std::optional<quad> x = ExactDiscreteRange(parameters, a, b)) return TextOfExact(*x);
+    if (const std::optional<accurate::Fraction> f = ExactDiscreteFraction(parameters, a, b))
+        if (const std::optional<AccurateText> t = ExactText(f->numerator, f->denominator)) return t->text;
+    return std::nullopt;
+}
+
+// The answer for a value, with the exact value's text asked for only where
+// the bound does not settle it.
+Probability Prove(const Value& v, const std::function<std::optional<std::string>()>& exactText = {})
 {
     // The wide arithmetic may leave x87 flags behind (libgcc raises some
     // through the x87 status word, as where x - mu overflows and the score is
@@ -78,9 +89,8 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
     // and the texts' checked operations must not see them.
     ClearFaultFlags();
     std::optional<std::string> text = TextOf(v);
-    if (!text && exact) {
-        if (const std::optional<quad> x = exact()) text = TextOfExact(*x);
-    }
+    if (!text && exactText) text = exactText();
+    ClearFaultFlags();
     if (!text) Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
     return {*text, bounded::ToDouble(v.value)};
 }
@@ -121,6 +131,20 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
     if (bounded::Compare(high, target) < 0) return false;
     if (const std::optional<quad> x = ExactDiscreteRange(parameters, s.low, k))
         return *x >= static_cast<quad>(q);
+    if (const std::optional<accurate::Fraction> x = ExactDiscreteFraction(parameters, s.low, k)) {
+        // q = m 2^e exactly (m < 2^113 from the wide value): x >= q as
+        // numerator 2^-e >= m 2^113 denominator, both sides whole.
+        bounded::Natural lhs = x->numerator, rhs = x->denominator;
+        const unsigned __int128 bits = bounded::Bits(target.m);
+        const unsigned __int128 one = static_cast<unsigned __int128>(1) << 112;
+        rhs.MulWide(((bits & (one - 1)) | one));
+        const std::int64_t shift = target.e - 113;
+        if (shift >= 0)
+            rhs.ShiftLeft(shift);
+        else
+            lhs.ShiftLeft(-shift);
+        return Compare(lhs, rhs) >= 0;
+    }
     if (strict)
         Refuse("Das Quantil lässt sich nicht sicher bestimmen: P(X <= "_cp1252 +
                GanzAlsText(static_cast<std::int32_t>(k)) + ") liegt zu nahe an q");
@@ -439,7 +463,7 @@ Probability Interval(const Parameters& parameters, extended a, extended b)
     }
     if (!IsDiscrete(parameters.group)) return Prove(ContinuousRange(parameters, a, b));
     const std::int64_t ka = Integer(a), kb = Integer(b);
-    return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactDiscreteRange(parameters, ka, kb); });
+    return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactRangeText(parameters, ka, kb); });
 }
 
 Probability Upper(const Parameters& parameters)
@@ -454,7 +478,7 @@ Probability UpperAt(const Parameters& parameters, extended at)
     CheckParameters(parameters);
     if (!IsDiscrete(parameters.group)) return Prove(ContinuousUpper(parameters, at));
     const std::int64_t k = Integer(at), end = DiscreteSupport(parameters).high;
-    return Prove(DiscreteRange(parameters, k, end), [&] { return ExactDiscreteRange(parameters, k, end); });
+    return Prove(DiscreteRange(parameters, k, end), [&] { return ExactRangeText(parameters, k, end); });
 }
 
 Quantile QuantileOf(const Parameters& parameters, extended q)
@@ -516,10 +540,9 @@ void ForEachTableRow(const Parameters& parameters, extended from, extended to, e
         if (discrete) {
             const std::int64_t k = Integer(at);
             row.atText = GanzAlsText(static_cast<std::int32_t>(k));
-            row.point =
-                Prove(DiscreteTerm(parameters, k), [&] { return ExactDiscreteRange(parameters, k, k); });
-            row.lower = Prove(lower[i], [&] { return ExactDiscreteRange(parameters, s.low, k); });
-            row.upper = Prove(upper[i], [&] { return ExactDiscreteRange(parameters, k, s.high); });
+            row.point = Prove(DiscreteTerm(parameters, k), [&] { return ExactRangeText(parameters, k, k); });
+            row.lower = Prove(lower[i], [&] { return ExactRangeText(parameters, s.low, k); });
+            row.upper = Prove(upper[i], [&] { return ExactRangeText(parameters, k, s.high); });
         } else {
             row.atText = ReellAlsText(at, 12, 11);
             row.point = Prove(ContinuousDensity(parameters, at));

@@ -207,11 +207,9 @@ Real ContinuousRange(const Parameters& d, extended a, extended b)
 // The text the window shows for the exact value (see the top).
 std::string ExpectedText(const Real& x)
 {
-    const extended v = mpfr_get_ld(x.get(), MPFR_RNDN);
-    // MPFR's conversions of values beyond the double range compute with the
-    // x87 unit and may leave its overflow flag, which is no fault of the text.
-    ClearFaultFlags();
-    return ReellAlsText(v, 12, 11);
+    // The exact value rounded once to 12 digits (not through the extended
+    // nearest it, whose text ReellAlsText rounds twice).
+    return exact::RoundedText(x, DecimalSeparator());
 }
 
 // A shown text's value (MPFR reads it with "." for the separator).
@@ -675,6 +673,56 @@ std::string TextOrRefusal(const std::function<Probability()>& question)
     } catch (const QuestionError& e) {
         return "refused: " + e.Message();
     }
+}
+
+// Ties beyond the plain sum in __float128 (more than 4096 terms, or
+// coefficients above 2^113), decided by the exact fractions: by symmetry,
+// P(X <= (n - 1)/2) = 1/2 exactly for the binomial with p = 1/2 and odd n,
+// and for the hypergeometric with M = NGr/2 and odd n (X and n - X have the
+// same distribution), so the median is (n - 1)/2 (P(X <= (n - 3)/2) is
+// below 1/2) and the interval's text is 0,5.
+TEST_F(Questions, ExactTiesBeyondThePlainSumAreDecided)
+{
+    struct Row {
+        const char* name;
+        Parameters parameters;
+        std::int64_t median;
+    };
+    const Row rows[] = {
+        {"binomial n = 201, p = 1/2", Binomial(201, 0.5L), 100},
+        {"binomial n = 4097, p = 1/2", Binomial(4097, 0.5L), 2048},
+        {"binomial n = 19999, p = 1/2", Binomial(19999, 0.5L), 9999},
+        {"hypergeometric 201 of 20000, 10000 marked", Hypergeometric(201, 20000, 10000), 100},
+        {"hypergeometric 9999 of 20000, 10000 marked", Hypergeometric(9999, 20000, 10000), 4999},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TextOrRefusal([&] {
+                      return Probability{QuantileOf(row.parameters, 0.5L).text, 0.0};
+                  }),
+                  std::to_string(row.median));
+        EXPECT_EQ(
+            TextOrRefusal([&] { return Interval(row.parameters, 0, static_cast<extended>(row.median)); }),
+            "0,5");
+        EXPECT_EQ(
+            TextOrRefusal([&] { return UpperAt(row.parameters, static_cast<extended>(row.median + 1)); }),
+            "0,5");
+    }
+    // P(X <= 1) = 3/4 at n = 2, p = 1/2 (by hand): the quantile at 3/4 is 1.
+    EXPECT_EQ(QuantileOf(Binomial(2, 0.5L), 0.75L).text, "1");
+}
+
+// Values in the top binade of extended (from 2^16383 to the largest
+// extended) have their texts: the exponential density at 0 is lambda itself,
+// the normal one at mu 1/(sigma sqrt(2 pi)), against MPFR.
+TEST_F(Questions, TheTopBinadeOfExtendedHasItsTexts)
+{
+    const extended lambda = ReellAusText("1E4932");
+    EXPECT_EQ(Table(Exponential(lambda), 0, 0, 1)[0].point.text, exact::RoundedText(Real(lambda), ','));
+    EXPECT_EQ(Table(Exponential(lambda), 0, 0, 1)[0].point.text, "1E4932");
+    const extended sigma = ReellAusText("3,4E-4933");
+    const Real density = exact::NormalDensity(0.0L, 0.0L, sigma);
+    EXPECT_EQ(Table(Normal(0.0L, sigma), 0, 0, 1)[0].point.text, exact::RoundedText(density, ','));
 }
 
 TEST_F(Questions, NegligiblePartsLeaveTheAnswer)
