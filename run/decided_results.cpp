@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "accurate/accurate_discrete.h"
@@ -15,6 +16,7 @@
 #include "distributions/poisson_term.h"
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/number_texts.h"
+#include "run/accurate_text.h"
 #include "run/loop_work.h"
 #include "x87/fpu_setting.h"
 
@@ -333,15 +335,6 @@ bool LoopBoundProvesText(const accurate::Value& a, const LoopBound& b)
 
 namespace {
 
-// The text the loop gives where it is sound, without running it: the
-// correctly rounded text of the exact value.
-// TODO(rounding): until the correctly rounded text from the accurate interval
-// is in, the accurate value's text, as step 3 writes it.
-extended RoundedText(const accurate::Value& a)
-{
-    return bounded::ToExtended(a.value);
-}
-
 template <class Loop>
 Decided Decide(const accurate::Value& a, const LoopBound& b, double work, const Loop& loop)
 {
@@ -356,16 +349,25 @@ Decided Decide(const accurate::Value& a, const LoopBound& b, double work, const 
     }
     const bool sound = LoopBoundProvesText(a, b);
     ClearFaultFlags();
-    if (!(a.relError < 1e-6)) return {loop(), DecidedBy::Loop};
-    if (sound && work <= kLoopWorkLimit) return {loop(), DecidedBy::Loop};
-    if (sound) {
-        const extended v = RoundedText(a);
-        ClearFaultFlags();
-        return {v, DecidedBy::RoundedText};
-    }
+    const bool shortLoop = work <= kLoopWorkLimit;
+    if (!(a.relError < 1e-6) || (sound && shortLoop)) return {loop(), DecidedBy::Loop};
+    // The accurate value's text, rounded once from the exact value's digits
+    // (not through ReellAlsText's 18 digits, which can move a value just
+    // below a tie point up): where the loop is not provably right, and where
+    // it is but would run too long (its text is then within one unit of this
+    // one, and differs only where it is not correctly rounded itself).
+    const std::optional<AccurateText> text = CorrectlyRoundedText(a);
+    ClearFaultFlags();
+    const DecidedBy by = sound ? DecidedBy::RoundedText : DecidedBy::AccurateText;
+    if (text) return {text->value, by};
+    // A tie point of the text within the accurate bound (the exact value
+    // within about 10^-25 of it): the loop's own text (see the docs' limits)
+    // where its work is small; else the accurate value's text as ReellAlsText
+    // writes it, right within one unit of its last digit.
+    if (shortLoop) return {loop(), DecidedBy::Loop};
     const extended v = bounded::ToExtended(a.value);
     ClearFaultFlags();
-    return {v, DecidedBy::AccurateText};
+    return {v, by};
 }
 
 }  // namespace

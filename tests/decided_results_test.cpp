@@ -113,27 +113,6 @@ protected:
     }
 };
 
-// A 12-digit text correctly rounded: within half a unit of its last digit,
-// the unit taken in the exact value's decade (a value just below a power of
-// ten may round up to it). Empty when right, else why not.
-std::string CheckCorrectlyRounded(std::string text, const Real& x)
-{
-    std::replace(text.begin(), text.end(), ',', '.');
-    Real v, d, unit, e;
-    mpfr_set_str(v.get(), text.c_str(), 10, MPFR_RNDN);
-    if (mpfr_zero_p(x.get())) return mpfr_zero_p(v.get()) ? "" : "0 shown as " + text;
-    mpfr_sub(d.get(), v.get(), x.get(), MPFR_RNDN);
-    mpfr_abs(d.get(), d.get(), MPFR_RNDN);
-    mpfr_abs(e.get(), x.get(), MPFR_RNDN);
-    mpfr_log10(e.get(), e.get(), MPFR_RNDD);
-    mpfr_floor(e.get(), e.get());
-    mpfr_set_ui(unit.get(), 10, MPFR_RNDN);
-    mpfr_pow_si(unit.get(), unit.get(), mpfr_get_si(e.get(), MPFR_RNDN) - 11, MPFR_RNDN);
-    mpfr_div_2ui(unit.get(), unit.get(), 1, MPFR_RNDN);
-    if (mpfr_cmp(d.get(), unit.get()) <= 0) return "";
-    return text + " is not " + x.Decimal(25) + " rounded";
-}
-
 // Fails on a text that differs from the loop's unless the accurate or the
 // correctly rounded text was taken: the accurate text must then be right
 // while the bound does not prove the loop's right; the rounded one (the
@@ -144,7 +123,7 @@ void ExpectSame(const Decided& d, extended loop, const Real& x, const LoopBound&
     std::string why;
     EXPECT_TRUE(WithinBound(loop, x, b, why)) << what << ": " << why;
     if (d.by == DecidedBy::RoundedText) {
-        EXPECT_EQ(CheckCorrectlyRounded(Text(d.value), x), "") << what;
+        EXPECT_EQ(Text(d.value), exact::RoundedText(x, ',')) << what;
         EXPECT_EQ(exact::CheckText(Text(loop), x, 12), "") << what;
         return;
     }
@@ -184,8 +163,10 @@ TEST_F(DecidedResults, BinomialDifferential)
     // forms p again as 1 - (1 - p) and loses its relative accuracy (n = 1,
     // k = 1, p = 1E-21 gives 0 by the loop).
     EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
-    std::printf("binomial: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
-                accurateTexts, loops);
+    std::printf(
+        "binomial: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too long), %d "
+        "loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
 }
 
 // The Poisson results: means as the field gives them (short decimal texts,
@@ -225,8 +206,10 @@ TEST_F(DecidedResults, PoissonDifferential)
                    what + " sum");
     }
     EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
-    std::printf("Poisson: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
-                accurateTexts, loops);
+    std::printf(
+        "Poisson: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too long), %d "
+        "loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
 }
 
 TEST_F(DecidedResults, GeometricDifferential)
@@ -244,8 +227,10 @@ TEST_F(DecidedResults, GeometricDifferential)
                    what + " sum");
     }
     EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
-    std::printf("geometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
-                accurateTexts, loops);
+    std::printf(
+        "geometric: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too long), "
+        "%d loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
 }
 
 // The hypergeometric functions, with their boxes: the decision shows
@@ -309,8 +294,10 @@ TEST_F(DecidedResults, HypergeometricDifferential)
             }
         }
     }
-    std::printf("hypergeometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
-                accurateTexts, loops);
+    std::printf(
+        "hypergeometric: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too "
+        "long), %d loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
     EXPECT_GT(settledTexts, accurateTexts + loops);
 }
 
@@ -554,7 +541,7 @@ TEST_F(DecidedResults, LongLoopsGiveWayToTheCorrectlyRoundedText)
         EXPECT_EQ(d.by, row.rounded ? DecidedBy::RoundedText : DecidedBy::AccurateText);
         ASSERT_FALSE(std::isnan(d.value));
         const Real x = row.sum ? exact::BinomialSum(row.n, row.k, p) : exact::BinomialTerm(row.n, row.k, p);
-        EXPECT_EQ(CheckCorrectlyRounded(Text(d.value), x), "");
+        EXPECT_EQ(Text(d.value), exact::RoundedText(x, ','));
         if (row.rounded) {
             // Sound: the loop's bound is at most half a unit of the text's digit.
             const LoopBound b =
