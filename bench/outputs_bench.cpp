@@ -6,13 +6,14 @@
 // stage, the defined arithmetic), and R's time per call on the same sets in
 // the same run (bench/r_yardstick.h). The outputs are timed as the run
 // computes them: the decision with the loop where it runs. Then each defined
-// loop at the work limit (run/loop_work.h): its time and its time per counted
+// loop at 10^7 counted operations (run/loop_work.h): its time and its time per counted
 // operation.
 //
 // A time per call is the thread CPU time of a batch of calls on the same set
 // (as many as fill about 50 µs, one where one call takes longer) divided by
 // their number, the least of three batches (of the first call and one more
-// for a call of a millisecond or more); Kalmira and R alike.
+// for a call of a millisecond or more, the first alone from 10 ms on);
+// Kalmira and R alike.
 #include "bench/outputs_bench.h"
 
 #include <algorithm>
@@ -54,8 +55,9 @@ double PerCallNs(const Call& call)
     const double first = ThreadCpuNs() - t0;
     const int batch = static_cast<int>(std::clamp(50000.0 / std::max(first, 1.0), 1.0, 2000.0));
     double least = first;
-    // A call of a millisecond or more: the least of two.
-    for (int r = 0; r < (first >= 1e6 ? 1 : 3); ++r) {
+    // A call of a millisecond or more: the least of two; of 10 ms or more:
+    // the one call.
+    for (int r = 0; r < (first >= 1e7 ? 0 : first >= 1e6 ? 1 : 3); ++r) {
         t0 = ThreadCpuNs();
         for (int i = 0; i < batch; ++i) call();
         least = std::min(least, (ThreadCpuNs() - t0) / batch);
@@ -489,18 +491,19 @@ void Header(const char* what)
         what);
 }
 
-// Each defined loop at the work limit, timed on its own (thread CPU time,
-// least of three).
+// Each defined loop at 10^7 counted operations (five times the work limit,
+// so that the time is well above the timer's resolution), timed on its own
+// (thread CPU time, least of three).
 void LoopsAtTheLimit()
 {
     std::printf(
-        "\n| loop at the work limit | counted operations | time | per counted operation |\n"
+        "\n| loop at 10^7 counted operations | counted operations | time | per counted operation |\n"
         "|---|---|---|---|\n");
     const auto largest = [](const std::function<double(std::int32_t)>& work) {
         std::int32_t low = 1, high = 2147483647;
-        while (low < high) {  // the largest m with work(m) <= the limit
+        while (low < high) {  // the largest m with work(m) <= 10^7
             const std::int32_t mid = low + (high - low + 1) / 2;
-            if (work(mid) <= kLoopWorkLimit)
+            if (work(mid) <= 1e7)
                 low = mid;
             else
                 high = mid - 1;
@@ -534,6 +537,12 @@ void LoopsAtTheLimit()
          [&] { return GeoVertSumme(geoK, geoP); }},
         {"PoissonVertSumme(1754, 1500) (the largest Poisson sum)", PoissonVertSummeWork(1754),
          [] { return PoissonVertSumme(1754, 1500.0L); }},
+        // Outside the decision's domain (the terms below 1000 are refused, with
+        // one box), where the loop runs as it is: the coefficients' guards
+        // keep C(NGr, n) below 10^4932, which bounds such loops near this size.
+        {"HypGeoVertSumme(9000, 16000, 8000, 5000) (outside: the loop as it is)",
+         HypGeoVertSummeWork(9000, 16000, 8000, 5000),
+         [] { return HypGeoVertSumme(9000, 16000, 8000, 5000); }},
     };
     for (const auto& l : loops) {
         const double ns = PerCallNs([&] { sink = static_cast<double>(l.loop()); });
@@ -546,6 +555,12 @@ void LoopsAtTheLimit()
 
 int OutputsBench(int samples)
 {
+    if (samples == 0) {  // --outputs 0: the loops at 10^7 operations alone
+        EstablishFloatingPointSetting();
+        SetDecimalSeparator(',');
+        LoopsAtTheLimit();
+        return 0;
+    }
     EstablishFloatingPointSetting();
     SetDecimalSeparator(',');
     std::printf("R's libRmath: %s\n",

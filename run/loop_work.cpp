@@ -80,7 +80,8 @@ double PoissonVertWork(std::int32_t k)
 double PoissonVertSummeWork(std::int32_t k)
 {
     if (k < 0) return 0.0;
-    return (static_cast<double>(k) + 1) * (PoissonVertWork(k) + 1);
+    const double factorials = std::max(0.0, static_cast<double>(k) - 1);
+    return factorials + (static_cast<double>(k) + 1) * (PoissonVertWork(k) - factorials + 1);
 }
 
 double GeoVertWork(std::int32_t k)

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How much work each defined loop does, counted from its parameters alone:
-// the rounded x87 operations of the plain definition (products, quotients
-// and additions; the factorial's and coefficients' guards, exponent
-// bookkeeping and the final rounding are not counted, each at most a few
-// operations per pass). The kernels that run in the program do at most this
-// work, often much less (they skip terms that provably round to 0 and share
-// work between terms), so the count is an upper bound of the loop's cost.
+// the rounded x87 operations (products, quotients and additions) each term
+// needs, and what several terms share once (the Poisson sum's factorials);
+// the factorials' and coefficients' guards, exponent bookkeeping and the final
+// rounding are not counted, each at most a few operations per pass. The
+// kernels that run in the program do at most this work, often much less
+// (they skip terms that provably round to 0 and share more between terms),
+// so the count bounds the loop's cost from above.
 //
 // The decision (decided_results.h) runs a loop only where this count is at
 // most kLoopWorkLimit; above it, where the loop's bound proves its text but
@@ -17,12 +18,13 @@
 
 namespace kalmira {
 
-// 10^7 counted operations: the slowest kernel per counted operation, the
-// binomial sum on one core, needs about 0.36 ns for one (107 ms for the
-// 3.0E8 operations of BinomVertSumme(20000, 10000, 0,3), docs/performance.md),
-// so a loop at the limit ends within a few milliseconds; the benchmark
-// (kalmira_bench --decided) times each loop just below the limit.
-inline constexpr double kLoopWorkLimit = 1e7;
+// 2 * 10^6 counted operations: the slowest loop per counted operation is the
+// single binomial term, one dependent chain of products at the x87 unit's
+// latency (2.4 ns an operation measured: BinomVert(6249999, 1874999, 0,3),
+// 10^7 operations, 24 ms on one core; the sums run independent terms side by
+// side at 0.13 to 0.3 ns), so a loop at the limit ends within about 5 ms
+// (kalmira_bench --outputs 0 times each loop at 10^7).
+inline constexpr double kLoopWorkLimit = 2e6;
 
 // BinomVert: k' = min(k, n - k) passes of a quotient and three products,
 // n - 2k' products by 1 - p, the final rounding: n + 2k' + 1.
@@ -38,7 +40,8 @@ double HypGeoVertSummeWork(std::int32_t n, std::int32_t NGr, std::int32_t M, std
 // PoissonVert: k! (k - 1 products), mu^k by the binary method (at most two
 // products a bit), e^(-mu) (five steps), the product and the quotient.
 double PoissonVertWork(std::int32_t k);
-// PoissonVertSumme: the terms 0 .. k and their additions.
+// PoissonVertSumme: the factorials 2! .. k! once (each from the one before),
+// the terms' own work and their additions.
 double PoissonVertSummeWork(std::int32_t k);
 // GeoVert: (1 - p)^(k - 1) by the binary method and the product by p.
 double GeoVertWork(std::int32_t k);

@@ -554,14 +554,14 @@ TEST_F(DecidedResults, LongLoopsGiveWayToTheCorrectlyRoundedText)
 }
 
 // Below the limit the loop still runs where it is needed: the Poisson sums
-// (at most about 1755 * 1800 counted operations, some 3 * 10^6) and the
-// classroom binomial sums never reach it.
+// (at most about 1755 * 30 counted operations) and the classroom binomial,
+// hypergeometric and geometric sums never reach it.
 TEST_F(DecidedResults, ShortLoopsStayBelowTheWorkLimit)
 {
     EXPECT_LT(PoissonVertSummeWork(1754), kLoopWorkLimit);
     EXPECT_LT(BinomVertSummeWork(1000, 1000), kLoopWorkLimit);
     EXPECT_LT(HypGeoVertSummeWork(500, 1000, 500, 500), kLoopWorkLimit);
-    EXPECT_LT(GeoVertSummeWork(100000), kLoopWorkLimit);
+    EXPECT_LT(GeoVertSummeWork(50000), kLoopWorkLimit);
     // BinomVertSumme(n, k) adds the terms 0 .. k, term i costing
     // n + 2 min(i, n - i) + 1 and its addition: by hand for n = 4, k = 3,
     // (4 + 0 + 1) + (4 + 2 + 1) + (4 + 4 + 1) + (4 + 2 + 1) + 3 additions = 31.
