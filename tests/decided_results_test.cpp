@@ -507,8 +507,8 @@ TEST_F(DecidedResults, LargeSumsJustBelowOneAreWrittenWithoutTheLoop)
 }
 
 // Results whose loop the bound proves right but whose accurate interval
-// straddles a rounding boundary of the text, at n = 10^7 to 4.3 * 10^7, where
-// the loop takes minutes to hours: its work (counted from the parameters) is
+// straddles a rounding boundary of the text, at n = 6.4 * 10^6 to 5 * 10^7,
+// where the loop takes minutes to hours: its work (counted from the parameters) is
 // above the limit, so the loop does not run (runLoop false is the seam: a
 // result that needs the loop would come back as a NaN with DecidedBy::Loop)
 // and the text is the correctly rounded one, against MPFR at 256 bits. The
@@ -527,7 +527,9 @@ TEST_F(DecidedResults, LongLoopsGiveWayToTheCorrectlyRoundedText)
         {true, 40375449, 78778, "0,002", true},   {true, 38344754, 1663, "5E-5", true},
         {true, 11929384, 1191756, "0,1", true},   {false, 10094543, 101399, "0,01", true},
         {false, 43243904, 38930850, "0,9", true}, {false, 11475720, 625, "5E-5", true},
-        {false, 11436447, 3424206, "0,3", true},
+        {false, 11436447, 3424206, "0,3", true},  {true, 6457633, 134, "2E-5", true},
+        {true, 6638467, 13736, "0,002", true},    {true, 49362920, 844, "2E-5", true},
+        {true, 48258911, 13861, "0,0003", true},
     };
     for (const Row& row : rows) {
         const std::string what = std::string(row.sum ? "sum" : "term") + " n=" + std::to_string(row.n) +
