@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The decision per result: for the binomial, hypergeometric and
+// The decision per result: for the binomial, hypergeometric, Poisson and
 // geometric P(X = k) and P(X <= k), the text comes from the accurate
 // evaluator (accurate/accurate_discrete.h) wherever that settles it,
 // and the defined loop runs only where nothing else can.
