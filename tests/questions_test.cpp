@@ -250,6 +250,12 @@ TEST_F(Questions, DiscreteIntervalsAndTailsAreTheExactValuesTexts)
         {"binomial p = 10^-300, P(X >= 1)", Binomial(3000, 1e-300L), 1, kToTheEnd},
         {"binomial n = 2^31 - 1 around the mode", Binomial(kMaxInt, 0.5L), 1073741000, 1073742000},
         {"binomial p near 1, P(X >= n - 2)", Binomial(5000, 0.999L), 4998, kToTheEnd},
+        // The smallest denormal p: q / p lies beyond the quad's range.
+        {"binomial smallest p, P(X >= 1), n = 2^31 - 1",
+         Binomial(kMaxInt, std::numeric_limits<extended>::denorm_min()), 1, kToTheEnd},
+        {"binomial smallest p, 0..1", Binomial(kMaxInt, std::numeric_limits<extended>::denorm_min()), 0, 1},
+        {"geometric smallest p, 1..2^31 - 1", Geometric(std::numeric_limits<extended>::denorm_min()), 1,
+         kMaxInt},
         {"hypergeometric initial values, 1..3", Hypergeometric(5, 50, 30), 1, 3},
         {"hypergeometric far upper tail", Hypergeometric(500, 100000, 3000), 40, kToTheEnd},
         {"hypergeometric single point of the support", Hypergeometric(10, 20, 10), 10, 10},
