@@ -17,7 +17,9 @@
 //     digit (s x + eta <= 0.5 * 10^(E - 12), with 10^(E-1) at most the lowest
 //     end of I, so that no value the loop can give is written with finer
 //     digits), the loop is sound and runs as today: its text, bit for bit.
-//  3. Otherwise the loop may show wrong digits: the accurate value's text.
+//  3. Otherwise the loop may show wrong digits: the accurate value's text,
+//     rounded once from the exact value (run/accurate_text.h); where a tie
+//     point of that text lies within the accurate bound, the loop after all.
 // Parameters outside the evaluator's domain (p outside [0, 1] or not a
 // number, k outside the support of a term, k < 0 or n < 0 for the binomial
 // sum, k < 1 for the geometric functions; for the hypergeometric functions
@@ -39,7 +41,7 @@ enum class DecidedBy {
     Outside,       // outside the domain: the loop as it is (boxes, errors)
     Loop,          // the loop sound and needed (2.)
     LoopText,      // the loop's text, known without running it (1.)
-    AccurateText,  // the loop not sound: the accurate value's text (3.)
+    AccurateText,  // the loop not sound: the accurate value's text, rounded once (3.)
 };
 
 struct Decided {
