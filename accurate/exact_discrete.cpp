@@ -74,6 +74,10 @@ std::optional<Fraction> ExactBinomialRange(std::int32_t n, extended p, std::int6
         const std::int64_t at = p == 0.0L ? 0 : n;
         return Fraction{Natural(a <= at && at <= b ? 1 : 0), Natural(1)};
     }
+    // p = 1/2 and n odd: X and n - X have the same distribution, so each
+    // half of the support holds exactly 1/2, whatever n.
+    if (p == 0.5L && n % 2 == 1 && ((a == 0 && b == n / 2) || (a == n / 2 + 1 && b == n)))
+        return Fraction{Natural(1), Natural(2)};
     const Dyadic d = Split(p);
     if (d.s > 96) return std::nullopt;
     const std::int64_t bits = d.s * n + n + 64;
@@ -101,6 +105,15 @@ std::optional<Fraction> ExactHypergeometricRange(std::int32_t n, std::int32_t NG
     a = std::max<std::int64_t>({a, 0, std::int64_t{n} - rest});
     b = std::min<std::int64_t>({b, n, M});
     if (a > b) return Zero();
+    // Half the items marked and n odd: X and n - X have the same
+    // distribution (swap marked and unmarked); n half the items and M odd:
+    // X and M - X (swap drawn and left). Either way each half of the
+    // support holds exactly 1/2.
+    const std::int64_t low = std::max<std::int64_t>(0, std::int64_t{n} - rest), high = std::min(n, M);
+    const bool symmetric =
+        (2 * std::int64_t{M} == NGr && n % 2 == 1) || (2 * std::int64_t{n} == NGr && M % 2 == 1);
+    if (symmetric && ((a == low && b == (low + high) / 2) || (a == (low + high) / 2 + 1 && b == high)))
+        return Fraction{Natural(1), Natural(2)};
     // Every coefficient is at most 2^NGr.
     const std::int64_t words = NGr / 32 + 2;
     if (NGr > kMaxExactBits || (b - a + NGr) * words > kMaxExactWork) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "bounded/error_function.h"
 #include "bounded/exponentials.h"
@@ -110,10 +111,32 @@ Value NormalLower(const Parameters& parameters, extended x)
 // near 1/2, and their difference loses every digit where the two points are
 // tiny (sigma = 10^4000, x = 10^2400); (erf(far / sqrt 2) - erf(near /
 // sqrt 2)) / 2 cancels only as much as the points' own distance asks.
+Value NearMeanRange(const Score& near, const Score& far);
+
+// erf(z / sqrt 2) for a score z >= 0; nothing below kTinyScore, where it is
+// at most 2^-15999 (|erf(t)| <= 2 |t| / sqrt(pi) < |z|): beside a value above
+// 2^-15000 that changes it by less than 10^-300 of itself (WithTinyPart).
+std::optional<Value> ErfOfScore(const Score& s)
+{
+    if (Abs(s.z) < kTinyScore) return std::nullopt;
+    const Score t = Halved(s);
+    return bounded::Erf(t.z, t.rel);
+}
+
+Value WithTinyPart(Value v)
+{
+    if (!(v.value.m != 0 && v.value.e > -15000)) return bounded::Unusable();
+    v.relError = (v.relError + 1e-300) * bounded::kBoundSlack;
+    return v;
+}
+
 Value NearMeanRange(const Score& near, const Score& far)
 {
-    const Score tn = Halved(near), tf = Halved(far);
-    return Half(bounded::Sub(bounded::Erf(tf.z, tf.rel), bounded::Erf(tn.z, tn.rel)));
+    const std::optional<Value> en = ErfOfScore(near), ef = ErfOfScore(far);
+    // Both tiny: the narrow interval's bound (NarrowRange) answers.
+    if (!ef) return bounded::Unusable();
+    if (!en) return Half(WithTinyPart(*ef));
+    return Half(bounded::Sub(*ef, *en));
 }
 
 // P(a < X < b) for an interval narrow against its distance from the mean
@@ -185,8 +208,11 @@ Value WideOrNarrowRange(const Parameters& parameters, extended a, extended b)
         return bounded::Sub(UpperStandard(near), UpperStandard(far));
     }
     // Across it: (erf(|za| / sqrt 2) + erf(zb / sqrt 2)) / 2, a sum.
-    const Score ta = Halved({-sa.z, sa.rel}), tb = Halved(sb);
-    return Half(bounded::Add(bounded::Erf(ta.z, ta.rel), bounded::Erf(tb.z, tb.rel)));
+    const std::optional<Value> ea = ErfOfScore({-sa.z, sa.rel}), eb = ErfOfScore(sb);
+    if (!ea && !eb) return bounded::Unusable();
+    if (!ea) return Half(WithTinyPart(*eb));
+    if (!eb) return Half(WithTinyPart(*ea));
+    return Half(bounded::Add(*ea, *eb));
 }
 
 // e^(-z^2/2) / (sigma sqrt(2 pi)); z^2 / 2 within 2 zRel + u relatively.

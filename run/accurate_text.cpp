@@ -208,8 +208,48 @@ struct Place {
     friend bool operator==(const Place&, const Place&) = default;
 };
 
+// 5^k in quad by squaring: at most 2 log2(k) + 2 products, each within u.
+quad Pow5(std::int64_t k)
+{
+    quad result = 1, base = 5;
+    for (; k > 0; k >>= 1) {
+        if (k & 1) result *= base;
+        if (k > 1) base *= base;
+    }
+    return result;
+}
+
+// The quick way to the digits, in quad: x 10^(12 - E) = m 5^q 2^(e + q)
+// with q = 12 - E (|q| <= 4960: 5^|q| stays inside the quad's range) is
+// within 30 u of itself (the power's 28 products, the product or quotient
+// by m; the powers of two are exact), far inside 2^-100 of it. Where that
+// value lies more than 2^-100 of itself away from every tie point
+// (D + 1/2) and inside (10^11 + 1, 10^12 - 1), its rounding D is certain and
+// so is E; elsewhere (near a tie, near a power of ten, an estimate of E one
+// off) nothing, and the exact integers decide.
+std::optional<Place> QuickPlace(const bounded::Wide& w)
+{
+    if (w.m == 0 || w.e < -16380 || w.e > 16383) return std::nullopt;
+    const double lg =
+        std::log10(static_cast<double>(w.m)) + static_cast<double>(w.e) * 0.30102999566398119521;
+    const auto e = static_cast<std::int64_t>(std::floor(lg)) + 1;
+    const std::int64_t q = kPrecision - e;
+    const quad p5 = Pow5(q < 0 ? -q : q);
+    std::int64_t shift = 0;
+    const quad f = bounded::Frexp(q >= 0 ? w.m * p5 : w.m / p5, shift);
+    shift += w.e + q;
+    if (shift < 30 || shift > 45) return std::nullopt;
+    const quad scaled = f * bounded::Pow2(static_cast<int>(shift));
+    if (!(scaled > quad(1e11 + 1) && scaled < quad(1e12 - 1))) return std::nullopt;
+    const auto whole = static_cast<std::int64_t>(scaled);  // exact: below 2^40
+    const quad fraction = scaled - static_cast<quad>(whole);
+    if (!(bounded::Abs(fraction - quad(0.5)) > scaled * quad(0x1p-100))) return std::nullopt;
+    return Place{Range::Normal, {fraction > quad(0.5) ? whole + 1 : whole, e}};
+}
+
 Place PlaceOf(const bounded::Wide& w)
 {
+    if (const std::optional<Place> quick = QuickPlace(w)) return *quick;
     if (const std::optional<Range> r = RangeByExponent(w)) return {*r};
     const Rational x = FromWide(w);
     const Range r = RangeOf(x);

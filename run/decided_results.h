@@ -21,7 +21,10 @@
 //     at most kLoopWorkLimit. Above it the correctly rounded text is written
 //     instead: the loop's text is within one unit of it, and differs from it
 //     only where the loop's own text is not correctly rounded.
-//  3. Otherwise the loop may show wrong digits: the accurate value's text.
+//  3. Otherwise the loop may show wrong digits: the accurate value's text,
+//     rounded once from the exact value (run/accurate_text.h); where a tie
+//     point of that text lies within the accurate bound, the loop after all
+//     (within its work limit).
 // The accurate value comes in two stages (accurate_discrete.h): the steps
 // apply to the fast stage's value where its interval decides them, else to
 // the wide stage's (see DecideFrom in the source).
@@ -48,7 +51,7 @@ enum class DecidedBy {
     Outside,       // outside the domain: the loop as it is (boxes, errors)
     Loop,          // the loop sound and needed (2.)
     LoopText,      // the loop's text, known without running it (1.)
-    AccurateText,  // the loop not sound: the accurate value's text (3.)
+    AccurateText,  // the loop not sound: the accurate value's text, rounded once (3.)
     RoundedText,   // the loop sound but too long: the correctly rounded text (2.)
 };
 

@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,76 @@ TEST(CorrectRounding, BoundsAroundTiePoints)
     EXPECT_FALSE(CorrectlyRoundedText({smallest, 1e-20}).has_value());
     EXPECT_EQ(CorrectlyRoundedText(bounded::Negligible())->text, "0");
     EXPECT_FALSE(CorrectlyRoundedText(bounded::Unusable()).has_value());
+}
+
+// A wide value m 2^e (m in [1/2, 1), 113 bits) in MPFR, exactly, and the
+// wide value nearest an MPFR one (MPFR's m 2^e has m in [1/2, 1) too).
+Real ToReal(const bounded::Wide& w)
+{
+    const unsigned __int128 bits = bounded::Bits(w.m);
+    const unsigned __int128 one = static_cast<unsigned __int128>(1) << 112;
+    const unsigned __int128 M = (bits & (one - 1)) | one;
+    Real r, lo;
+    mpfr_set_ui(r.get(), static_cast<unsigned long>(M >> 64), MPFR_RNDN);
+    mpfr_mul_2si(r.get(), r.get(), 64, MPFR_RNDN);
+    mpfr_set_ui(lo.get(), static_cast<unsigned long>(M), MPFR_RNDN);
+    mpfr_add(r.get(), r.get(), lo.get(), MPFR_RNDN);
+    mpfr_mul_2si(r.get(), r.get(), static_cast<long>(w.e) - 113, MPFR_RNDN);
+    return r;
+}
+
+bounded::Wide FromReal(const Real& x)
+{
+    const long e = mpfr_get_exp(x.get());
+    Real t, hi;
+    mpfr_mul_2si(t.get(), x.get(), 113 - e, MPFR_RNDN);
+    mpfr_rint(t.get(), t.get(), MPFR_RNDN);
+    mpfr_div_2si(hi.get(), t.get(), 64, MPFR_RNDN);
+    mpfr_floor(hi.get(), hi.get());
+    const unsigned long h = mpfr_get_ui(hi.get(), MPFR_RNDN);
+    mpfr_mul_2si(hi.get(), hi.get(), 64, MPFR_RNDN);
+    mpfr_sub(t.get(), t.get(), hi.get(), MPFR_RNDN);
+    const unsigned __int128 M = (static_cast<unsigned __int128>(h) << 64) | mpfr_get_ui(t.get(), MPFR_RNDN);
+    const unsigned __int128 one = static_cast<unsigned __int128>(1) << 112;
+    if (M >= 2 * one) return {bounded::quad(0.5), e + 1};  // rounded up to the next binade
+    return {bounded::FromBits((M - one) | (static_cast<unsigned __int128>(16382) << 112)), e};
+}
+
+// Exact binary values over the whole range of texts, and the quad values
+// around tie points (D + 1/2) 10^(E - 12) of random digits D and decades E,
+// a few units of 2^-113 below and above: the text of each against MPFR's
+// digits of the same exact value. Near a tie the digits come from the exact
+// integers, elsewhere from the quick way in quad; both are checked here.
+TEST(CorrectRounding, ExactBinaryValuesAgainstMpfr)
+{
+    const RunSeparator comma(',');
+    const exact::WideExponentRange wide;
+    std::mt19937_64 random(20261218);
+    std::vector<bounded::Wide> values;
+    for (int i = 0; i < 1500; ++i) {
+        const bounded::quad m = bounded::quad(0.5) + static_cast<bounded::quad>(random() >> 11) * 0x1p-54;
+        values.push_back({m, static_cast<std::int64_t>(random() % 32766) - 16381});
+    }
+    for (int i = 0; i < 300; ++i) {
+        const std::uint64_t d = 100000000000 + random() % 900000000000;
+        const long e = static_cast<long>(random() % 9800) - 4900;
+        Real tie, ten;
+        mpfr_set_ui(tie.get(), 2 * d + 1, MPFR_RNDN);
+        mpfr_div_ui(tie.get(), tie.get(), 2, MPFR_RNDN);
+        mpfr_set_si(ten.get(), e - 12, MPFR_RNDN);
+        mpfr_exp10(ten.get(), ten.get(), MPFR_RNDN);
+        mpfr_mul(tie.get(), tie.get(), ten.get(), MPFR_RNDN);
+        const bounded::Wide w = FromReal(tie);
+        for (const int k : {-2, -1, 0, 1, 2})
+            values.push_back({w.m + static_cast<bounded::quad>(k) * 0x1p-113, w.e});
+    }
+    for (const bounded::Wide& w : values) {
+        const Real x = ToReal(w);
+        const auto t = ExactText(w);
+        ASSERT_TRUE(t.has_value()) << x.Decimal(40);
+        EXPECT_EQ(t->text, exact::RoundedText(x, ',')) << x.Decimal(40);
+        EXPECT_EQ(Text(t->value), t->text) << x.Decimal(40);
+    }
 }
 
 // The extended nearest an MPFR value.

@@ -250,6 +250,12 @@ TEST_F(Questions, DiscreteIntervalsAndTailsAreTheExactValuesTexts)
         {"binomial p = 10^-300, P(X >= 1)", Binomial(3000, 1e-300L), 1, kToTheEnd},
         {"binomial n = 2^31 - 1 around the mode", Binomial(kMaxInt, 0.5L), 1073741000, 1073742000},
         {"binomial p near 1, P(X >= n - 2)", Binomial(5000, 0.999L), 4998, kToTheEnd},
+        // The smallest denormal p: q / p lies beyond the quad's range.
+        {"binomial smallest p, P(X >= 1), n = 2^31 - 1",
+         Binomial(kMaxInt, std::numeric_limits<extended>::denorm_min()), 1, kToTheEnd},
+        {"binomial smallest p, 0..1", Binomial(kMaxInt, std::numeric_limits<extended>::denorm_min()), 0, 1},
+        {"geometric smallest p, 1..2^31 - 1", Geometric(std::numeric_limits<extended>::denorm_min()), 1,
+         kMaxInt},
         {"hypergeometric initial values, 1..3", Hypergeometric(5, 50, 30), 1, 3},
         {"hypergeometric far upper tail", Hypergeometric(500, 100000, 3000), 40, kToTheEnd},
         {"hypergeometric single point of the support", Hypergeometric(10, 20, 10), 10, 10},
@@ -678,8 +684,9 @@ std::string TextOrRefusal(const std::function<Probability()>& question)
 // coefficients above 2^113), decided by the exact fractions: by symmetry,
 // P(X <= (n - 1)/2) = 1/2 exactly for the binomial with p = 1/2 and odd n,
 // and for the hypergeometric with M = NGr/2 and odd n (X and n - X have the
-// same distribution), so the median is (n - 1)/2 (P(X <= (n - 3)/2) is
-// below 1/2) and the interval's text is 0,5.
+// same distribution) or n = NGr/2 and odd M (X and M - X), so the median is
+// the middle of the support (the sum one below it is below 1/2) and the
+// interval's text is 0,5.
 TEST_F(Questions, ExactTiesBeyondThePlainSumAreDecided)
 {
     struct Row {
@@ -693,6 +700,11 @@ TEST_F(Questions, ExactTiesBeyondThePlainSumAreDecided)
         {"binomial n = 19999, p = 1/2", Binomial(19999, 0.5L), 9999},
         {"hypergeometric 201 of 20000, 10000 marked", Hypergeometric(201, 20000, 10000), 100},
         {"hypergeometric 9999 of 20000, 10000 marked", Hypergeometric(9999, 20000, 10000), 4999},
+        // Beyond the exact fractions' size, the halves of the symmetric
+        // distributions are 1/2 all the same.
+        {"binomial n = 2^31 - 1, p = 1/2", Binomial(2147483647, 0.5L), 1073741823},
+        {"hypergeometric 20001 of 2 10^9, half marked", Hypergeometric(20001, 2000000000, 1000000000), 10000},
+        {"hypergeometric half of 2 10^9, 20001 marked", Hypergeometric(1000000000, 2000000000, 20001), 10000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -772,6 +784,12 @@ TEST_F(Questions, NarrowNormalIntervalsAndTinyScores)
         {"10^-8..10^14, mu = sigma = 10^4932", Normal(ReellAusText("1E4932"), ReellAusText("1E4932")), 1e-8L,
          1e14L},
         {"3..3 + 10^-15, standard", Normal(0.0L, 1.0L), 3.0L, 3.0L + 1e-15L},
+        // One end's score below 2^-16000, the other's not: that erf value
+        // beside the other one, across the mean and on one side of it.
+        {"-1..10^4932, mu = 10^-4932, sigma = 10^4932",
+         Normal(ReellAusText("1E-4932"), ReellAusText("1E4932")), -1.0L, ReellAusText("1E4932")},
+        {"10^-932..10^3999, mu = 0, sigma = 10^4000", Normal(0.0L, ReellAusText("1E4000")),
+         ReellAusText("1E-932"), ReellAusText("1E3999")},
     };
     for (const ContinuousRow& row : rows) {
         SCOPED_TRACE(row.name);
