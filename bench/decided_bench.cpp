@@ -79,7 +79,6 @@ std::string Time(double us)
 
 void Row(const char* output, const char* range, const Figures& f, int n)
 {
-    std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range,
     std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range,
                 Time(f.medianUs).c_str(), Time(f.worstUs).c_str(), f.settled, n, f.accurate, n, f.rounded, n,
                 f.loops, n, f.outside, n, f.wide, n);
