@@ -19,7 +19,8 @@
 // --only=TEXT keeps the cases whose key or name contains TEXT. --decided
 // [SAMPLES] times the decision per result instead (bench/decided_bench.cpp);
 // --decided-one term|sum|wide-sum N K P decides one binomial result (for
-// callgrind).
+// callgrind); --outputs [SAMPLES] every output and question beside R's
+// (bench/outputs_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "bench/decided_bench.h"
 #include "bench/machine_floor.h"
 #include "bench/needed_work.h"
+#include "bench/outputs_bench.h"
 #include "bench/thread_cpu_time.h"
 #include "bench/x87_speed.h"
 #include "common/meldung.h"
@@ -175,6 +177,9 @@ int main(int argc, char** argv)
         return DecidedBench(argc >= 3 ? std::atoi(argv[2]) : 300);
     if (argc == 6 && std::strcmp(argv[1], "--decided-one") == 0)
         return DecidedOne(argv[2], argv[3], argv[4], argv[5]);
+    // Every output and question beside R's (bench/outputs_bench.cpp).
+    if (argc >= 2 && std::strcmp(argv[1], "--outputs") == 0)
+        return OutputsBench(argc >= 3 ? std::atoi(argv[2]) : 300);
 
     // The modes that run one case.
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {

@@ -36,7 +36,7 @@ struct Sample {
 
 struct Figures {
     double medianUs = 0, worstUs = 0;
-    int loops = 0, accurate = 0, settled = 0, outside = 0, wide = 0;
+    int loops = 0, accurate = 0, settled = 0, outside = 0, rounded = 0, wide = 0;
     std::string worstCase;
 };
 
@@ -59,6 +59,7 @@ Figures Measure(const std::vector<Sample>& samples)
         (d.by == DecidedBy::Loop           ? f.loops
          : d.by == DecidedBy::Outside      ? f.outside
          : d.by == DecidedBy::AccurateText ? f.accurate
+         : d.by == DecidedBy::RoundedText  ? f.rounded
                                            : f.settled)++;
     }
     std::sort(times.begin(), times.end());
@@ -78,9 +79,9 @@ std::string Time(double us)
 
 void Row(const char* output, const char* range, const Figures& f, int n)
 {
-    std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range,
-                Time(f.medianUs).c_str(), Time(f.worstUs).c_str(), f.settled, n, f.accurate, n, f.loops, n,
-                f.outside, n, f.wide, n);
+    std::printf("| %s | %s | %s | %s | %d/%d | %d/%d | %d/%d | %d/%d | %d/%d | %d/%d |\n", output, range,
+                Time(f.medianUs).c_str(), Time(f.worstUs).c_str(), f.settled, n, f.accurate, n, f.rounded, n,
+                f.loops, n, f.outside, n, f.wide, n);
     std::fflush(stdout);
 }
 
@@ -106,9 +107,9 @@ int DecidedBench(int samples)
         return ReellAusText(std::to_string(1 + random() % 9) + "E-" + std::to_string(1 + random() % 12));
     };
     std::printf(
-        "| Output | Range | median | worst | settled from the interval | accurate text | loop needed | "
-        "outside (the loop as it is) | wide stage ran |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+        "| Output | Range | median | worst | settled from the interval | accurate text | rounded text (loop "
+        "too long) | loop needed | outside (the loop as it is) | wide stage ran |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (int range = 0; range < 2; ++range) {
         const bool extreme = range == 1;
         const char* name = extreme ? "extreme" : "typical";
@@ -211,6 +212,7 @@ int DecidedBench(int samples)
         const char* by = d.by == DecidedBy::Loop           ? "loop needed"
                          : d.by == DecidedBy::Outside      ? "outside: the loop as it is"
                          : d.by == DecidedBy::AccurateText ? "accurate text"
+                         : d.by == DecidedBy::RoundedText  ? "rounded text (loop too long)"
                                                            : "loop's text, settled";
         std::printf("| %s | %s | %s | %s | %s%s |\n", c.name, outputs[i++], Time(least).c_str(),
                     Time(most).c_str(), by,

@@ -108,8 +108,14 @@ extended Outward(const Wide& w, quad factor, double log2Eta, int dir)
         if (w.e < -16382) {
             x *= Pow2(-16382);
             x *= Pow2(static_cast<int>(w.e + 16382));
-        } else if (w.e > 16383) {
+        } else if (w.e > 16384) {
             return dir < 0 ? LDBL_MAX : std::numeric_limits<extended>::infinity();
+        } else if (w.e == 16384) {
+            // The top binade of extended: 2^16384 is beyond the quad, so the
+            // product is doubled first (exact) and scaled by 2^16383; above
+            // the quad's range it becomes infinity, outward for the upper
+            // end, and the lower end, below 2, stays finite.
+            x = x * 2 * Pow2(16383);
         } else {
             x *= Pow2(static_cast<int>(w.e));
         }

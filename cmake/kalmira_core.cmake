@@ -147,9 +147,10 @@ kalmira_layer(bounded
   bounded/logarithms.cpp
   bounded/exponentials.cpp
   bounded/error_function.cpp
+  bounded/natural.cpp
 )
 
-kalmira_layer(accurate accurate/accurate_discrete.cpp accurate/fast_stage.cpp)
+kalmira_layer(accurate accurate/accurate_discrete.cpp accurate/fast_stage.cpp accurate/exact_discrete.cpp)
 
 kalmira_layer(input input/UZahlenEditfeldCheck.cpp)
 
@@ -157,6 +158,8 @@ kalmira_layer(run
   run/fields.cpp
   run/calculation_run.cpp
   run/decided_results.cpp
+  run/loop_work.cpp
+  run/accurate_text.cpp
   run/error_box_text.cpp
   run/window_calls.cpp
   run/run_life_cycle.cpp

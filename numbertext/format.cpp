@@ -126,8 +126,19 @@ std::string ReellAlsText(extended value, int precision, int exponentDigits)
     // 3. and 4. The digits, rounded to precision.
     Digits d = LeadingDigits(magnitude);
     RoundToPrecision(d, precision);
+    // 5. to 7.
+    return RoundedDigitsAsText(std::signbit(value), d.digits, d.exponent, precision, exponentDigits);
+}
+
+std::string RoundedDigitsAsText(bool negative, const std::string& digits, int exponent, int precision,
+                                int exponentDigits)
+{
+    precision = std::clamp(precision, 2, 18);
+    Digits d{digits, exponent};
+    const auto last = d.digits.find_last_not_of('0');
+    d.digits.resize(last == std::string::npos ? 1 : last + 1);
     // 5. The sign.
-    std::string out = std::signbit(value) ? "-" : "";
+    std::string out = negative ? "-" : "";
     // 6. and 7. Scientific or fixed notation.
     const char separator = DecimalSeparator();
     if (d.exponent > precision || d.exponent < -3)

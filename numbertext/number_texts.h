@@ -45,6 +45,14 @@ ReellScan ScanReell(std::string_view text);
 // exponent with zeros, anything else sets no minimum.
 std::string ReellAlsText(extended value, int precision, int exponentDigits);
 
+// ReellAlsText's steps after the rounding, for digits rounded elsewhere (a
+// value rounded once from its exact digits): `digits` the significant digits
+// (at most `precision`; trailing zeros are dropped), the value
+// 0.digits * 10^exponent, 10^(exponent - 1) <= value < 10^exponent. The same
+// sign, notation, separator and exponent as ReellAlsText.
+std::string RoundedDigitsAsText(bool negative, const std::string& digits, int exponent, int precision,
+                                int exponentDigits);
+
 // ReellAlsText(value, 15, 0), the form used inside messages.
 std::string ReellKurzText(extended value);
 

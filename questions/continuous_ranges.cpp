@@ -2,7 +2,9 @@
 #include "questions/continuous_ranges.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "bounded/error_function.h"
 #include "bounded/exponentials.h"
@@ -78,10 +80,17 @@ Score Halved(const Score& s)
     return {s.z * kInvSqrt2, s.rel + 2 * kU + kConstRel};
 }
 
+// Below this a score changes a tail's 1/2 and the density's e^0 by less
+// than 10^-300 of them (|erf(t)| <= 2 |t| / sqrt(pi), 1 - e^(-z^2/2) <=
+// z^2 / 2); the score's own rounding there (an absolute 2^-16494 in the
+// quad's subnormal range) keeps it below 2^-15999.
+const quad kTinyScore = 0x1p-16000L;
+
 // Q(z) = P(Z > z) = erfc(z / sqrt 2) / 2 for z >= 0, (1 + erf(|z| / sqrt 2)) / 2
 // below.
 Value UpperStandard(const Score& s)
 {
+    if (Abs(s.z) < kTinyScore) return {Half(bounded::One()).value, 1e-300};
     const Score t = Halved({Abs(s.z), s.rel});
     if (s.z >= 0) return Half(bounded::Erfc(t.z, t.rel));
     return Half(bounded::Add(bounded::One(), bounded::Erf(t.z, t.rel)));
@@ -102,13 +111,89 @@ Value NormalLower(const Parameters& parameters, extended x)
 // near 1/2, and their difference loses every digit where the two points are
 // tiny (sigma = 10^4000, x = 10^2400); (erf(far / sqrt 2) - erf(near /
 // sqrt 2)) / 2 cancels only as much as the points' own distance asks.
-Value NearMeanRange(const Score& near, const Score& far)
+Value NearMeanRange(const Score& near, const Score& far);
+
+// erf(z / sqrt 2) for a score z >= 0; nothing below kTinyScore, where it is
+// at most 2^-15999 (|erf(t)| <= 2 |t| / sqrt(pi) < |z|): beside a value above
+// 2^-15000 that changes it by less than 10^-300 of itself (WithTinyPart).
+std::optional<Value> ErfOfScore(const Score& s)
 {
-    const Score tn = Halved(near), tf = Halved(far);
-    return Half(bounded::Sub(bounded::Erf(tf.z, tf.rel), bounded::Erf(tn.z, tn.rel)));
+    if (Abs(s.z) < kTinyScore) return std::nullopt;
+    const Score t = Halved(s);
+    return bounded::Erf(t.z, t.rel);
 }
 
+Value WithTinyPart(Value v)
+{
+    if (!(v.value.m != 0 && v.value.e > -15000)) return bounded::Unusable();
+    v.relError = (v.relError + 1e-300) * bounded::kBoundSlack;
+    return v;
+}
+
+Value NearMeanRange(const Score& near, const Score& far)
+{
+    const std::optional<Value> en = ErfOfScore(near), ef = ErfOfScore(far);
+    // Both tiny: the narrow interval's bound (NarrowRange) answers.
+    if (!ef) return bounded::Unusable();
+    if (!en) return Half(WithTinyPart(*ef));
+    return Half(bounded::Sub(*ef, *en));
+}
+
+// P(a < X < b) for an interval narrow against its distance from the mean
+// (or against sigma): with m = ((a + b)/2 - mu) / sigma and h = (b - a) /
+// (2 sigma), the integral of phi over [m - h, m + h] is 2 h phi(m) R with
+// R = (1/2h) * integral over |s| <= h of e^(-m s) e^(-s^2/2) ds
+// (phi(m + s) / phi(m) = e^(-m s - s^2/2)). The second factor lies in
+// [e^(-h^2/2), 1] and the mean of the first is sinh(x)/x with x = |m| h, at
+// least 1 and at most 1 + (x^2/6) cosh x (term by term, (2k + 3)! >= 6 (2k)!),
+// so |R - 1| <= delta = h^2/2 + (x^2/6) cosh x: what the difference of two
+// tails or two erf values loses there is kept. h comes from b - a directly
+// (one rounding in quad), not from two nearby scores. m carries an absolute
+// error e: that of (a + b)/2 - mu (roundings of u each of |(a + b)/2| and
+// twice |(a + b)/4 - mu/2|, plus 2^-16490 for the quad's subnormals) over
+// sigma, plus the quotient's u |m|; m^2/2 then within |m| e + e^2 + 2u
+// m^2/2, which the exponential is told. The halves keep every sum inside
+// the quad's range. Unusable where x or h is not small or e not tiny.
+Value NarrowRange(const Parameters& parameters, extended a, extended b)
+{
+    const quad aq = a, bq = b, mq = parameters.mu, sq = parameters.sigma;
+    const quad width = bq / 2 - aq / 2;  // (b - a) / 2, one rounding
+    if (!(width > 0)) return bounded::Unusable();
+    const Value h =
+        bounded::Div({bounded::FromQuad(width).value, 2 * kU}, bounded::FromExtended(parameters.sigma));
+    const quad centre = aq / 2 + bq / 2;      // (a + b) / 2
+    const quad offset = centre / 2 - mq / 2;  // ((a + b) / 2 - mu) / 2
+    const quad m = (offset / sq) * 2;
+    if (!(Abs(m) < kFarOut)) return bounded::Unusable();
+    const quad offsetErr =
+        (Abs(centre) + Abs(offset) * 2) * quad(2 * kU) + bounded::Pow2(-16382) * bounded::Pow2(-108);
+    const double e = Mag(offsetErr / sq * quad(1.01)) + Mag(m) * 2 * kU;
+    const double hd = bounded::ToDouble(h.value) * (1 + h.relError);
+    const double x = Mag(m) * hd;
+    if (!(e < 1e-3) || !(x <= 1) || !(hd <= 1e-3)) return bounded::Unusable();
+    const double delta = (hd * hd / 2 + x * x / 6 * std::cosh(x)) * 1.01 + 1e-300;
+    const quad y = m * m / 2;
+    const Value phi = bounded::Mul(bounded::ExpNeg(y, (Mag(m) * e + e * e + 2 * kU * Mag(y)) * 1.01),
+                                   {bounded::FromQuad(kInvSqrtTwoPi).value, kConstRel});
+    Value v = bounded::Mul(phi, h);
+    if (v.value.m != 0) v.value.e += 1;  // 2 h phi(m)
+    v.relError = (v.relError + delta + v.relError * delta) * bounded::kBoundSlack;
+    return v;
+}
+
+// The range as a difference of tails or erf values (below), or, where that
+// loses its digits to the cancellation, by the narrow interval's bound.
+Value WideOrNarrowRange(const Parameters& parameters, extended a, extended b);
+
 Value NormalRange(const Parameters& parameters, extended a, extended b)
+{
+    const Value r = WideOrNarrowRange(parameters, a, b);
+    if (r.relError < 1e-25) return r;
+    const Value narrow = NarrowRange(parameters, a, b);
+    return narrow.relError < r.relError ? narrow : r;
+}
+
+Value WideOrNarrowRange(const Parameters& parameters, extended a, extended b)
 {
     const Score sa = StandardScore(parameters, a), sb = StandardScore(parameters, b);
     // On one side of the mean: the difference of two erf values within one
@@ -123,8 +208,11 @@ Value NormalRange(const Parameters& parameters, extended a, extended b)
         return bounded::Sub(UpperStandard(near), UpperStandard(far));
     }
     // Across it: (erf(|za| / sqrt 2) + erf(zb / sqrt 2)) / 2, a sum.
-    const Score ta = Halved({-sa.z, sa.rel}), tb = Halved(sb);
-    return Half(bounded::Add(bounded::Erf(ta.z, ta.rel), bounded::Erf(tb.z, tb.rel)));
+    const std::optional<Value> ea = ErfOfScore({-sa.z, sa.rel}), eb = ErfOfScore(sb);
+    if (!ea && !eb) return bounded::Unusable();
+    if (!ea) return Half(WithTinyPart(*eb));
+    if (!eb) return Half(WithTinyPart(*ea));
+    return Half(bounded::Add(*ea, *eb));
 }
 
 // e^(-z^2/2) / (sigma sqrt(2 pi)); z^2 / 2 within 2 zRel + u relatively.
@@ -133,7 +221,8 @@ Value NormalDensity(const Parameters& parameters, extended x)
     const Score s = StandardScore(parameters, x);
     if (Abs(s.z) >= kFarOut) return {{quad(0.5), -(std::int64_t{1} << 46)}, 1.0};
     const quad y = s.z * s.z / 2;
-    const Value e = bounded::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
+    const Value e = Abs(s.z) < kTinyScore ? Value{bounded::One().value, 1e-300}
+                                          : bounded::ExpNeg(y, Mag(y) * (2 * s.rel + 2 * kU) * 1.01);
     const Value c = {bounded::FromQuad(kInvSqrtTwoPi).value, kConstRel};
     return bounded::Div(bounded::Mul(e, c), bounded::FromExtended(parameters.sigma));
 }

@@ -357,4 +357,19 @@ std::optional<quad> ExactDiscreteRange(const Parameters& parameters, std::int64_
     }
 }
 
+std::optional<accurate::Fraction> ExactDiscreteFraction(const Parameters& parameters, std::int64_t a,
+                                                        std::int64_t b)
+{
+    switch (parameters.group) {
+        case FieldGroup::Binomial:
+            return accurate::ExactBinomialRange(parameters.n, parameters.p, a, b);
+        case FieldGroup::Hypergeometric:
+            return accurate::ExactHypergeometricRange(parameters.n, parameters.NGr, parameters.M, a, b);
+        case FieldGroup::Geometric:
+            return accurate::ExactGeometricRange(parameters.p, a, b);
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace kalmira::questions

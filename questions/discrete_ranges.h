@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "accurate/exact_discrete.h"
 #include "bounded/wide.h"
 
 namespace kalmira::questions {
@@ -29,6 +30,12 @@ bounded::Value DiscreteTerm(const Parameters& parameters, std::int64_t k);
 // hypergeometric, geometric; at most a few thousand terms) is exact in
 // __float128; nothing otherwise.
 std::optional<bounded::quad> ExactDiscreteRange(const Parameters& parameters, std::int64_t a, std::int64_t b);
+
+// P(a <= X <= b) exactly as a fraction (accurate/exact_discrete.h), where
+// its integers stay within that unit's limits; nothing otherwise (and for
+// the Poisson distribution, whose values are never such fractions).
+std::optional<accurate::Fraction> ExactDiscreteFraction(const Parameters& parameters, std::int64_t a,
+                                                        std::int64_t b);
 
 // The support's ends (the Poisson and geometric upper end: 2^62).
 struct Support {

@@ -14,6 +14,7 @@
 #include "questions/continuous_ranges.h"
 #include "questions/discrete_ranges.h"
 #include "questions/proven_probability.h"
+#include "run/accurate_text.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira::questions {
@@ -52,46 +53,36 @@ std::string Real(extended value)
 // ---------------------------------------------------------------------------
 // Proven texts.
 
-// The text of a value known within its bound: that of both ends of the
-// bound, rounded outward to extended (ReellAlsText is monotone in the value,
-// so every extended between them, the exact value's nearest among them, has
-// it). Below the smallest normal extended, where the window's own value is
-// the exact one rounded to a denormal, the text of that denormal once both
-// ends round to it. A value below 2^(-2^40) rounds to 0.
+// The text of a value known within its bound, rounded once from the exact
+// value's digits (run/accurate_text.h): that of every value within the
+// bound, where they all have the same.
 std::optional<std::string> TextOf(const Value& v)
 {
-    if (bounded::IsNegligible(v)) return ReellAlsText(0.0L, 12, 11);
-    if (!(v.relError < 1e-3)) return std::nullopt;
-    const extended lo = bounded::LowerExtended(v, 0.0, -16480);
-    const extended hi = bounded::UpperExtended(v, 0.0, -16480);
-    const std::string text = ReellAlsText(lo, 12, 11);
-    if (ReellAlsText(hi, 12, 11) == text) return text;
-    if (hi < LDBL_MIN) {
-        const quad r = v.relError;
-        const extended a = bounded::ToExtended(bounded::Normalized(v.value.m * (1 - 2 * r), v.value.e));
-        const extended b = bounded::ToExtended(bounded::Normalized(v.value.m * (1 + 2 * r), v.value.e));
-        if (a == b) return ReellAlsText(a, 12, 11);
-    }
+    if (const std::optional<AccurateText> t = CorrectlyRoundedText(v)) return t->text;
     return std::nullopt;
 }
 
-// The text of an exact value: its own where it is an extended (or, below
-// the smallest normal extended, that of the denormal it rounds to, as the
-// window's values do), else that of its two extended neighbours where they
-// agree.
+// The text of an exact value.
 std::optional<std::string> TextOfExact(quad x)
 {
-    const extended e = static_cast<extended>(x);
-    if (static_cast<quad>(e) == x || std::fabs(e) < LDBL_MIN) return ReellAlsText(e, 12, 11);
-    const extended other = static_cast<quad>(e) < x ? std::nextafter(e, LDBL_MAX) : std::nextafter(e, 0.0L);
-    const std::string text = ReellAlsText(e, 12, 11);
-    if (ReellAlsText(other, 12, 11) == text) return text;
+    if (const std::optional<AccurateText> t = ExactText(bounded::FromQuad(x).value)) return t->text;
     return std::nullopt;
 }
 
-// The answer for a value, with the exact sum asked for only where the bound
-// does not settle the text.
-Probability Prove(const Value& v, const std::function<std::optional<quad>()>& exact = {})
+// The text of P(a <= X <= b) from its exact value: the plain sum where every
+// step of it is exact in __float128 (quick), else the exact fraction where
+// its integers stay small enough.
+std::optional<std::string> ExactRangeText(const Parameters& parameters, std::int64_t a, std::int64_t b)
+{
+    if (const std::optional<quad> x = ExactDiscreteRange(parameters, a, b)) return TextOfExact(*x);
+    if (const std::optional<accurate::Fraction> f = ExactDiscreteFraction(parameters, a, b))
+        if (const std::optional<AccurateText> t = ExactText(f->numerator, f->denominator)) return t->text;
+    return std::nullopt;
+}
+
+// The answer for a value, with the exact value's text asked for only where
+// the bound does not settle it.
+Probability Prove(const Value& v, const std::function<std::optional<std::string>()>& exactText = {})
 {
     // The wide arithmetic may leave x87 flags behind (libgcc raises some
     // through the x87 status word, as where x - mu overflows and the score is
@@ -99,9 +90,8 @@ Probability Prove(const Value& v, const std::function<std::optional<quad>()>& ex
     // and the texts' checked operations must not see them.
     ClearFaultFlags();
     std::optional<std::string> text = TextOf(v);
-    if (!text && exact) {
-        if (const std::optional<quad> x = exact()) text = TextOfExact(*x);
-    }
+    if (!text && exactText) text = exactText();
+    ClearFaultFlags();
     if (!text) Refuse(v.relError < kNarrowBound ? kNotProven : kNotAccurate);
     return {*text, bounded::ToDouble(v.value)};
 }
@@ -142,6 +132,20 @@ bool ReachesQ(const Parameters& parameters, std::int64_t k, extended q, bool str
     if (bounded::Compare(high, target) < 0) return false;
     if (const std::optional<quad> x = ExactDiscreteRange(parameters, s.low, k))
         return *x >= static_cast<quad>(q);
+    if (const std::optional<accurate::Fraction> x = ExactDiscreteFraction(parameters, s.low, k)) {
+        // q = m 2^e exactly (m < 2^113 from the wide value): x >= q as
+        // numerator 2^-e >= m 2^113 denominator, both sides whole.
+        bounded::Natural lhs = x->numerator, rhs = x->denominator;
+        const unsigned __int128 bits = bounded::Bits(target.m);
+        const unsigned __int128 one = static_cast<unsigned __int128>(1) << 112;
+        rhs.MulWide(((bits & (one - 1)) | one));
+        const std::int64_t shift = target.e - 113;
+        if (shift >= 0)
+            rhs.ShiftLeft(shift);
+        else
+            lhs.ShiftLeft(-shift);
+        return Compare(lhs, rhs) >= 0;
+    }
     if (strict)
         Refuse("Das Quantil lässt sich nicht sicher bestimmen: P(X <= "_cp1252 +
                GanzAlsText(static_cast<std::int32_t>(k)) + ") liegt zu nahe an q");
@@ -460,7 +464,7 @@ Probability Interval(const Parameters& parameters, extended a, extended b)
     }
     if (!IsDiscrete(parameters.group)) return Prove(ContinuousRange(parameters, a, b));
     const std::int64_t ka = Integer(a), kb = Integer(b);
-    return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactDiscreteRange(parameters, ka, kb); });
+    return Prove(DiscreteRange(parameters, ka, kb), [&] { return ExactRangeText(parameters, ka, kb); });
 }
 
 Probability Upper(const Parameters& parameters)
@@ -475,7 +479,7 @@ Probability UpperAt(const Parameters& parameters, extended at)
     CheckParameters(parameters);
     if (!IsDiscrete(parameters.group)) return Prove(ContinuousUpper(parameters, at));
     const std::int64_t k = Integer(at), end = DiscreteSupport(parameters).high;
-    return Prove(DiscreteRange(parameters, k, end), [&] { return ExactDiscreteRange(parameters, k, end); });
+    return Prove(DiscreteRange(parameters, k, end), [&] { return ExactRangeText(parameters, k, end); });
 }
 
 Quantile QuantileOf(const Parameters& parameters, extended q)
@@ -537,10 +541,9 @@ void ForEachTableRow(const Parameters& parameters, extended from, extended to, e
         if (discrete) {
             const std::int64_t k = Integer(at);
             row.atText = GanzAlsText(static_cast<std::int32_t>(k));
-            row.point =
-                Prove(DiscreteTerm(parameters, k), [&] { return ExactDiscreteRange(parameters, k, k); });
-            row.lower = Prove(lower[i], [&] { return ExactDiscreteRange(parameters, s.low, k); });
-            row.upper = Prove(upper[i], [&] { return ExactDiscreteRange(parameters, k, s.high); });
+            row.point = Prove(DiscreteTerm(parameters, k), [&] { return ExactRangeText(parameters, k, k); });
+            row.lower = Prove(lower[i], [&] { return ExactRangeText(parameters, s.low, k); });
+            row.upper = Prove(upper[i], [&] { return ExactRangeText(parameters, k, s.high); });
         } else {
             row.atText = ReellAlsText(at, 12, 11);
             row.point = Prove(ContinuousDensity(parameters, at));
@@ -583,7 +586,11 @@ double QuantileValue(const Parameters& parameters, extended q)
 
 Probability ProvenProbability(const Value& value, const std::function<std::optional<quad>()>& exact)
 {
-    return Prove(value, exact);
+    if (!exact) return Prove(value);
+    return Prove(value, [&]() -> std::optional<std::string> {
+        if (const std::optional<quad> x = exact()) return TextOfExact(*x);
+        return std::nullopt;
+    });
 }
 
 }  // namespace kalmira::questions

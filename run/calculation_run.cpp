@@ -77,9 +77,9 @@ void RunCalculation(FieldTexts& fields, char separator)
     // The Poisson parameters, read mu, k.
     const extended mu = ReellAusText(fields.Text(Edit_MuePoisson));
     const std::int32_t poissonK = GanzAusText(fields.Text(Edit_kPoisson));
-    // P(X = k) and P(X <= k) by their loops (at most 1755 terms).
-    Result(fields, Edit_PoissonErg, [&] { return PoissonVert(poissonK, mu); });
-    Result(fields, Edit_PoissFmuekErg, [&] { return PoissonVertSumme(poissonK, mu); });
+    // P(X = k) and P(X <= k), decided as the binomial ones.
+    Result(fields, Edit_PoissonErg, [&] { return DecidePoissonVert(poissonK, mu).value; });
+    Result(fields, Edit_PoissFmuekErg, [&] { return DecidePoissonVertSumme(poissonK, mu).value; });
 
     // The geometric parameters, read p, k.
     const extended geoP = ReellAusText(fields.Text(Edit_p_GeoVert));

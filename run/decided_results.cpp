@@ -13,8 +13,11 @@
 #include "bounded/wide.h"
 #include "distributions/UDiskrVerteilungen.h"
 #include "distributions/hypergeometric_refusals.h"
+#include "distributions/poisson_term.h"
 #include "numbertext/decimal_exponent.h"
 #include "numbertext/number_texts.h"
+#include "run/accurate_text.h"
+#include "run/loop_work.h"
 #include "x87/fpu_setting.h"
 
 namespace kalmira {
@@ -156,6 +159,44 @@ LoopBound BinomVertSummeBound(std::int32_t n, std::int32_t k, extended p)
     const double e = ExpBound(lambda);
     const double g = Gamma(m - 1);
     return {(e + g * (1 + e)) * (1 + 1e-12), std::log2(m + 1) + kLog2HalfDenormal};
+}
+
+// The Poisson term: PoissonVert = RoundedValue((g * w) / f), g 2^u = e^(-mu)
+// as Exp forms it, w = mu^k by the binary method, f = k! by its loop. Against
+// x = e^(-mu) mu^k / k! at the extended mu (0 <= mu < 2^32, 0 <= k <= 1754):
+//  - e^(-mu): y = fl(-mu * L) with L = log2(e) as fldl2e loads it, within
+//    2^-64 (1 + 2^-66) of it absolutely (the constant is held to 66 bits and
+//    rounded to nearest), so within u relatively; so ln 2 |y + mu log2(e)| <=
+//    mu (2u + u^2). f = y - round(y) is exact (|f| <= 1/2, a multiple of
+//    y's last place). f2xm1 gives 2^f - 1 within one unit in the last place
+//    of the exact value, that is within |2^f - 1| 2^-63 (Intel 64 and IA-32
+//    Architectures Software Developer's Manual, vol. 1, 8.3.10,
+//    "Transcendental Instruction Accuracy": less than 1 ulp when rounding to
+//    nearest, on the Pentium and later processors; checked against MPFR in
+//    tests/x87_exponential_test.cpp). Added to 1 that is within
+//    |1 - 2^-f| 2^-63 <= (sqrt(2) - 1) 2^-63 < 0.83 u of 2^f, and the
+//    addition rounds within u more: g = 2^f (1 + d), |ln(1 + d)| < 2 u'. The
+//    scaling by 2^u is exact.
+//  - w: the binary method's k - 1 roundings (as for GeoVert's power; mu^0 = 1
+//    and mu^1 = mu exactly); f: k - 2 roundings (2! is exact); the product
+//    and the quotient: 2 more.
+//   |ln(loop / x)| <= Lambda = 2 mu u (1 + u) + (2 + 2 (k - 1)+ + 2) u'.
+// The result rounds once into extended: eta = 2^-16446.
+LoopBound PoissonVertBound(std::int32_t k, extended mu)
+{
+    const double m = static_cast<double>(mu) * (1 + 1e-15);
+    const double rest = 4 + 2 * std::max(0.0, static_cast<double>(k) - 1);
+    return {ExpBound(2 * m * kU * (1 + kU) * (1 + 1e-15) + rest * kUPrime), kLog2HalfDenormal};
+}
+
+// The Poisson sum adds the terms i = 0 .. k in order (its kernel gives the
+// same bits); Lambda_i grows with i, so every term is within Lambda_k, and
+// the in-order sum of k + 1 terms within gamma_k: as the binomial sum.
+LoopBound PoissonVertSummeBound(std::int32_t k, extended mu)
+{
+    const double e = PoissonVertBound(k, mu).rel;
+    const double g = Gamma(static_cast<double>(k));
+    return {(e + g * (1 + e)) * (1 + 1e-12), std::log2(static_cast<double>(k) + 2) + kLog2HalfDenormal};
 }
 
 // The geometric term: GeoVert = Power(Q, k - 1) * p with Q = fl(1 - p). The
@@ -306,12 +347,14 @@ namespace {
 // (1.), or gives the accurate text (3.) where its own interval shows the
 // loop unsound and lies within that one text; where it would run the loop
 // (2.), the wide value is asked first, whose narrower interval may settle
-// the text without it. The last stage's value always decides.
+// the text without it. The last stage's value always decides. A loop whose
+// counted work is above kLoopWorkLimit never runs where its text is only
+// known to be right: the correctly rounded text stands in for it.
 struct Outcome {
     DecidedBy by;
     extended value;
 };
-std::optional<Outcome> DecideFrom(const accurate::Value& a, const LoopBound& b, bool last)
+std::optional<Outcome> DecideFrom(const accurate::Value& a, const LoopBound& b, double work, bool last)
 {
     // The wide arithmetic may leave x87 flags behind (libgcc raises some
     // through the x87 status word); none of them is a fault of the run.
@@ -324,30 +367,41 @@ std::optional<Outcome> DecideFrom(const accurate::Value& a, const LoopBound& b, 
     }
     const bool sound = LoopBoundProvesText(a, b);
     ClearFaultFlags();
-    if (!last && (sound || !(a.relError < 1e-6))) return std::nullopt;
-    if (sound || !(a.relError < 1e-6)) return Outcome{DecidedBy::Loop, 0};
-    if (!last) {
-        const extended lo = bounded::LowerExtended(a, 0, -kInf);
-        const extended hi = bounded::UpperExtended(a, 0, -kInf);
-        ClearFaultFlags();
-        if (Text(lo) != Text(hi)) return std::nullopt;
-    }
+    const bool shortLoop = work <= kLoopWorkLimit;
+    const bool usable = a.relError < 1e-6;
+    if (!last && (sound || !usable)) return std::nullopt;
+    if (!usable || (sound && shortLoop)) return Outcome{DecidedBy::Loop, 0};
+    // The accurate value's text, rounded once from the exact value's digits
+    // (not through ReellAlsText's 18 digits, which can move a value just
+    // below a tie point up): where the loop is not provably right, and where
+    // it is but would run too long (its text is then within one unit of this
+    // one, and differs only where it is not correctly rounded itself).
+    const std::optional<AccurateText> text = CorrectlyRoundedText(a);
+    ClearFaultFlags();
+    const DecidedBy by = sound ? DecidedBy::RoundedText : DecidedBy::AccurateText;
+    if (text) return Outcome{by, text->value};
+    if (!last) return std::nullopt;
+    // A tie point of the text within the accurate bound (the exact value
+    // within about 10^-25 of it): the loop's own text (see the docs' limits)
+    // where its work is small; else the accurate value's text as ReellAlsText
+    // writes it, right within one unit of its last digit.
+    if (shortLoop) return Outcome{DecidedBy::Loop, 0};
     const extended v = bounded::ToExtended(a.value);
     ClearFaultFlags();
-    return Outcome{DecidedBy::AccurateText, v};
+    return Outcome{by, v};
 }
 
 // evaluate(enough) gives the accurate value, staged where the evaluator has
 // stages: `enough` tells it whether a first stage's value decides.
 template <class Evaluate, class Loop>
-Decided Decide(const Evaluate& evaluate, const LoopBound& b, const Loop& loop)
+Decided Decide(const Evaluate& evaluate, const LoopBound& b, double work, const Loop& loop)
 {
     std::optional<Outcome> outcome;
     const accurate::Value a = evaluate([&](const accurate::Value& v) {
-        outcome = DecideFrom(v, b, false);
+        outcome = DecideFrom(v, b, work, false);
         return outcome.has_value();
     });
-    if (!outcome) outcome = DecideFrom(a, b, true);
+    if (!outcome) outcome = DecideFrom(a, b, work, true);
     if (outcome->by == DecidedBy::Loop) return {loop(), DecidedBy::Loop};
     return {outcome->value, outcome->by};
 }
@@ -361,7 +415,7 @@ Decided DecideBinomVert(std::int32_t n, std::int32_t k, extended p, bool runLoop
     };
     if (!InUnitInterval(p) || k < 0 || k > n) return {loop(), DecidedBy::Outside};
     return Decide([&](const accurate::Enough& enough) { return accurate::BinomialTerm(n, k, p, enough); },
-                  BinomVertBound(n, k, p), loop);
+                  BinomVertBound(n, k, p), BinomVertWork(n, k), loop);
 }
 
 Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool runLoop)
@@ -371,7 +425,7 @@ Decided DecideBinomVertSumme(std::int32_t n, std::int32_t k, extended p, bool ru
     };
     if (!InUnitInterval(p) || k < 0 || n < 0) return {loop(), DecidedBy::Outside};
     return Decide([&](const accurate::Enough& enough) { return accurate::BinomialSum(n, k, p, enough); },
-                  BinomVertSummeBound(n, k, p), loop);
+                  BinomVertSummeBound(n, k, p), BinomVertSummeWork(n, k), loop);
 }
 
 Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
@@ -390,7 +444,7 @@ Decided DecideHypGeoVert(std::int32_t n, std::int32_t NGr, std::int32_t M, std::
     }
     return Decide(
         [&](const accurate::Enough& enough) { return accurate::HypergeometricTerm(n, NGr, M, k, enough); },
-        HypGeoVertBound(n, NGr, M, k), loop);
+        HypGeoVertBound(n, NGr, M, k), HypGeoVertWork(n, NGr, M, k), loop);
 }
 
 Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, std::int32_t k, bool runLoop)
@@ -414,7 +468,39 @@ Decided DecideHypGeoVertSumme(std::int32_t n, std::int32_t NGr, std::int32_t M, 
     }
     return Decide(
         [&](const accurate::Enough& enough) { return accurate::HypergeometricSum(n, NGr, M, k, enough); },
-        HypGeoVertSummeBound(n, NGr, M, k), loop);
+        HypGeoVertSummeBound(n, NGr, M, k), HypGeoVertSummeWork(n, NGr, M, k), loop);
+}
+
+namespace {
+
+// The Poisson domain: no refused mean, a mean below the loop's shortcut to 0
+// (2^32, where the exact value is far below the denormals as well), and no
+// refused factorial (k <= 1754).
+bool InPoissonDomain(std::int32_t k, extended mu)
+{
+    return mu >= 0.0L && mu < kPoissonNegligibleMu && k >= 0 && k <= 1754;
+}
+
+}  // namespace
+
+Decided DecidePoissonVert(std::int32_t k, extended mu, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? PoissonVert(k, mu) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    if (!InPoissonDomain(k, mu)) return {loop(), DecidedBy::Outside};
+    return Decide([&](const accurate::Enough&) { return accurate::PoissonTerm(k, mu); },
+                  PoissonVertBound(k, mu), PoissonVertWork(k), loop);
+}
+
+Decided DecidePoissonVertSumme(std::int32_t k, extended mu, bool runLoop)
+{
+    const auto loop = [&] {
+        return runLoop ? PoissonVertSumme(k, mu) : std::numeric_limits<extended>::quiet_NaN();
+    };
+    if (!InPoissonDomain(k, mu)) return {loop(), DecidedBy::Outside};
+    return Decide([&](const accurate::Enough& enough) { return accurate::PoissonSum(k, mu, enough); },
+                  PoissonVertSummeBound(k, mu), PoissonVertSummeWork(k), loop);
 }
 
 Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
@@ -422,7 +508,7 @@ Decided DecideGeoVert(std::int32_t k, extended p, bool runLoop)
     const auto loop = [&] { return runLoop ? GeoVert(k, p) : std::numeric_limits<extended>::quiet_NaN(); };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
     return Decide([&](const accurate::Enough& enough) { return accurate::GeometricTerm(k, p, enough); },
-                  GeoVertBound(k, p), loop);
+                  GeoVertBound(k, p), GeoVertWork(k), loop);
 }
 
 Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
@@ -432,7 +518,7 @@ Decided DecideGeoVertSumme(std::int32_t k, extended p, bool runLoop)
     };
     if (!InUnitInterval(p) || k < 1) return {loop(), DecidedBy::Outside};
     return Decide([&](const accurate::Enough& enough) { return accurate::GeometricSum(k, p, enough); },
-                  GeoVertSummeBound(k, p), loop);
+                  GeoVertSummeBound(k, p), GeoVertSummeWork(k), loop);
 }
 
 }  // namespace kalmira

@@ -29,6 +29,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins qt6-tra
 if $tests; then
   packages+=(
     libgtest-dev libbenchmark-dev
+    # R's distribution functions, the yardstick of the benchmark's outputs
+    # table (kalmira_bench --outputs; the benchmark builds without it)
+    r-mathlib
     # the accuracy tests' exact reference (tests only, the program does not use it)
     libmpfr-dev pkg-config
     # the desktop tests: a real X server, a window manager, a hand on the keys

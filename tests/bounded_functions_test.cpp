@@ -321,6 +321,15 @@ TEST_F(BoundedFunctions, OutwardEndsHoldTheInterval)
     EXPECT_EQ(bounded::LowerExtended(zero, 0.1, -16440), 0.0L);
     EXPECT_GT(bounded::UpperExtended(zero, 0.1, -16440), 0.0L);
     EXPECT_LT(bounded::UpperExtended(zero, 0.1, -16440), 0x1p-16430L);
+    // In the top binade, [2^16383, 2^16384), the ends are the neighbours of
+    // an exact extended there (1.5 2^16383 and the largest), not the
+    // overflow: by hand, x itself lies strictly between them.
+    for (const long double top : {0x1.8p16383L, LDBL_MAX}) {
+        const Value t = bounded::FromExtended(top);
+        EXPECT_EQ(bounded::LowerExtended(t, 0.0, -INFINITY), std::nextafter(top, 0.0L));
+        if (top < LDBL_MAX)
+            EXPECT_EQ(bounded::UpperExtended(t, 0.0, -INFINITY), std::nextafter(top, INFINITY));
+    }
 }
 
 // The ends of wide intervals (relative width at least 2^-60) come from the

@@ -67,6 +67,14 @@ TEST(KalmiraCalcQuestions, Answers)
          "20,0.0134064009207,0.329679953964,0.670320046036\n"},
         // The median of a normal distribution is its mean.
         {"normal median", "--dist=normal --quantile=0,5", "Quantil(0,5)=0,7\n"},
+        // P(X = 1) = p, read as 0.12345678901249999998984 (MPFR, the
+        // extended nearest the text): just below the tie 0.1234567890125.
+        {"a value just below a tie",
+         "--dist=geometric Edit_p_GeoVert=0,1234567890124999999932237 --interval=1:1",
+         "P(1 ≤ X ≤ 1)=0,123456789012\n"},
+        // n = 201, p = 1/2: P(X <= 100) = 1/2 exactly by symmetry.
+        {"an exact median beyond the quad sum",
+         "--dist=binomial Edit_n_BinVert=201 Edit_p_BinVert=0,5 --quantile=0,5", "Quantil(0,5)=100\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = RunCalc(c.arguments);

@@ -112,6 +112,18 @@ TEST(KalmiraCalc, Transcripts)
     EXPECT_EQ(twice.out, kInitialTranscript);
 }
 
+// The window's P(X = k) = (1 - p)^n at n = 2^31 - 1, k = 0, whose exact value
+// 0.80000000000049999999764 (MPFR at 256 bits) lies just below the tie
+// 0.8000000000005: the accurate text rounded once shows 0,8, not
+// 0,800000000001.
+TEST(KalmiraCalc, AccurateTextsAreRoundedOnceFromTheExactValue)
+{
+    const Outcome o =
+        RunCalc("Edit_n_BinVert=2147483647 Edit_p_BinVert=1,03909313402092420759345E-10 Edit_k_BinVert=0");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_NE(o.out.find("\nEdit_BinBnpkErg=0,8\n"), std::string::npos) << o.out;
+}
+
 // The fields not given keep their initial texts, written with the separator
 // chosen: the window's results at every separator.
 TEST(KalmiraCalc, InitialTextsTakeTheChosenSeparator)

@@ -27,6 +27,7 @@
 #include "distributions/UDiskrVerteilungen.h"
 #include "exact_reference.h"
 #include "numbertext/number_texts.h"
+#include "run/loop_work.h"
 #include "test_support.h"
 #include "x87/errors.h"
 #include "x87/fpu_setting.h"
@@ -102,20 +103,30 @@ protected:
         return static_cast<std::int32_t>(std::exp(Uniform(0, std::log(top + 1))) - 1);
     }
 
-    int accurateTexts = 0, settledTexts = 0, loops = 0;
+    int accurateTexts = 0, settledTexts = 0, loops = 0, roundedTexts = 0;
     void Count(DecidedBy by)
     {
-        (by == DecidedBy::AccurateText ? accurateTexts : by == DecidedBy::LoopText ? settledTexts : loops)++;
+        (by == DecidedBy::AccurateText  ? accurateTexts
+         : by == DecidedBy::LoopText    ? settledTexts
+         : by == DecidedBy::RoundedText ? roundedTexts
+                                        : loops)++;
     }
 };
 
-// Fails on a text that differs from the loop's unless the accurate text was
-// taken; the accurate text must then be right while the bound does not prove
-// the loop's right.
+// Fails on a text that differs from the loop's unless the accurate or the
+// correctly rounded text was taken: the accurate text must then be right
+// while the bound does not prove the loop's right; the rounded one (the
+// loop sound but too long) correctly rounded, and the loop's text, which its
+// bound proves right, within one unit of its last digit of it.
 void ExpectSame(const Decided& d, extended loop, const Real& x, const LoopBound& b, const std::string& what)
 {
     std::string why;
     EXPECT_TRUE(WithinBound(loop, x, b, why)) << what << ": " << why;
+    if (d.by == DecidedBy::RoundedText) {
+        EXPECT_EQ(Text(d.value), exact::RoundedText(x, ',')) << what;
+        EXPECT_EQ(exact::CheckText(Text(loop), x, 12), "") << what;
+        return;
+    }
     if (d.by != DecidedBy::AccurateText) {
         EXPECT_EQ(Text(d.value), Text(loop)) << what;
         return;
@@ -152,8 +163,53 @@ TEST_F(DecidedResults, BinomialDifferential)
     // forms p again as 1 - (1 - p) and loses its relative accuracy (n = 1,
     // k = 1, p = 1E-21 gives 0 by the loop).
     EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
-    std::printf("binomial: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
-                accurateTexts, loops);
+    std::printf(
+        "binomial: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too long), %d "
+        "loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
+}
+
+// The Poisson results: means as the field gives them (short decimal texts,
+// powers of ten, up to 10^6) and k over the whole range the factorial
+// allows, mostly near the mean.
+TEST_F(DecidedResults, PoissonDifferential)
+{
+    for (int i = 0; i < Sets(); ++i) {
+        extended mu;
+        switch (i % 4) {
+            case 0:
+                mu = ReellAusText(std::to_string(random() % 60) + "," + std::to_string(random() % 1000));
+                break;
+            case 1:
+                mu = ReellAusText(std::to_string(1 + random() % 9) + "E" +
+                                  std::to_string(static_cast<int>(random() % 16) - 9));
+                break;
+            case 2:
+                mu = static_cast<extended>(Uniform(0, 1800));
+                break;
+            default:
+                mu = static_cast<extended>(std::exp(Uniform(std::log(1e3), std::log(1e6))));
+        }
+        const double m = static_cast<double>(mu);
+        std::int32_t k = i % 3 == 0
+                             ? static_cast<std::int32_t>(Uniform(0, 1755))
+                             : static_cast<std::int32_t>(std::round(m + Uniform(-8, 8) * std::sqrt(m)));
+        k = std::clamp<std::int32_t>(k, 0, 1754);
+        const std::string what = "k=" + std::to_string(k) + " mu=" + ReellKurzText(mu);
+        const Decided term = DecidePoissonVert(k, mu);
+        const Decided sum = DecidePoissonVertSumme(k, mu);
+        Count(term.by);
+        Count(sum.by);
+        ExpectSame(term, PoissonVert(k, mu), exact::PoissonTerm(k, mu), PoissonVertBound(k, mu),
+                   what + " term");
+        ExpectSame(sum, PoissonVertSumme(k, mu), exact::PoissonSum(k, mu), PoissonVertSummeBound(k, mu),
+                   what + " sum");
+    }
+    EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
+    std::printf(
+        "Poisson: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too long), %d "
+        "loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
 }
 
 TEST_F(DecidedResults, GeometricDifferential)
@@ -171,8 +227,10 @@ TEST_F(DecidedResults, GeometricDifferential)
                    what + " sum");
     }
     EXPECT_GT(settledTexts, 2 * (accurateTexts + loops)) << accurateTexts << " " << loops;
-    std::printf("geometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
-                accurateTexts, loops);
+    std::printf(
+        "geometric: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too long), "
+        "%d loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
 }
 
 // The hypergeometric functions, with their boxes: the decision shows
@@ -236,8 +294,10 @@ TEST_F(DecidedResults, HypergeometricDifferential)
             }
         }
     }
-    std::printf("hypergeometric: %d texts settled from the interval, %d accurate, %d loops\n", settledTexts,
-                accurateTexts, loops);
+    std::printf(
+        "hypergeometric: %d texts settled from the interval, %d accurate, %d correctly rounded (loop too "
+        "long), %d loops\n",
+        settledTexts, accurateTexts, roundedTexts, loops);
     EXPECT_GT(settledTexts, accurateTexts + loops);
 }
 
@@ -288,6 +348,16 @@ TEST_F(DecidedResults, OutsideTheDomainTheLoopRuns)
     EXPECT_EQ(DecideBinomVertSumme(20, -1, 0.7L).by, DecidedBy::Outside);
     EXPECT_EQ(DecideBinomVertSumme(20, 5, 1.5L).by, DecidedBy::Outside);
     EXPECT_EQ(DecideGeoVert(0, 0.5L).by, DecidedBy::Outside);
+    // The Poisson mean's refusal, once per function, and the factorial's
+    // (1755! is too large), whose division by 0 then ends the call.
+    EXPECT_EQ(DecidePoissonVert(3, -2.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecidePoissonVertSumme(3, -2.5L).by, DecidedBy::Outside);
+    EXPECT_EQ(meldungen.texts.size(), 4u);
+    EXPECT_EQ(DecidePoissonVert(-1, 2.0L).by, DecidedBy::Outside);
+    EXPECT_EQ(DecidePoissonVert(5, 0x1p40L).by, DecidedBy::Outside);
+    EXPECT_THROW(DecidePoissonVert(1755, 2.0L), Exception);
+    EstablishFloatingPointSetting();
+    EXPECT_EQ(meldungen.texts.size(), 5u);
 }
 
 // The rows once wrong at scale: the bound does not prove the loop right, the accurate
@@ -434,6 +504,71 @@ TEST_F(DecidedResults, LargeSumsJustBelowOneAreWrittenWithoutTheLoop)
         EXPECT_NE(d.by, DecidedBy::Loop);
         EXPECT_EQ(Text(d.value), "1");
     }
+}
+
+// Results whose loop the bound proves right but whose accurate interval
+// straddles a rounding boundary of the text, at n = 6.4 * 10^6 to 5 * 10^7,
+// where the loop takes minutes to hours: its work (counted from the parameters) is
+// above the limit, so the loop does not run (runLoop false is the seam: a
+// result that needs the loop would come back as a NaN with DecidedBy::Loop)
+// and the text is the correctly rounded one, against MPFR at 256 bits. The
+// first two rows are the sum that once ran for minutes and its term (both
+// decided without the loop, the accurate text).
+TEST_F(DecidedResults, LongLoopsGiveWayToTheCorrectlyRoundedText)
+{
+    struct Row {
+        bool sum;
+        std::int32_t n, k;
+        const char* p;
+        bool rounded;  // the loop would be needed; else the accurate text
+    };
+    const Row rows[] = {
+        {true, 41285866, 90517, "2E-3", false},   {false, 41285866, 90517, "2E-3", false},
+        {true, 40375449, 78778, "0,002", true},   {true, 38344754, 1663, "5E-5", true},
+        {true, 11929384, 1191756, "0,1", true},   {false, 10094543, 101399, "0,01", true},
+        {false, 43243904, 38930850, "0,9", true}, {false, 11475720, 625, "5E-5", true},
+        {false, 11436447, 3424206, "0,3", true},  {true, 6457633, 134, "2E-5", true},
+        {true, 6638467, 13736, "0,002", true},    {true, 49362920, 844, "2E-5", true},
+        {true, 48258911, 13861, "0,0003", true},
+    };
+    for (const Row& row : rows) {
+        const std::string what = std::string(row.sum ? "sum" : "term") + " n=" + std::to_string(row.n) +
+                                 " k=" + std::to_string(row.k) + " p=" + row.p;
+        SCOPED_TRACE(what);
+        const extended p = ReellAusText(row.p);
+        const double work = row.sum ? BinomVertSummeWork(row.n, row.k) : BinomVertWork(row.n, row.k);
+        EXPECT_GT(work, kLoopWorkLimit);
+        const Decided d =
+            row.sum ? DecideBinomVertSumme(row.n, row.k, p, false) : DecideBinomVert(row.n, row.k, p, false);
+        EXPECT_EQ(d.by, row.rounded ? DecidedBy::RoundedText : DecidedBy::AccurateText);
+        ASSERT_FALSE(std::isnan(d.value));
+        const Real x = row.sum ? exact::BinomialSum(row.n, row.k, p) : exact::BinomialTerm(row.n, row.k, p);
+        EXPECT_EQ(Text(d.value), exact::RoundedText(x, ','));
+        if (row.rounded) {
+            // Sound: the loop's bound is at most half a unit of the text's digit.
+            const LoopBound b =
+                row.sum ? BinomVertSummeBound(row.n, row.k, p) : BinomVertBound(row.n, row.k, p);
+            const accurate::Value a =
+                row.sum ? accurate::BinomialSum(row.n, row.k, p) : accurate::BinomialTerm(row.n, row.k, p);
+            EXPECT_TRUE(LoopBoundProvesText(a, b));
+        }
+    }
+}
+
+// Below the limit the loop still runs where it is needed: the Poisson sums
+// (at most about 1755 * 30 counted operations) and the classroom binomial,
+// hypergeometric and geometric sums never reach it.
+TEST_F(DecidedResults, ShortLoopsStayBelowTheWorkLimit)
+{
+    EXPECT_LT(PoissonVertSummeWork(1754), kLoopWorkLimit);
+    EXPECT_LT(BinomVertSummeWork(1000, 1000), kLoopWorkLimit);
+    EXPECT_LT(HypGeoVertSummeWork(500, 1000, 500, 500), kLoopWorkLimit);
+    EXPECT_LT(GeoVertSummeWork(50000), kLoopWorkLimit);
+    // BinomVertSumme(n, k) adds the terms 0 .. k, term i costing
+    // n + 2 min(i, n - i) + 1 and its addition: by hand for n = 4, k = 3,
+    // (4 + 0 + 1) + (4 + 2 + 1) + (4 + 4 + 1) + (4 + 2 + 1) + 3 additions = 31.
+    EXPECT_EQ(BinomVertSummeWork(4, 3), 31.0);
+    EXPECT_EQ(BinomVertSummeWork(5, 5), (5 + 1) * 6 + 2 * (0 + 1 + 2 + 2 + 1 + 0) + 5);
 }
 
 // P(X <= k) monotone in k, within [0, 1], never below P(X = k), over the

@@ -286,6 +286,49 @@ std::string CheckText(const std::string& text, const Real& exact, int precision)
     return "shown " + text + ", exact " + exact.Decimal() + ", off by " + distance.Decimal(3) + " units";
 }
 
+std::string RoundedText(const Real& exact, char separator)
+{
+    Real smallestNormal(std::numeric_limits<extended>::min());
+    if (mpfr_cmpabs(exact.get(), smallestNormal.get()) < 0) return "0";
+    mpfr_exp_t exponent = 0;  // exact = 0.digits * 10^exponent
+    char* raw = mpfr_get_str(nullptr, &exponent, 10, 40, exact.get(), MPFR_RNDZ);
+    std::string all = raw;
+    mpfr_free_str(raw);
+    std::string sign;
+    if (all[0] == '-') {
+        sign = "-";
+        all.erase(0, 1);
+    }
+    std::string digits = all.substr(0, 12);
+    if (all[12] >= '5') {
+        int i = 11;
+        for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
+            digits[static_cast<std::size_t>(i)] = '0';
+        if (i < 0) {
+            digits = "1" + digits.substr(0, 11);
+            exponent += 1;
+        } else {
+            digits[static_cast<std::size_t>(i)] += 1;
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const long e = static_cast<long>(exponent);
+    std::string out = sign;
+    if (e > 12 || e < -3) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += separator + digits.substr(1);
+        out += "E" + std::to_string(e - 1);
+    } else if (e <= 0) {
+        out += "0" + std::string(1, separator) + std::string(static_cast<std::size_t>(-e), '0') + digits;
+    } else {
+        const auto whole = static_cast<std::size_t>(e);
+        out += digits.substr(0, whole);
+        if (digits.size() < whole) out += std::string(whole - digits.size(), '0');
+        if (digits.size() > whole) out += separator + digits.substr(whole);
+    }
+    return out;
+}
+
 double CorrectDigits(extended value, const Real& exact)
 {
     Real v(value), d;

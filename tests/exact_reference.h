@@ -69,6 +69,16 @@ Real ExponentialDistribution(extended lambda, extended x);
 // value. An empty answer means right; otherwise it says why not.
 std::string CheckText(const std::string& text, const Real& exact, int precision);
 
+// The exact value's text rounded once to 12 significant digits, ties away
+// from zero, in the program's notation for results (fixed from 10^-4 up to
+// below 10^12, else d,ddddE-x with no padded exponent; trailing zeros
+// dropped; "0" below the smallest normal extended), written here from
+// MPFR's digits without the program's formatting: what a correctly rounded
+// text must be. The digits come from 40 truncated digits of the 256-bit
+// value, which put every value more than 10^-40 of itself away from a tie
+// on its side.
+std::string RoundedText(const Real& exact, char separator);
+
 // Correct significant digits of a value against the exact one:
 // -log10(|value - exact| / |exact|), between 0 and 40; 40 for two zeros.
 double CorrectDigits(extended value, const Real& exact);

@@ -21,6 +21,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "encoding/cp1252_literal.h"
 #include "exact_reference.h"
@@ -207,11 +208,9 @@ Real ContinuousRange(const Parameters& d, extended a, extended b)
 // The text the window shows for the exact value (see the top).
 std::string ExpectedText(const Real& x)
 {
-    const extended v = mpfr_get_ld(x.get(), MPFR_RNDN);
-    // MPFR's conversions of values beyond the double range compute with the
-    // x87 unit and may leave its overflow flag, which is no fault of the text.
-    ClearFaultFlags();
-    return ReellAlsText(v, 12, 11);
+    // The exact value rounded once to 12 digits (not through the extended
+    // nearest it, whose text ReellAlsText rounds twice).
+    return exact::RoundedText(x, DecimalSeparator());
 }
 
 // A shown text's value (MPFR reads it with "." for the separator).
@@ -251,6 +250,12 @@ TEST_F(Questions, DiscreteIntervalsAndTailsAreTheExactValuesTexts)
         {"binomial p = 10^-300, P(X >= 1)", Binomial(3000, 1e-300L), 1, kToTheEnd},
         {"binomial n = 2^31 - 1 around the mode", Binomial(kMaxInt, 0.5L), 1073741000, 1073742000},
         {"binomial p near 1, P(X >= n - 2)", Binomial(5000, 0.999L), 4998, kToTheEnd},
+        // The smallest denormal p: q / p lies beyond the quad's range.
+        {"binomial smallest p, P(X >= 1), n = 2^31 - 1",
+         Binomial(kMaxInt, std::numeric_limits<extended>::denorm_min()), 1, kToTheEnd},
+        {"binomial smallest p, 0..1", Binomial(kMaxInt, std::numeric_limits<extended>::denorm_min()), 0, 1},
+        {"geometric smallest p, 1..2^31 - 1", Geometric(std::numeric_limits<extended>::denorm_min()), 1,
+         kMaxInt},
         {"hypergeometric initial values, 1..3", Hypergeometric(5, 50, 30), 1, 3},
         {"hypergeometric far upper tail", Hypergeometric(500, 100000, 3000), 40, kToTheEnd},
         {"hypergeometric single point of the support", Hypergeometric(10, 20, 10), 10, 10},
@@ -624,10 +629,8 @@ TEST_F(Questions, QuestionsOutsideTheirRangeAreRefused)
               "Die Schrittweite muss " + greater + " als 0 sein, ist aber 0");
     EXPECT_EQ(Refusal([&] { Table(binomial, 5, 3, 1); }),
               "Der Anfang der Tabelle (5) liegt hinter ihrem Ende (3)");
-    // The two tails of P(1 <= X <= 1 + 10^-19) (about 2.4E-20) agree to 19
-    // digits, more than their bound leaves: refused rather than shown wrong.
-    EXPECT_EQ(Refusal([&] { Interval(Normal(0.0L, 1.0L), 1.0L, 1.0L + 1e-19L); }),
-              "Der Wert lässt sich hier nicht genau genug berechnen, um 12 Stellen sicher anzugeben"_cp1252);
+    // P(1 <= X <= 1 + 10^-19), once refused here, is answered now
+    // (NarrowNormalIntervalsAndTinyScores).
     // ln 2 / 10^-12 = 6.9E11 trials: beyond the range of k.
     EXPECT_EQ(Refusal([&] { QuantileOf(Geometric(1e-12L), 0.5L); }),
               "Das Quantil liegt über 2147483647"_cp1252);
@@ -675,6 +678,134 @@ std::string TextOrRefusal(const std::function<Probability()>& question)
     } catch (const QuestionError& e) {
         return "refused: " + e.Message();
     }
+}
+
+// Ties beyond the plain sum in __float128 (more than 4096 terms, or
+// coefficients above 2^113), decided by the exact fractions: by symmetry,
+// P(X <= (n - 1)/2) = 1/2 exactly for the binomial with p = 1/2 and odd n,
+// and for the hypergeometric with M = NGr/2 and odd n (X and n - X have the
+// same distribution) or n = NGr/2 and odd M (X and M - X), so the median is
+// the middle of the support (the sum one below it is below 1/2) and the
+// interval's text is 0,5.
+TEST_F(Questions, ExactTiesBeyondThePlainSumAreDecided)
+{
+    struct Row {
+        const char* name;
+        Parameters parameters;
+        std::int64_t median;
+    };
+    const Row rows[] = {
+        {"binomial n = 201, p = 1/2", Binomial(201, 0.5L), 100},
+        {"binomial n = 4097, p = 1/2", Binomial(4097, 0.5L), 2048},
+        {"binomial n = 19999, p = 1/2", Binomial(19999, 0.5L), 9999},
+        {"hypergeometric 201 of 20000, 10000 marked", Hypergeometric(201, 20000, 10000), 100},
+        {"hypergeometric 9999 of 20000, 10000 marked", Hypergeometric(9999, 20000, 10000), 4999},
+        // Beyond the exact fractions' size, the halves of the symmetric
+        // distributions are 1/2 all the same.
+        {"binomial n = 2^31 - 1, p = 1/2", Binomial(2147483647, 0.5L), 1073741823},
+        {"hypergeometric 20001 of 2 10^9, half marked", Hypergeometric(20001, 2000000000, 1000000000), 10000},
+        {"hypergeometric half of 2 10^9, 20001 marked", Hypergeometric(1000000000, 2000000000, 20001), 10000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TextOrRefusal([&] {
+                      return Probability{QuantileOf(row.parameters, 0.5L).text, 0.0};
+                  }),
+                  std::to_string(row.median));
+        EXPECT_EQ(
+            TextOrRefusal([&] { return Interval(row.parameters, 0, static_cast<extended>(row.median)); }),
+            "0,5");
+        EXPECT_EQ(
+            TextOrRefusal([&] { return UpperAt(row.parameters, static_cast<extended>(row.median + 1)); }),
+            "0,5");
+    }
+    // P(X <= 1) = 3/4 at n = 2, p = 1/2 (by hand): the quantile at 3/4 is 1.
+    EXPECT_EQ(QuantileOf(Binomial(2, 0.5L), 0.75L).text, "1");
+}
+
+// Values in the top binade of extended (from 2^16383 to the largest
+// extended) have their texts: the exponential density at 0 is lambda itself,
+// the normal one at mu 1/(sigma sqrt(2 pi)), against MPFR.
+TEST_F(Questions, TheTopBinadeOfExtendedHasItsTexts)
+{
+    const extended lambda = ReellAusText("1E4932");
+    EXPECT_EQ(Table(Exponential(lambda), 0, 0, 1)[0].point.text, exact::RoundedText(Real(lambda), ','));
+    EXPECT_EQ(Table(Exponential(lambda), 0, 0, 1)[0].point.text, "1E4932");
+    const extended sigma = ReellAusText("3,4E-4933");
+    const Real density = exact::NormalDensity(0.0L, 0.0L, sigma);
+    EXPECT_EQ(Table(Normal(0.0L, sigma), 0, 0, 1)[0].point.text, exact::RoundedText(density, ','));
+}
+
+// P(a < X < b) of the normal as (erf(zb / sqrt 2) - erf(za / sqrt 2)) / 2 in
+// MPFR at 17000 bits, enough for the two erf values to keep their
+// difference even where the interval is 10^-4933 wide, then rounded to the
+// reference's 256 bits.
+Real NormalRangeFinely(const Parameters& d, extended a, extended b)
+{
+    constexpr mpfr_prec_t kFine = 17000;
+    mpfr_t za, zb, m, s, r;
+    for (mpfr_ptr v : {za, zb, m, s, r}) mpfr_init2(v, kFine);
+    mpfr_set_ld(za, a, MPFR_RNDN);
+    mpfr_set_ld(zb, b, MPFR_RNDN);
+    mpfr_set_ld(m, d.mu, MPFR_RNDN);
+    mpfr_set_ld(s, d.sigma, MPFR_RNDN);
+    mpfr_sqrt_ui(r, 2, MPFR_RNDN);
+    mpfr_mul(s, s, r, MPFR_RNDN);
+    for (mpfr_ptr z : {za, zb}) {
+        mpfr_sub(z, z, m, MPFR_RNDN);
+        mpfr_div(z, z, s, MPFR_RNDN);
+        mpfr_erf(z, z, MPFR_RNDN);
+    }
+    mpfr_sub(zb, zb, za, MPFR_RNDN);
+    mpfr_div_ui(zb, zb, 2, MPFR_RNDN);
+    Real result;
+    mpfr_set(result.get(), zb, MPFR_RNDN);
+    for (mpfr_ptr v : {za, zb, m, s, r}) mpfr_clear(v);
+    return result;
+}
+
+// Normal intervals narrow against their distance from the mean or against
+// sigma, and scores below 2^-16000: the difference of two tails or two erf
+// values loses every digit there, and they were refused ("Der Wert lässt
+// sich hier nicht genau genug berechnen"); now answered, against MPFR.
+TEST_F(Questions, NarrowNormalIntervalsAndTinyScores)
+{
+    const exact::WideExponentRange wide;
+    const ContinuousRow rows[] = {
+        {"1..1 + 2^-63, standard", Normal(0.0L, 1.0L), 1.0L, 1.0L + 1e-19L},
+        {"10^-19..10^-8, mu = -10^20, sigma = 10^19", Normal(-1e20L, 1e19L), 1e-19L, 1e-8L},
+        {"10^-8..2,5, mu = 10^20, sigma = 10^4000", Normal(1e20L, ReellAusText("1E4000")), 1e-8L, 2.5L},
+        {"3,4E-4933..10^-4932, mu = 1, sigma = 2,5", Normal(1.0L, 2.5L), ReellAusText("3,4E-4933"),
+         ReellAusText("1E-4932")},
+        {"3,4E-4933..10^8, mu = 1, sigma = 10^4932", Normal(1.0L, ReellAusText("1E4932")),
+         ReellAusText("3,4E-4933"), 1e8L},
+        {"10^-4932..10^14, mu = sigma = 10^4000", Normal(ReellAusText("1E4000"), ReellAusText("1E4000")),
+         ReellAusText("1E-4932"), 1e14L},
+        {"10^-8..10^14, mu = sigma = 10^4932", Normal(ReellAusText("1E4932"), ReellAusText("1E4932")), 1e-8L,
+         1e14L},
+        {"3..3 + 10^-15, standard", Normal(0.0L, 1.0L), 3.0L, 3.0L + 1e-15L},
+        // One end's score below 2^-16000, the other's not: that erf value
+        // beside the other one, across the mean and on one side of it.
+        {"-1..10^4932, mu = 10^-4932, sigma = 10^4932",
+         Normal(ReellAusText("1E-4932"), ReellAusText("1E4932")), -1.0L, ReellAusText("1E4932")},
+        {"10^-932..10^3999, mu = 0, sigma = 10^4000", Normal(0.0L, ReellAusText("1E4000")),
+         ReellAusText("1E-932"), ReellAusText("1E3999")},
+    };
+    for (const ContinuousRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Real exact = NormalRangeFinely(row.parameters, row.a, row.b);
+        EXPECT_EQ(TextOrRefusal([&] { return Interval(row.parameters, row.a, row.b); }), ExpectedText(exact))
+            << "exact " << exact.Decimal(25);
+    }
+    // Scores below 2^-16000: the tails are 1/2 and the density 1/(sigma
+    // sqrt(2 pi)) (MPFR's value of that, 3.989422804014326779...E-4001).
+    const Parameters far = Normal(0.0L, ReellAusText("1E4000"));
+    const std::vector<TableRow> rowsAt = Table(far, ReellAusText("1E-932"), ReellAusText("1E-932"), 1);
+    ASSERT_EQ(rowsAt.size(), 1u);
+    EXPECT_EQ(rowsAt[0].point.text, "3,98942280401E-4001");
+    EXPECT_EQ(rowsAt[0].lower.text, "0,5");
+    EXPECT_EQ(rowsAt[0].upper.text, "0,5");
+    EXPECT_EQ(UpperAt(Normal(ReellAusText("1E-4932"), ReellAusText("1E4932")), 1e-19L).text, "0,5");
 }
 
 TEST_F(Questions, NegligiblePartsLeaveTheAnswer)
