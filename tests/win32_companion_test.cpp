@@ -10,7 +10,9 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <windowsx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +184,32 @@ protected:
     {
         SetWindowTextW(c.Control(field), WideFromCp1252(text).c_str());
     }
+    // An entry chosen in a list, told to the window as the list tells it.
+    void ChooseEntry(CompanionWindow& c, HWND list, const std::string& entry)
+    {
+        const LRESULT index = SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(WideFromUtf8(entry).c_str()));
+        ASSERT_GE(index, 0) << entry;
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(c.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        Pump(*window);
+    }
+    // The task chosen from the list, then each input typed or chosen in the
+    // control its kind is drawn as.
+    void AskTask(CompanionWindow& c, tasks::TaskKind kind, const std::vector<std::string>& texts)
+    {
+        ChooseEntry(c, c.Control(CompanionControl::TaskList), tasks::TaskName(kind));
+        const std::vector<tasks::TaskInput> inputs = tasks::TaskInputs(kind, ',');
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const HWND input = c.TaskInput(i);
+            ASSERT_NE(input, nullptr);
+            if (!inputs[i].choices.empty() && !inputs[i].typed)
+                ChooseEntry(c, input, texts[i]);
+            else
+                SetWindowTextW(input, WideFromUtf8(texts[i]).c_str());
+        }
+    }
     // The binomial companion with n = 4, p = 0,5 and the table 0..4.
     CompanionWindow& BinomialFourHalf()
     {
@@ -287,16 +315,16 @@ TEST_F(Win32CompanionTest, AnswersTheSharedCases)
 {
     for (const test::CompanionCase& asked : test::CompanionCases()) {
         SCOPED_TRACE(asked.name);
-        // The school's tasks are offered in the Qt window only so far.
-        if (asked.question == CompanionQuestion::Task) continue;
         for (const auto& [field, text] : asked.fields) SetMain(field, text);
         CompanionWindow& c = companions->Open(asked.group);
         ASSERT_TRUE(Settle(c));
         const CompanionControl choice =
             asked.question == CompanionQuestion::Interval   ? CompanionControl::IntervalChoice
             : asked.question == CompanionQuestion::Quantile ? CompanionControl::QuantileChoice
+            : asked.question == CompanionQuestion::Task     ? CompanionControl::TaskChoice
                                                             : CompanionControl::UpperChoice;
         Choose(c, choice);
+        if (asked.question == CompanionQuestion::Task) AskTask(c, asked.typed.task, asked.typed.taskTexts);
         Type(c, CompanionControl::A, asked.typed.a);
         Type(c, CompanionControl::B, asked.typed.b);
         Type(c, CompanionControl::Q, asked.typed.q);
@@ -466,6 +494,94 @@ TEST_F(Win32CompanionTest, SavesTheTableAndTheChart)
               std::optional<std::string>("Es gibt keine Tabelle zum Speichern."));
     EXPECT_EQ(FileContents(folder / "tabelle.csv").substr(0, 3), "\xEF\xBB\xBF");
     std::filesystem::remove_all(folder);
+}
+
+// The school's tasks in the binomial distribution's window: after
+// Berechnen in the tab order, a task chosen from the list shows its inputs
+// and is asked at once, its answer's lines all shown above the chart, an
+// entry chosen from an input's list is asked, the region shaded, and
+// another choice unchecks the tasks'. Expected values at n = 4, p = 1/2 by
+// hand: μ = 2, σ = 1, so the 2σ range is {0; …; 4}; P(X ≤ 0) = 1/16 = α puts
+// {0} in the left test's region; P(X ≥ 1) = 15/16.
+TEST_F(Win32CompanionTest, OffersTheTasksOfTheBinomialDistribution)
+{
+    CompanionWindow& c = BinomialFourHalf();
+    const HWND choice = c.Control(CompanionControl::TaskChoice);
+    const HWND list = c.Control(CompanionControl::TaskList);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(list, nullptr);
+    // Tab: Berechnen, the choice, the list, the test's four inputs, von.
+    std::vector<HWND> chain{c.Control(CompanionControl::Ask)};
+    for (int i = 0; i < 7; ++i) chain.push_back(GetNextDlgTabItem(c.Handle(), chain.back(), FALSE));
+    const std::vector<HWND> expected{c.Control(CompanionControl::Ask),
+                                     choice,
+                                     list,
+                                     c.TaskInput(0),
+                                     c.TaskInput(1),
+                                     c.TaskInput(2),
+                                     c.TaskInput(3),
+                                     c.Control(CompanionControl::From)};
+    EXPECT_EQ(chain, expected);
+
+    // The σ range: one input, a list of the usual c that takes a typed one
+    // too, its keys through the fields' filter.
+    ChooseEntry(c, list, tasks::TaskName(tasks::TaskKind::SigmaRange));
+    EXPECT_EQ(Button_GetCheck(choice), BST_CHECKED);
+    EXPECT_EQ(Button_GetCheck(c.Control(CompanionControl::UpperChoice)), BST_UNCHECKED);
+    const HWND factor = c.TaskInput(0);
+    ASSERT_NE(factor, nullptr);
+    EXPECT_EQ(c.TaskInput(1), nullptr);
+    EXPECT_TRUE(IsWindowVisible(factor));
+    EXPECT_EQ(SendMessageW(factor, CB_GETCOUNT, 0, 0), 6);
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    ASSERT_TRUE(GetComboBoxInfo(factor, &parts));
+    SetWindowTextW(factor, L"");
+    TypeText(parts.hwndItem, "1.5x");
+    EXPECT_EQ(Utf8Text(factor), "1,5");
+    ChooseEntry(c, factor, "2");
+    ASSERT_TRUE(Settle(c));
+    const std::string answer = c.AnswerText();
+    EXPECT_NE(answer.find("Werte k mit μ − 2σ ≤ k ≤ μ + 2σ = {0; …; 4}\n"), std::string::npos) << answer;
+    // Every line shown: the answer's control holds them, the chart below.
+    const HWND answerLine = c.Control(CompanionControl::Answer);
+    const int lines = 1 + static_cast<int>(std::count(answer.begin(), answer.end(), '\n'));
+    ASSERT_GE(lines, 6);
+    const HDC dc = GetDC(answerLine);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(answerLine, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(answerLine, dc);
+    RECT answerArea, chartArea;
+    GetWindowRect(answerLine, &answerArea);
+    GetWindowRect(c.Control(CompanionControl::Chart), &chartArea);
+    EXPECT_GE(answerArea.bottom - answerArea.top, lines * metrics.tmHeight);
+    EXPECT_GE(chartArea.top, answerArea.bottom);
+
+    // The left test at α = P(X ≤ 0): the bar of 0 shaded, no other.
+    AskTask(c, tasks::TaskKind::Test, {"links", "0,0625", "0,5", ""});
+    Click(c, CompanionControl::Ask);
+    ASSERT_TRUE(Settle(c));
+    EXPECT_EQ(c.AnswerText().rfind("Ablehnungsbereich = {0}\n", 0), 0u) << c.AnswerText();
+    ASSERT_TRUE(c.ShownChart().has_value());
+    ASSERT_EQ(c.ShownChart()->bars.size(), 5u);
+    for (const Bar& bar : c.ShownChart()->bars) EXPECT_EQ(bar.shaded > 0, bar.first == 0) << bar.first;
+
+    // Obere Seite clicked: the tasks' choice unchecked, the tail asked.
+    Type(c, CompanionControl::A, "1");
+    Click(c, CompanionControl::UpperChoice);
+    ASSERT_TRUE(Settle(c));
+    EXPECT_EQ(Button_GetCheck(choice), BST_UNCHECKED);
+    EXPECT_EQ(c.AnswerText(), "P(X ≥ 1) = 0,9375");
+
+    // Another distribution's window offers no tasks.
+    CompanionWindow& normal = companions->Open(FieldGroup::Normal);
+    ASSERT_TRUE(Settle(normal));
+    EXPECT_EQ(normal.Control(CompanionControl::TaskChoice), nullptr);
+    EXPECT_EQ(normal.Control(CompanionControl::TaskList), nullptr);
+    EXPECT_EQ(normal.TaskInput(0), nullptr);
+    EXPECT_TRUE(errorBoxes.empty());
 }
 
 // While its work is held, as a large chart would keep it for seconds, the

@@ -17,6 +17,7 @@
 #include "numbertext/decimal_separator.h"
 #include "run/error_box_text.h"
 #include "run/window_calls.h"
+#include "win32/companion_tasks.h"
 #include "win32/look.h"
 #include "win32/main_window.h"
 #include "win32/native_text.h"
@@ -35,6 +36,11 @@ constexpr UINT_PTR kWorkingNoteTimer = 1;
 constexpr int kFirstId = 100;  // a control's id: kFirstId + its CompanionControl
 constexpr int kControlCount = static_cast<int>(CompanionControl::Close) + 1;
 constexpr WPARAM kMaxFieldLength = 8192;
+// The task inputs' ids (CompanionTasks), beyond the controls'.
+constexpr int kFirstTaskInputId = kFirstId + 100;
+// A task input's own edit procedure: its field or the edit part of its list,
+// which the list made.
+constexpr wchar_t kSystemProcProperty[] = L"KalmiraSystemProc";
 
 int IdOf(CompanionControl control)
 {
@@ -162,6 +168,23 @@ HFONT MessageFont(int dpi, bool vertical)
     return CreateFontIndirectW(&font);
 }
 
+// The answer's lines: a task answers in several, one under the other.
+int AnswerLines(const std::wstring& text)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), L'\n'));
+}
+
+int LineHeight(HWND window, HFONT font)
+{
+    const HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return static_cast<int>(metrics.tmHeight);
+}
+
 // The colours of the SVG writer; greyed while a new chart is made.
 constexpr COLORREF kBarColour = RGB(0xb8, 0xc7, 0xd9);
 constexpr COLORREF kShadedColour = RGB(0x2f, 0x6d, 0xb5);
@@ -247,8 +270,10 @@ void CompanionWindow::Build()
     // there, and "Tabelle" just before the table.
     bool firstChoice = true;
     for (const CompanionControlFacts& facts : CompanionControls()) {
-        // The school's tasks are offered in the Qt window only so far.
-        if (IsTaskControl(facts.control)) continue;
+        // The school's tasks where the distribution has them; their inputs
+        // are made with their list.
+        if (IsTaskControl(facts.control) && !OffersTasks(group)) continue;
+        if (facts.control == CompanionControl::TaskInput) continue;
         const int id = IdOf(facts.control);
         const std::string caption = CaptionOf(facts.control, group);
         HWND made = nullptr;
@@ -266,8 +291,13 @@ void CompanionWindow::Build()
                     id);
                 break;
             case CompanionControlKind::Choice:
+                // The tasks' choice, after the fields, is a group of its own
+                // for Tab; OnCommand unchecks the others.
                 made = make(L"BUTTON", caption,
-                            BS_AUTORADIOBUTTON | (firstChoice ? WS_GROUP | WS_TABSTOP : 0), id);
+                            BS_AUTORADIOBUTTON | (firstChoice || facts.control == CompanionControl::TaskChoice
+                                                      ? WS_GROUP | WS_TABSTOP
+                                                      : 0),
+                            id);
                 firstChoice = false;
                 break;
             case CompanionControlKind::Field: {
@@ -299,7 +329,16 @@ void CompanionWindow::Build()
                 SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
                 ListView_SetExtendedListViewStyle(made, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
                 break;
-            case CompanionControlKind::List:  // only the tasks' list, left out above
+            case CompanionControlKind::List:  // the tasks' list, and their inputs after it
+                taskControls = std::make_unique<CompanionTasks>(window, font, id, kFirstTaskInputId);
+                made = taskControls->List();
+                for (const HWND edit : taskControls->TypedFields()) {
+                    SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                    SetPropW(edit, kSystemProcProperty,
+                             reinterpret_cast<HANDLE>(SetWindowLongPtrW(
+                                 edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc))));
+                }
+                taskControls->ShowInputs(DecimalSeparator());
                 break;
         }
         controls[static_cast<std::size_t>(facts.control)] = made;
@@ -314,6 +353,11 @@ void CompanionWindow::Build()
 HWND CompanionWindow::Control(CompanionControl control) const
 {
     return controls[static_cast<std::size_t>(control)];
+}
+
+HWND CompanionWindow::TaskInput(std::size_t i) const
+{
+    return taskControls ? taskControls->Input(i) : nullptr;
 }
 
 // The controls in rows, as the Qt companion lays them out: the chart and
@@ -370,9 +414,24 @@ void CompanionWindow::Layout()
         fields({CompanionControl::A, CompanionControl::B, CompanionControl::Q}, 0, margin, s(20));
     put(at(CompanionControl::Ask), askAt, y, s(110), line);
     y += line + gap;
-    // 4. The answer and the message, then the chart.
-    put(at(CompanionControl::Answer), margin, y, width - 2 * margin, s(20));
-    y += s(20);
+    // 3a. The tasks' choice and list on one row, the task's inputs on the next.
+    if (taskControls) {
+        const std::wstring caption = WideFromUtf8(CaptionOf(CompanionControl::TaskChoice, group));
+        const HDC dc = GetDC(window);
+        const HGDIOBJ old = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+        const int choiceWidth = static_cast<int>(size.cx) + s(28);
+        put(at(CompanionControl::TaskChoice), margin, y, choiceWidth, line);
+        y += taskControls->Layout(margin + choiceWidth + gap, margin, y, line, gap, dpi);
+    }
+    // 4. The answer (a task's in lines) and the message, then the chart.
+    const int answerHeight = std::max(
+        s(20), AnswerLines(WindowText(at(CompanionControl::Answer))) * LineHeight(window, font) + s(4));
+    put(at(CompanionControl::Answer), margin, y, width - 2 * margin, answerHeight);
+    y += answerHeight;
     put(at(CompanionControl::Message), margin, y, width - 2 * margin, s(36));
     y += s(36) + gap;
     const int fixedBelow = line + gap + gap + line + margin;
@@ -435,7 +494,7 @@ void CompanionWindow::Open()
 CompanionQuestion CompanionWindow::Asked() const
 {
     for (const CompanionControlFacts& facts : CompanionControls())
-        if (facts.kind == CompanionControlKind::Choice && !IsTaskControl(facts.control) &&
+        if (facts.kind == CompanionControlKind::Choice && Control(facts.control) != nullptr &&
             Button_GetCheck(Control(facts.control)) == BST_CHECKED)
             return QuestionOf(facts.control);
     return QuestionOf(CompanionControl::UpperChoice);
@@ -444,9 +503,13 @@ CompanionQuestion CompanionWindow::Asked() const
 void CompanionWindow::Refresh()
 {
     const auto typed = [this](CompanionControl field) { return Cp1252FromWide(WindowText(Control(field))); };
-    const CompanionTexts texts{typed(CompanionControl::A),  typed(CompanionControl::B),
-                               typed(CompanionControl::Q),  typed(CompanionControl::From),
-                               typed(CompanionControl::To), typed(CompanionControl::Step)};
+    CompanionTexts texts{typed(CompanionControl::A),  typed(CompanionControl::B),
+                         typed(CompanionControl::Q),  typed(CompanionControl::From),
+                         typed(CompanionControl::To), typed(CompanionControl::Step)};
+    if (taskControls) {
+        texts.task = taskControls->Chosen();
+        texts.taskTexts = taskControls->Texts();
+    }
     RECT chartArea;
     GetClientRect(Control(CompanionControl::Chart), &chartArea);
     CompanionRead read = ReadCompanion(WindowFields(owner), group, Asked(), texts, DecimalSeparator(),
@@ -454,7 +517,7 @@ void CompanionWindow::Refresh()
     SetWindowTextW(Control(CompanionControl::Parameters), WideFromUtf8(read.parametersText).c_str());
     if (!read.snapshot) {
         session->Forget();
-        SetWindowTextW(Control(CompanionControl::Answer), L"");
+        SetAnswerText(L"");
         answerMessage = read.message;
         tableMessage.clear();
         ShowMessages();
@@ -508,9 +571,19 @@ void CompanionWindow::StopWorkingNote()
     KillTimer(window, kWorkingNoteTimer);
 }
 
+// A task's answer of other lines than the last one's lays the window out
+// anew: the chart and the table make room for it.
+void CompanionWindow::SetAnswerText(const std::wstring& text)
+{
+    const HWND answer = Control(CompanionControl::Answer);
+    const bool otherLines = AnswerLines(text) != AnswerLines(WindowText(answer));
+    SetWindowTextW(answer, text.c_str());
+    if (otherLines) Layout();
+}
+
 void CompanionWindow::ShowAnswer(const CompanionAnswer& result)
 {
-    SetWindowTextW(Control(CompanionControl::Answer), WideFromUtf8(result.answer).c_str());
+    SetAnswerText(WideFromUtf8(result.answer));
     answerMessage = result.message;
     ShowMessages();
     chart = result.chart;
@@ -712,9 +785,17 @@ void CompanionWindow::OnCommand(int id, int code)
         Refresh();
         return;
     }
+    if (taskControls && taskControls->OnCommand(id, code) != CompanionTasks::Change::None) {
+        OnTaskCommand(id, code);
+        return;
+    }
     if (id < kFirstId || id >= kFirstId + kControlCount || code != BN_CLICKED) return;
-    // Every choice asks at once.
+    // Every choice asks at once, the only one checked.
     if (FactsOf(control).kind == CompanionControlKind::Choice) {
+        for (const CompanionControlFacts& facts : CompanionControls())
+            if (facts.kind == CompanionControlKind::Choice && Control(facts.control) != nullptr)
+                Button_SetCheck(Control(facts.control),
+                                facts.control == control ? BST_CHECKED : BST_UNCHECKED);
         Refresh();
         return;
     }
@@ -738,9 +819,39 @@ void CompanionWindow::OnCommand(int id, int code)
     }
 }
 
+// Another task shows its inputs, checks the tasks' choice and asks; an
+// input chosen from its list asks where the tasks are the choice, once the
+// list has written the entry into its edit part (after this notification).
+void CompanionWindow::OnTaskCommand(int id, int code)
+{
+    const HWND choice = Control(CompanionControl::TaskChoice);
+    if (taskControls->OnCommand(id, code) == CompanionTasks::Change::Task) {
+        taskControls->ShowInputs(DecimalSeparator());
+        Layout();
+        OnCommand(IdOf(CompanionControl::TaskChoice), BN_CLICKED);
+        return;
+    }
+    Post([this, choice] {
+        if (Button_GetCheck(choice) == BST_CHECKED) Refresh();
+    });
+}
+
+namespace {
+
+// The control whose filter a field has: a task input's edit is the one
+// outside the controls' ids.
+CompanionControl FieldControlOf(HWND field)
+{
+    const int id = GetDlgCtrlID(field);
+    return id >= kFirstId && id < kFirstId + kControlCount ? static_cast<CompanionControl>(id - kFirstId)
+                                                           : CompanionControl::TaskInput;
+}
+
+}  // namespace
+
 void CompanionWindow::PasteInto(HWND field)
 {
-    const auto control = static_cast<CompanionControl>(GetDlgCtrlID(field) - kFirstId);
+    const CompanionControl control = FieldControlOf(field);
     const std::optional<std::string> kept =
         EinfuegeText(FilterOf(control), Cp1252FromWide(ClipboardText(window)));
     if (!kept) {
@@ -758,8 +869,10 @@ LRESULT CALLBACK CompanionWindow::FieldProc(HWND field, UINT message, WPARAM wPa
 
 LRESULT CompanionWindow::OnFieldMessage(HWND field, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const auto control = static_cast<CompanionControl>(GetDlgCtrlID(field) - kFirstId);
-    const WNDPROC systemProc = fieldProcs[static_cast<std::size_t>(control)];
+    const CompanionControl control = FieldControlOf(field);
+    const WNDPROC systemProc = control == CompanionControl::TaskInput
+                                   ? reinterpret_cast<WNDPROC>(GetPropW(field, kSystemProcProperty))
+                                   : fieldProcs[static_cast<std::size_t>(control)];
     switch (message) {
         case WM_CHAR: {
             // Strg+V pastes through the filter; Strg+A selects all; the
@@ -792,6 +905,9 @@ LRESULT CompanionWindow::OnFieldMessage(HWND field, UINT message, WPARAM wParam,
         case WM_PASTE:
             PasteInto(field);
             return 0;
+        case WM_NCDESTROY:
+            if (control == CompanionControl::TaskInput) RemovePropW(field, kSystemProcProperty);
+            break;
         default:
             break;
     }

@@ -26,6 +26,7 @@
 
 namespace kalmira {
 
+class CompanionTasks;
 class MainWindow;
 
 // Which file a save dialog asks for.
@@ -52,6 +53,9 @@ public:
 
     // The controls and what they show, for tests.
     HWND Control(CompanionControl control) const;
+    // The control the chosen task's input `i` is shown in; null beyond the
+    // task's inputs and where the window offers no tasks.
+    HWND TaskInput(std::size_t i) const;
     std::string AnswerText() const;   // UTF-8
     std::string MessageText() const;  // UTF-8
     std::string SavedText() const;    // UTF-8
@@ -98,6 +102,8 @@ private:
     std::optional<std::string> WriteFile(const std::string& path, std::string_view contents);
     void ShowMessages();
     void SetTable(CompanionTableText text);
+    void SetAnswerText(const std::wstring& text);
+    void OnTaskCommand(int id, int code);
 
     // The session's calls (CompanionView).
     void Post(std::function<void()> call) override;
@@ -115,9 +121,10 @@ private:
     HFONT verticalFont = nullptr;
     int dpi = 96;
     bool placed = false;
-    std::vector<HWND> controls;       // by CompanionControl
-    std::vector<HWND> captions;       // the labels before the fields and the table
-    std::vector<WNDPROC> fieldProcs;  // the edit control's own procedure, by CompanionControl
+    std::vector<HWND> controls;                    // by CompanionControl
+    std::vector<HWND> captions;                    // the labels before the fields and the table
+    std::vector<WNDPROC> fieldProcs;               // the edit control's own procedure, by CompanionControl
+    std::unique_ptr<CompanionTasks> taskControls;  // where the window offers the school's tasks
     std::optional<Chart> chart;
     bool chartGreyed = false;
     CompanionTableText table;
