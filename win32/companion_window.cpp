@@ -490,6 +490,8 @@ void CompanionWindow::ShowMessage(const std::string& text)
 
 int CompanionWindow::MessageHeight(int width) const
 {
+    // A minimized window has no width to break into.
+    if (width <= 0) return 0;
     const HWND line = Control(CompanionControl::Message);
     const HDC dc = GetDC(line);
     const HGDIOBJ old = SelectObject(dc, font);
