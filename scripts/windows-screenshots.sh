@@ -2,7 +2,10 @@
 # Takes docs/windows.png and docs/windows-200.png anew: kalmira.exe as the
 # cross build made it (build-windows/, see scripts/test-windows.sh), under
 # Wine on Xvfb with a window manager, with its initial values, framed as the
-# window manager frames it; once at 96 dpi and once at 192 dpi (200 %).
+# window manager frames it; once at 96 dpi and once at 192 dpi (200 %). Then
+# docs/windows-companion.png: the main window and, beside it, "Tabelle und
+# Diagramm" of the binomial distribution (opened with Strg+T in n) with its
+# chart and table, at 96 dpi.
 # Wine's prefix for it is build-windows/wine-screenshots, with the Symbol face
 # Windows has (tests/windows/prefix_fonts.sh), so that the Greek captions
 # show as on Windows.
@@ -80,8 +83,72 @@ picture() {  # dpi out.png
   wait "$app" 2>/dev/null || true
   app=""
 }
+# The window manager's frame around a window: its parent below the root.
+frame_of() {
+  local frame
+  frame=$(xwininfo -id "$1" -children | awk '/Parent window id:/ { print $4 }')
+  [ "$frame" = "$(xwininfo -root | awk '/Window id:/ { print $4 }')" ] && frame=$1
+  echo "$frame"
+}
+# Drawn once the picture stays as it is for five grabs in a row.
+settled_grab() {  # grab-function (writes $work/now.png)
+  local unchanged=0 grabber=$1
+  "$grabber" "$work/last.png" || true
+  settled() {
+    "$grabber" "$work/now.png" || return 1
+    if same "$work/last.png" "$work/now.png"; then
+      unchanged=$((unchanged + 1))
+    else
+      unchanged=0
+      cp "$work/now.png" "$work/last.png"
+    fi
+    ((unchanged >= 5))
+  }
+  wait_until "the windows did not settle" settled
+}
+# The main window with the binomial companion beside it: the part of the
+# screen both frames cover.
+companion_picture() {  # out.png
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  wine "$exe" >"$work/program.log" 2>&1 &
+  app=$!
+  local window="" companion=""
+  shown() { window=$(xdotool search --onlyvisible --name "Kalmira 2019" 2>/dev/null | head -1) && [ -n "$window" ]; }
+  wait_until "the window did not appear" shown
+  # Keys typed before Wine has the keyboard focus are lost: Strg+T is
+  # typed again (Tab stays in the binomial group) until the companion shows.
+  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+  opened() {
+    companion=$(xdotool search --onlyvisible --name "Tabelle und Diagramm" 2>/dev/null | head -1)
+    [ -n "$companion" ] && return 0
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    focused || return 1
+    xdotool key Tab ctrl+t
+    return 1
+  }
+  wait_until "Strg+T opened no companion" opened
+  local box=""
+  for id in "$(frame_of "$window")" "$(frame_of "$companion")"; do
+    box+=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+      /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, x + w, y + h }')$'\n'
+  done
+  local crop
+  crop=$(printf '%s' "$box" | awk 'NR == 1 { l = $1; t = $2; r = $3; b = $4 }
+    { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 }
+    END { printf "%dx%d+%d+%d", r - l, b - t, l, t }')
+  grab_both() { import -window root -crop "$crop" +repage "$1" 2>/dev/null; }
+  settled_grab grab_both
+  convert "$work/now.png" -strip "$1"
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=""
+}
 picture 96 docs/windows.png
 picture 192 docs/windows-200.png
+companion_picture docs/windows-companion.png
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-echo "docs/windows.png ($(identify -format '%wx%h' docs/windows.png)) and" \
-  "docs/windows-200.png ($(identify -format '%wx%h' docs/windows-200.png)) written"
+echo "docs/windows.png ($(identify -format '%wx%h' docs/windows.png)), " \
+  "docs/windows-200.png ($(identify -format '%wx%h' docs/windows-200.png)) and" \
+  "docs/windows-companion.png ($(identify -format '%wx%h' docs/windows-companion.png)) written"

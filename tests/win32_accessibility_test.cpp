@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/meldung.h"
+#include "companion_form/companion_form.h"
 #include "numbertext/decimal_separator.h"
+#include "win32/companion_window.h"
 #include "win32/main_window.h"
 #include "win32/native_text.h"
 #include "window/event_handler.h"
@@ -125,6 +127,41 @@ const SpokenRow kSpoken[] = {
     {"Panel5", ROLE_SYSTEM_STATICTEXT, "P(X<=x) =", "Exponentialverteilung"},
     {"Edit_ExpoFxLambdaErg", ROLE_SYSTEM_TEXT, "P(X ≤ x), Exponentialverteilung, Ergebnis",
      "Exponentialverteilung"},
+};
+
+// The companion of the normal distribution as the Qt companion gives it to
+// screen readers (tests/companion_window_test.cpp, everyControlHasAName, and
+// the controls' names there), written out here by hand: the control's word
+// and the distribution, the answer with ", Ergebnis"; the role of the Qt
+// widget each is (a label, a push button, a radio button, a line edit, the
+// table view, the chart a plain widget).
+struct CompanionSpokenRow {
+    CompanionControl control;
+    long role;
+    const char* name;  // UTF-8
+};
+
+const CompanionSpokenRow kCompanionSpoken[] = {
+    {CompanionControl::Parameters, ROLE_SYSTEM_STATICTEXT, "Parameter, Normalverteilung"},
+    {CompanionControl::Refresh, ROLE_SYSTEM_PUSHBUTTON, "Aktualisieren, Normalverteilung"},
+    {CompanionControl::IntervalChoice, ROLE_SYSTEM_RADIOBUTTON, "Intervall, Normalverteilung"},
+    {CompanionControl::UpperChoice, ROLE_SYSTEM_RADIOBUTTON, "Obere Seite, Normalverteilung"},
+    {CompanionControl::QuantileChoice, ROLE_SYSTEM_RADIOBUTTON, "Quantil, Normalverteilung"},
+    {CompanionControl::A, ROLE_SYSTEM_TEXT, "a, Normalverteilung"},
+    {CompanionControl::B, ROLE_SYSTEM_TEXT, "b, Normalverteilung"},
+    {CompanionControl::Q, ROLE_SYSTEM_TEXT, "q, Normalverteilung"},
+    {CompanionControl::Ask, ROLE_SYSTEM_PUSHBUTTON, "Berechnen, Normalverteilung"},
+    {CompanionControl::Answer, ROLE_SYSTEM_STATICTEXT, "Antwort, Normalverteilung, Ergebnis"},
+    {CompanionControl::Message, ROLE_SYSTEM_STATICTEXT, "Meldung, Normalverteilung"},
+    {CompanionControl::Chart, ROLE_SYSTEM_CLIENT, "Diagramm, Normalverteilung"},
+    {CompanionControl::From, ROLE_SYSTEM_TEXT, "Tabelle von, Normalverteilung"},
+    {CompanionControl::To, ROLE_SYSTEM_TEXT, "Tabelle bis, Normalverteilung"},
+    {CompanionControl::Step, ROLE_SYSTEM_TEXT, "Schrittweite, Normalverteilung"},
+    {CompanionControl::Table, ROLE_SYSTEM_TABLE, "Tabelle, Normalverteilung"},
+    {CompanionControl::SaveCsv, ROLE_SYSTEM_PUSHBUTTON, "Als CSV speichern, Normalverteilung"},
+    {CompanionControl::SaveChart, ROLE_SYSTEM_PUSHBUTTON, "Diagramm speichern, Normalverteilung"},
+    {CompanionControl::Saved, ROLE_SYSTEM_STATICTEXT, "Gespeichert, Normalverteilung"},
+    {CompanionControl::Close, ROLE_SYSTEM_PUSHBUTTON, "Schließen, Normalverteilung"},
 };
 
 VARIANT Self()
@@ -298,6 +335,50 @@ TEST_F(Win32AccessibilityTest, TheRestIsTheSystemsAnswer)
     ASSERT_EQ(object->get_accValue(Self(), &value), S_OK);
     EXPECT_EQ(std::wstring(value), L"20");
     SysFreeString(value);
+}
+
+// The companion "Tabelle und Diagramm": every control answers with the name
+// and role the Qt companion gives it; the rest (a field's text as its value)
+// stays the system's.
+TEST_F(Win32AccessibilityTest, EveryCompanionControlAnswersWithItsNameAndRole)
+{
+    Companions companions(*window);
+    CompanionWindow& companion = companions.Open(FieldGroup::Normal);
+    std::set<CompanionControl> listed;
+    for (const CompanionSpokenRow& row : kCompanionSpoken) {
+        SCOPED_TRACE(row.name);
+        listed.insert(row.control);
+        const HWND control = companion.Control(row.control);
+        ASSERT_NE(control, nullptr);
+        const Answer answer = AskControl(control);
+        ASSERT_TRUE(answer.got) << "no accessible object";
+        EXPECT_EQ(answer.name, WideFromUtf8(row.name)) << Cp1252FromWide(answer.name);
+        EXPECT_EQ(answer.role, row.role);
+    }
+    // All but the tasks' controls, which the normal distribution's window
+    // leaves out.
+    std::size_t offered = 0;
+    for (const CompanionControlFacts& facts : CompanionControls())
+        offered += IsTaskControl(facts.control) ? 0 : 1;
+    EXPECT_EQ(listed.size(), offered);
+    // The binomial distribution's window names its tasks' choice and list.
+    CompanionWindow& binomial = companions.Open(FieldGroup::Binomial);
+    const Answer choice = AskControl(binomial.Control(CompanionControl::TaskChoice));
+    EXPECT_EQ(choice.name, L"Aufgabe, Binomialverteilung");
+    EXPECT_EQ(choice.role, ROLE_SYSTEM_RADIOBUTTON);
+    const Answer list = AskControl(binomial.Control(CompanionControl::TaskList));
+    EXPECT_EQ(list.name, L"Aufgabe w\u00e4hlen, Binomialverteilung");
+    EXPECT_EQ(list.role, ROLE_SYSTEM_COMBOBOX);
+
+    Held<IAccessible> object;
+    const HWND field = companion.Control(CompanionControl::Q);
+    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(field, static_cast<DWORD>(OBJID_CLIENT),
+                                                     __uuidof(IAccessible), object.Out())));
+    BSTR value = nullptr;
+    ASSERT_EQ(object->get_accValue(Self(), &value), S_OK);
+    EXPECT_EQ(std::wstring(value), L"0,5");
+    SysFreeString(value);
+    EXPECT_TRUE(errorBoxes.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,11 +22,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/meldung.h"
 #include "companion_cases.h"
 #include "companion_form/companion_form.h"
 #include "numbertext/decimal_separator.h"
+#include "win32/broken_lines.h"
 #include "win32/companion_window.h"
 #include "win32/main_window.h"
 #include "win32/native_text.h"
@@ -582,6 +585,127 @@ TEST_F(Win32CompanionTest, OffersTheTasksOfTheBinomialDistribution)
     EXPECT_EQ(normal.Control(CompanionControl::TaskList), nullptr);
     EXPECT_EQ(normal.TaskInput(0), nullptr);
     EXPECT_TRUE(errorBoxes.empty());
+}
+
+// A message that quotes 600 typed characters (one word far wider than the
+// line) wraps within the window, all of its lines shown, as the Qt
+// companion's does; the window keeps its size within the screen's work area.
+TEST_F(Win32CompanionTest, LongMessagesWrapAndTheWindowStaysOnTheScreen)
+{
+    CompanionWindow& c = BinomialFourHalf();
+    RECT before;
+    GetWindowRect(c.Handle(), &before);
+    const std::string typed(600, 'x');
+    Type(c, CompanionControl::A, typed);
+    Click(c, CompanionControl::Ask);
+    ASSERT_TRUE(Settle(c));
+    Pump(*window);
+    const std::wstring message = WideFromUtf8(c.MessageText());
+    ASSERT_NE(message.find(std::wstring(600, L'x')), std::wstring::npos) << c.MessageText();
+
+    // The window where it was, within the work area.
+    RECT after;
+    GetWindowRect(c.Handle(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoW(MonitorFromWindow(c.Handle(), MONITOR_DEFAULTTONEAREST), &screen);
+    EXPECT_GE(after.left, screen.rcWork.left);
+    EXPECT_GE(after.top, screen.rcWork.top);
+    EXPECT_LE(after.right, screen.rcWork.right);
+    EXPECT_LE(after.bottom, screen.rcWork.bottom);
+
+    // The line within the window, tall enough for the whole text at its
+    // width: the text's width in the line's font (measured by the system)
+    // over the line's width, three lines at least (600 characters are wider
+    // than any screen here).
+    const HWND line = c.Control(CompanionControl::Message);
+    RECT client, shown;
+    GetClientRect(c.Handle(), &client);
+    GetWindowRect(line, &shown);
+    MapWindowPoints(nullptr, c.Handle(), reinterpret_cast<POINT*>(&shown), 2);
+    EXPECT_GE(shown.left, 0);
+    EXPECT_LE(shown.right, client.right);
+    const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+    const HDC screenDc = GetDC(line);
+    const HGDIOBJ oldFont =
+        SelectObject(screenDc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+    SIZE whole{};
+    GetTextExtentPoint32W(screenDc, message.c_str(), static_cast<int>(message.size()), &whole);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screenDc, &metrics);
+    SelectObject(screenDc, oldFont);
+    ReleaseDC(line, screenDc);
+    const int step = metrics.tmHeight + metrics.tmExternalLeading;
+    const int lines = height / step;
+    EXPECT_GE(lines, 3);
+    EXPECT_GE(static_cast<long>(lines) * width, whole.cx);
+
+    // Drawn: each of the lines the text needs at least has red ink in it,
+    // the last one included (a word cut off at the edge leaves them blank).
+    const HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP picture = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(picture, nullptr);
+    const HGDIOBJ oldPicture = SelectObject(dc, picture);
+    SendMessageW(line, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const auto inked = [&](int top) {
+        for (int y = top; y < top + step && y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t pixel = pixels[y * width + x];
+                // Red, more or less smoothed into the face's grey.
+                if (((pixel >> 16) & 0xff) > ((pixel >> 8) & 0xff) + 40) return true;
+            }
+        return false;
+    };
+    const int needed = static_cast<int>((whole.cx + width - 1) / width);
+    for (int i = 0; i < needed; ++i) EXPECT_TRUE(inked(i * step)) << "line " << i + 1 << " of " << needed;
+    SelectObject(dc, oldPicture);
+    DeleteObject(picture);
+    DeleteDC(dc);
+}
+
+// The lines of a text: at blanks where the words fit, within a word wider
+// than the line where the line is full. Expected values from the widths the
+// system measures for the font (its characters' widths, not the breaking).
+TEST(BrokenLines, BreakAtBlanksAndWithinTooLongWords)
+{
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const auto extent = [dc](const std::wstring& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    // 600 x at a width of 100 x and a half: six lines of 100.
+    const int x = extent(L"x");
+    ASSERT_GT(x, 0);
+    ASSERT_EQ(extent(std::wstring(100, L'x')), 100 * x);
+    std::vector<std::wstring> lines = BrokenLines(dc, std::wstring(600, L'x'), 100 * x + x / 2);
+    EXPECT_EQ(lines, std::vector<std::wstring>(6, std::wstring(100, L'x')));
+    // Words that fit break at the blank, which goes with the break; a word
+    // wider than the line after them starts a line of its own.
+    const int twoWords = extent(L"eins zwei");
+    EXPECT_EQ(BrokenLines(dc, L"eins zwei drei", twoWords),
+              (std::vector<std::wstring>{L"eins zwei", L"drei"}));
+    const std::wstring word(30, L'x');
+    lines = BrokenLines(dc, L"eins " + word, 20 * x);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"eins", std::wstring(20, L'x'), std::wstring(10, L'x')}));
+    // A line break in the text ends a line; a narrow width still holds one
+    // character a line.
+    EXPECT_EQ(BrokenLines(dc, L"eins\nzwei", 1000), (std::vector<std::wstring>{L"eins", L"zwei"}));
+    EXPECT_EQ(BrokenLines(dc, L"ab", 0), (std::vector<std::wstring>{L"a", L"b"}));
+    SelectObject(dc, old);
+    DeleteDC(dc);
 }
 
 // While its work is held, as a large chart would keep it for seconds, the

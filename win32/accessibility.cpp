@@ -244,7 +244,33 @@ long RoleOf(ControlKind kind)
     return ROLE_SYSTEM_TEXT;
 }
 
+long RoleOf(CompanionControlKind kind)
+{
+    switch (kind) {
+        case CompanionControlKind::Button:
+            return ROLE_SYSTEM_PUSHBUTTON;
+        case CompanionControlKind::Choice:
+            return ROLE_SYSTEM_RADIOBUTTON;
+        case CompanionControlKind::Field:
+            return ROLE_SYSTEM_TEXT;
+        case CompanionControlKind::Chart:
+            return ROLE_SYSTEM_CLIENT;
+        case CompanionControlKind::Table:
+            return ROLE_SYSTEM_TABLE;
+        case CompanionControlKind::List:
+            return ROLE_SYSTEM_COMBOBOX;
+        case CompanionControlKind::Label:
+            break;
+    }
+    return ROLE_SYSTEM_STATICTEXT;
+}
+
 }  // namespace
+
+SpokenControl SpokenControlOf(CompanionControl control, FieldGroup group)
+{
+    return {WideFromUtf8(AccessibleNameOf(control, group)), RoleOf(FactsOf(control).kind), {}};
+}
 
 SpokenControl SpokenControlOf(const Control& control)
 {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What screen readers get for the window's controls through the system's
+// What screen readers get for the windows' controls through the system's
 // accessibility interface (IAccessible): each control's name, role and
-// description as the form describes it, the same the Qt window gives.
+// description as the form describes it, the same the Qt window gives; for
+// the companion "Tabelle und Diagramm" as its controls' table
+// (companion_form) names them, the same the Qt companion gives.
 //
 // The system's own object for a control (its standard proxy) names an edit
 // after the static before it in z-order, reads Symbol captions as the Latin
@@ -21,6 +23,7 @@
 
 #include <string>
 
+#include "companion_form/companion_form.h"
 #include "form/main_form.h"
 
 namespace kalmira {
@@ -36,6 +39,12 @@ struct SpokenControl {
 // What a screen reader says for the control: SpokenNameOf, the role of its
 // kind (group boxes as groupings), its field's tooltip.
 SpokenControl SpokenControlOf(const Control& control);
+
+// What a screen reader says for a control of the group's companion:
+// AccessibleNameOf, the role the Qt companion's widget of its kind has (a
+// label static text, a choice a radio button, a field text, the table a
+// table, the chart, a plain widget there, a client area), no description.
+SpokenControl SpokenControlOf(CompanionControl control, FieldGroup group);
 
 // From now on the control answers the accessibility interface with `spoken`,
 // until it is destroyed.

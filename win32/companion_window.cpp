@@ -17,6 +17,8 @@
 #include "numbertext/decimal_separator.h"
 #include "run/error_box_text.h"
 #include "run/window_calls.h"
+#include "win32/accessibility.h"
+#include "win32/broken_lines.h"
 #include "win32/companion_tasks.h"
 #include "win32/look.h"
 #include "win32/main_window.h"
@@ -279,10 +281,12 @@ void CompanionWindow::Build()
         HWND made = nullptr;
         switch (facts.kind) {
             case CompanionControlKind::Label:
-                made = make(
-                    L"STATIC", "",
-                    SS_NOPREFIX | (facts.control == CompanionControl::Message ? SS_LEFT : SS_LEFTNOWORDWRAP),
-                    id);
+                // The message line is drawn here (PaintMessage): the static's
+                // own word break cuts a word wider than the line off.
+                made = make(L"STATIC", "",
+                            SS_NOPREFIX | (facts.control == CompanionControl::Message ? SS_OWNERDRAW
+                                                                                      : SS_LEFTNOWORDWRAP),
+                            id);
                 break;
             case CompanionControlKind::Button:
                 made = make(
@@ -342,6 +346,7 @@ void CompanionWindow::Build()
                 break;
         }
         controls[static_cast<std::size_t>(facts.control)] = made;
+        AnswerScreenReaders(made, SpokenControlOf(facts.control, group));
     }
     SendMessageW(Control(CompanionControl::Message), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     Button_SetCheck(Control(CompanionControl::UpperChoice), BST_CHECKED);
@@ -432,9 +437,14 @@ void CompanionWindow::Layout()
         s(20), AnswerLines(WindowText(at(CompanionControl::Answer))) * LineHeight(window, font) + s(4));
     put(at(CompanionControl::Answer), margin, y, width - 2 * margin, answerHeight);
     y += answerHeight;
-    put(at(CompanionControl::Message), margin, y, width - 2 * margin, s(36));
-    y += s(36) + gap;
     const int fixedBelow = line + gap + gap + line + margin;
+    // The message as tall as its lines, two at least, and at most what
+    // leaves the chart and the table their least height: the window stays
+    // as large as it is, within the screen.
+    const int messageRoom = static_cast<int>(area.bottom) - y - gap - fixedBelow - gap - s(120);
+    const int messageHeight = std::max(std::min(MessageHeight(width - 2 * margin), messageRoom), s(36));
+    put(at(CompanionControl::Message), margin, y, width - 2 * margin, messageHeight);
+    y += messageHeight + gap;
     const int shared = std::max(static_cast<int>(area.bottom) - y - fixedBelow - gap, s(120));
     const int chartHeight = shared * 3 / 5;
     put(at(CompanionControl::Chart), margin, y, width - 2 * margin, chartHeight);
@@ -532,8 +542,57 @@ void CompanionWindow::Refresh()
 
 void CompanionWindow::ShowMessages()
 {
-    SetWindowTextW(Control(CompanionControl::Message),
-                   WideFromUtf8(ShownMessage(answerMessage, tableMessage)).c_str());
+    ShowMessage(ShownMessage(answerMessage, tableMessage));
+}
+
+void CompanionWindow::ShowMessage(const std::string& text)
+{
+    const HWND line = Control(CompanionControl::Message);
+    SetWindowTextW(line, WideFromUtf8(text).c_str());
+    Layout();
+    InvalidateRect(line, nullptr, TRUE);
+}
+
+// ---- The message line ----
+
+int CompanionWindow::MessageHeight(int width) const
+{
+    // A minimized window has no width to break into.
+    if (width <= 0) return 0;
+    const HWND line = Control(CompanionControl::Message);
+    const HDC dc = GetDC(line);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const std::wstring text = WindowText(line);
+    const std::size_t lines = text.empty() ? 0 : BrokenLines(dc, text, width).size();
+    SelectObject(dc, old);
+    ReleaseDC(line, dc);
+    return static_cast<int>(lines) * static_cast<int>(metrics.tmHeight + metrics.tmExternalLeading);
+}
+
+// In the refusals' red, broken into lines as BrokenLines breaks it; the
+// lines below the control's height are left out.
+void CompanionWindow::PaintMessage(const DRAWITEMSTRUCT& item) const
+{
+    const HDC dc = item.hDC;
+    const RECT& area = item.rcItem;
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    const HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, RGB(0xb0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int step = static_cast<int>(metrics.tmHeight + metrics.tmExternalLeading);
+    int top = static_cast<int>(area.top);
+    for (const std::wstring& shown :
+         BrokenLines(dc, WindowText(item.hwndItem), static_cast<int>(area.right - area.left))) {
+        if (top + step > area.bottom) break;
+        ExtTextOutW(dc, area.left, top, ETO_CLIPPED, &area, shown.c_str(), static_cast<UINT>(shown.size()),
+                    nullptr);
+        top += step;
+    }
+    SelectObject(dc, old);
 }
 
 std::string CompanionWindow::AnswerText() const
@@ -754,7 +813,7 @@ void CompanionWindow::AskCsvFile()
     // A failure shows over a refusal of the answer, which comes back with the
     // next save that succeeds.
     if (const std::optional<std::string> failed = SaveCsv(path))
-        SetWindowTextW(Control(CompanionControl::Message), WideFromUtf8(*failed).c_str());
+        ShowMessage(*failed);
     else
         ShowMessages();
 }
@@ -766,7 +825,7 @@ void CompanionWindow::AskChartFile()
     if (!chosen || chosen->empty()) return;
     const std::string path = ChartFilePath(Utf8FromWide(*chosen), false);
     if (const std::optional<std::string> failed = SaveChart(path))
-        SetWindowTextW(Control(CompanionControl::Message), WideFromUtf8(*failed).c_str());
+        ShowMessage(*failed);
     else
         ShowMessages();
 }
@@ -1094,6 +1153,14 @@ LRESULT CompanionWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
                     info->item.pszText[n] = L'\0';
                 }
                 return 0;
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->hwndItem == Control(CompanionControl::Message)) {
+                PaintMessage(*item);
+                return TRUE;
             }
             break;
         }

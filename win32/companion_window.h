@@ -101,6 +101,11 @@ private:
     void AskChartFile();
     std::optional<std::string> WriteFile(const std::string& path, std::string_view contents);
     void ShowMessages();
+    // Shows `text` (UTF-8) in the message line, which grows to its lines.
+    void ShowMessage(const std::string& text);
+    // The height of the message line's lines at `width`.
+    int MessageHeight(int width) const;
+    void PaintMessage(const DRAWITEMSTRUCT& item) const;
     void SetTable(CompanionTableText text);
     void SetAnswerText(const std::wstring& text);
     void OnTaskCommand(int id, int code);

@@ -88,6 +88,9 @@ no_box_open() { ! xdotool search --onlyvisible --name "^Rechner$" >/dev/null 2>&
 close_box() {
   xdotool key Return
   wait_until "box still open" no_box_open
+  # The keys after it go to the main window only once Wine has given it the
+  # keyboard focus back; typed before, on a loaded machine, they are lost.
+  wait_until "the window did not get the keyboard focus back from the box" has_focus
 }
 program_ended() { ! kill -0 "$app" 2>/dev/null; }
 expect_ended_with_0() {  # what ended it
